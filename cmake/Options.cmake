@@ -1,0 +1,20 @@
+# Everything every target shares: the language level, the warning set, Qt's strictness
+# defines and, for the sanitizer build, the sanitizer flags. Targets link this instead of
+# relying on directory-wide settings.
+add_library(fennerwhisk_options INTERFACE)
+target_compile_features(fennerwhisk_options INTERFACE cxx_std_20)
+target_compile_options(fennerwhisk_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(fennerwhisk_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_USE_QSTRINGBUILDER
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
+    FENNERWHISK_VERSION="${PROJECT_VERSION}")
+
+if(FENNERWHISK_SANITIZE)
+    target_compile_options(fennerwhisk_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(fennerwhisk_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,30 @@
+// The shared main of every test executable: a Qt application object (a QApplication when
+// built for widget tests), a fixed zone and locale, and an offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+#ifdef FENNERWHISK_GUI_TESTS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <ctime>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LANG", "C.UTF-8");
+    qputenv("TZ", "UTC");
+    tzset();
+    // Nothing a test does may touch the user's real settings.
+    QStandardPaths::setTestModeEnabled(true);
+
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
