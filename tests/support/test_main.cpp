@@ -11,6 +11,7 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <ctime>
@@ -21,8 +22,14 @@ int main(int argc, char **argv)
     qputenv("LANG", "C.UTF-8");
     qputenv("TZ", "UTC");
     tzset();
-    // Nothing a test does may touch the user's real settings.
-    QStandardPaths::setTestModeEnabled(true);
+    // Nothing a test does may touch the user's real files, and parallel test processes must
+    // not share any: each process gets its own XDG folders.
+    // Static, so it outlives the settings suites that flush when the process exits.
+    static QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        qputenv(variable, folder.toLocal8Bit());
+    }
 
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -31,8 +31,8 @@ QString describe(double value)
 
     // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]XX".
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     const std::string_view text(buffer.data(), result.ptr - buffer.data());
     const auto ePos = text.find('e');
     const bool negative = text.front() == '-';

@@ -18,8 +18,7 @@ void describeApplication(QCoreApplication &app)
 
 } // namespace
 
-Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     describeApplication(*this);
     setApplicationDisplayName(u"Fennerwhisk"_s);

@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-struct DescribeCase {
+struct DescribeCase
+{
     double value;
     const char *text;
 };
@@ -20,25 +21,22 @@ void PrintTo(const DescribeCase &c, std::ostream *os)
 }
 
 class DescribeTest : public testing::TestWithParam<DescribeCase>
-{
-};
+{ };
 
 TEST_P(DescribeTest, MatchesThePlatformDescription)
 {
     EXPECT_EQ(NumberFormat::describe(GetParam().value), QString::fromLatin1(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DescribeTest,
-                         testing::Values(DescribeCase{51, "51.0"}, DescribeCase{0.0001, "0.0001"},
-                                         DescribeCase{0.00001, "1e-05"}, DescribeCase{-0.00005, "-5e-05"},
-                                         DescribeCase{1e16, "1e+16"}, DescribeCase{0.0, "0.0"},
-                                         DescribeCase{-0.0, "-0.0"}, DescribeCase{51.5074, "51.5074"},
-                                         DescribeCase{-0.1278, "-0.1278"}, DescribeCase{1.5e-7, "1.5e-07"},
-                                         DescribeCase{9007199254740992.0, "9007199254740992.0"},
-                                         DescribeCase{1e100, "1e+100"}, DescribeCase{123456.789, "123456.789"},
-                                         DescribeCase{std::numeric_limits<double>::infinity(), "inf"},
-                                         DescribeCase{-std::numeric_limits<double>::infinity(), "-inf"},
-                                         DescribeCase{std::nan(""), "nan"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DescribeTest,
+    testing::Values(DescribeCase{51, "51.0"}, DescribeCase{0.0001, "0.0001"}, DescribeCase{0.00001, "1e-05"},
+                    DescribeCase{-0.00005, "-5e-05"}, DescribeCase{1e16, "1e+16"}, DescribeCase{0.0, "0.0"},
+                    DescribeCase{-0.0, "-0.0"}, DescribeCase{51.5074, "51.5074"}, DescribeCase{-0.1278, "-0.1278"},
+                    DescribeCase{1.5e-7, "1.5e-07"}, DescribeCase{9007199254740992.0, "9007199254740992.0"},
+                    DescribeCase{1e100, "1e+100"}, DescribeCase{123456.789, "123456.789"},
+                    DescribeCase{std::numeric_limits<double>::infinity(), "inf"},
+                    DescribeCase{-std::numeric_limits<double>::infinity(), "-inf"}, DescribeCase{std::nan(""), "nan"}));
 
 TEST(NumberFormat, FixedIsLocaleFree)
 {
