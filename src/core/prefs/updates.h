@@ -54,18 +54,9 @@ public:
     bool hasPending() const { return m_buffer->size() > 0; }
 
     // Waits for the next element; nothing once the stream has ended. Resumes on the thread
-    // that owns the stream, from its event loop.
-    QCoro::Task<std::optional<T>> next()
-    {
-        const auto buffer = m_buffer;
-        while (true) {
-            if (auto element = buffer->pop())
-                co_return element;
-            if (buffer->finished())
-                co_return std::nullopt;
-            co_await Wakeup{buffer};
-        }
-    }
+    // that owns the stream, from its event loop. Ending the stream resumes a waiting call, so
+    // the buffer outlives every suspended wait.
+    QCoro::Task<std::optional<T>> next() { return nextFrom(m_buffer.get()); }
 
     // Calls `handler` on `context`'s thread for every element, in order, until the stream or
     // the context goes away.
@@ -165,11 +156,23 @@ private:
 
     struct Wakeup
     {
-        std::shared_ptr<Buffer> buffer;
+        Buffer *buffer;
         bool await_ready() const noexcept { return false; }
         bool await_suspend(std::coroutine_handle<> handle) { return buffer->suspend(handle); }
         void await_resume() const noexcept { }
     };
+
+    // Plain pointers only in the coroutine frame: g++ 12 can destroy owning coroutine locals
+    // twice.
+    static QCoro::Task<std::optional<T>> nextFrom(Buffer *buffer)
+    {
+        while (true) {
+            std::optional<T> element = buffer->pop();
+            if (element.has_value() || buffer->finished())
+                co_return element;
+            co_await Wakeup{buffer};
+        }
+    }
 
     std::shared_ptr<Buffer> m_buffer;
     std::unique_ptr<UpdateNotifier> m_notifier;

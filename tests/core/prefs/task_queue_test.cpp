@@ -1,6 +1,7 @@
 #include "core/prefs/task_queue.h"
 
 #include "qt_printers.h"
+#include "signal_gate.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -48,12 +49,12 @@ TaskQueue::Operation step(std::shared_ptr<Log> log, std::string name, std::chron
     };
 }
 
-// An operation that stays suspended until the gate's object name changes.
-TaskQueue::Operation gated(std::shared_ptr<Log> log, std::string name, QObject *gate)
+// An operation that stays suspended until the gate opens.
+TaskQueue::Operation gated(std::shared_ptr<Log> log, std::string name, SignalGate *gate)
 {
     return [log, name, gate]() -> QCoro::Task<void> {
         log->push_back(name + " start");
-        co_await qCoro(gate, &QObject::objectNameChanged);
+        co_await qCoro(gate, &SignalGate::opened);
         log->push_back(name + " end");
     };
 }
@@ -96,7 +97,7 @@ TEST(TaskQueue, FlushWaitsForEarlierOperationsOnly)
 {
     TaskQueue queue;
     auto log = std::make_shared<Log>();
-    QObject gate;
+    SignalGate gate;
     queue.add(step(log, "a", 5ms));
     queue.add(step(log, "b", 2ms));
     QCoro::Task<void> first = queue.flush();
@@ -112,7 +113,7 @@ TEST(TaskQueue, FlushWaitsForEarlierOperationsOnly)
     QCoro::connect(queue.flush(), &gate, [&] { secondDone = true; });
     QTest::qWait(5);
     EXPECT_FALSE(secondDone);
-    gate.setObjectName(u"open"_s);
+    gate.open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return secondDone; }, 1000));
     EXPECT_EQ(log->back(), "c end");
 }

@@ -104,7 +104,10 @@ TEST_F(UpdatesTest, CoroutineConsumerAwaitsElements)
     std::vector<qint64> received;
     bool finished = false;
     auto consume = [&]() -> QCoro::Task<> {
-        while (auto value = co_await stream.next()) {
+        while (true) {
+            const std::optional<qint64> value = co_await stream.next();
+            if (!value)
+                break;
             received.push_back(*value);
             if (*value == 3)
                 break;
