@@ -1,0 +1,47 @@
+#include "core/platform/clock.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+QDateTime Clock::startOfLocalDay(const QDateTime &instant) const
+{
+    const QTimeZone zone = timeZone();
+    return instant.toTimeZone(zone).date().startOfDay(zone);
+}
+
+namespace {
+
+class SystemClock final : public Clock
+{
+public:
+    SystemClock() { m_elapsed.start(); }
+
+    QDateTime wallNow() const override { return QDateTime::currentDateTimeUtc(); }
+    std::chrono::milliseconds monotonicNow() const override { return std::chrono::milliseconds(m_elapsed.elapsed()); }
+    QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
+
+    Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
+    {
+        auto cancelled = std::make_shared<bool>(false);
+        auto run = [cancelled, callback = std::move(callback)] {
+            if (!*cancelled)
+                callback();
+        };
+        if (context)
+            QTimer::singleShot(delay, context, run);
+        else
+            QTimer::singleShot(delay, run);
+        return Timer(cancelled);
+    }
+
+private:
+    QElapsedTimer m_elapsed;
+};
+
+} // namespace
+
+Clock &Clock::system()
+{
+    static SystemClock clock;
+    return clock;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimeZone>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+// Time and timers for everything that schedules: the engine's tick and loops, staleness,
+// daily re-anchoring, alerts, the watchdog, debounces. Production uses Clock::system(); tests
+// pass a FakeClock whose advance() runs due callbacks in time order, so nothing waits.
+class Clock
+{
+public:
+    // Cancels a scheduled callback when cancel() is called (destroying it does not cancel).
+    class Timer
+    {
+    public:
+        Timer() = default;
+        explicit Timer(std::shared_ptr<bool> cancelled) : m_cancelled(std::move(cancelled)) { }
+        void cancel()
+        {
+            if (m_cancelled)
+                *m_cancelled = true;
+        }
+
+    private:
+        std::shared_ptr<bool> m_cancelled;
+    };
+
+    virtual ~Clock() = default;
+
+    virtual QDateTime wallNow() const = 0; // UTC
+    virtual std::chrono::milliseconds monotonicNow() const = 0;
+    virtual QTimeZone timeZone() const = 0;
+
+    // The start of the local day containing `instant`, correct across daylight-saving gaps.
+    QDateTime startOfLocalDay(const QDateTime &instant) const;
+
+    // Runs `callback` once after `delay` on the calling thread's event loop; never inside this
+    // call. With a context, nothing runs once the context is gone.
+    virtual Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) = 0;
+
+    struct SleepAwaiter
+    {
+        Clock *clock;
+        std::chrono::milliseconds delay;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            clock->singleShot(delay, nullptr, [handle] { handle.resume(); });
+        }
+        void await_resume() const noexcept { }
+    };
+
+    // `co_await clock.sleep(30s)`; the caller re-checks its owner afterwards.
+    SleepAwaiter sleep(std::chrono::milliseconds delay) { return SleepAwaiter{this, delay}; }
+
+    // The real clock: QDateTime, a steady clock and QTimer.
+    static Clock &system();
+};
