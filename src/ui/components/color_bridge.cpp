@@ -39,10 +39,10 @@ QVariantList components(const QColor &color)
     return {};
 }
 
-std::optional<QColor> fromComponents(QColor::Spec spec, const QVariantList &list)
+std::optional<QColor> fromComponents(QColor::Spec space, const QVariantList &list)
 {
     std::array<float, 5> values{};
-    const qsizetype expected = spec == QColor::Cmyk ? 5 : 4;
+    const qsizetype expected = space == QColor::Cmyk ? 5 : 4;
     if (list.size() != expected)
         return std::nullopt;
     for (qsizetype i = 0; i < expected; ++i) {
@@ -60,7 +60,7 @@ std::optional<QColor> fromComponents(QColor::Spec spec, const QVariantList &list
     const float alpha = values[size_t(expected - 1)];
     if (alpha < 0 || alpha > 1)
         return std::nullopt;
-    switch (spec) {
+    switch (space) {
     case QColor::Rgb:
         return inUnit(3) ? std::optional(QColor::fromRgbF(values[0], values[1], values[2], alpha)) : std::nullopt;
     case QColor::ExtendedRgb: {
@@ -91,8 +91,9 @@ std::optional<QVariant> ColorBridge::serialize(const std::optional<QColor> &colo
 {
     if (!color || !color->isValid())
         return std::nullopt;
-    for (const auto &[spec, name] : spaceNames)
-        if (spec == color->spec())
+    const QColor::Spec own = color->spec();
+    for (const auto &[space, name] : spaceNames)
+        if (space == own)
             return QVariantList{QString::fromUtf16(name), components(*color)};
     return std::nullopt;
 }
@@ -109,9 +110,9 @@ std::optional<QColor> ColorBridge::deserialize(const std::optional<QVariant> &ob
     if (list.size() < 2 || list.at(0).typeId() != QMetaType::QString || list.at(1).typeId() != QMetaType::QVariantList)
         return std::nullopt;
     const QString name = list.at(0).toString();
-    for (const auto &[spec, spaceName] : spaceNames)
+    for (const auto &[space, spaceName] : spaceNames)
         if (name == QStringView(spaceName))
-            return fromComponents(spec, list.at(1).toList());
+            return fromComponents(space, list.at(1).toList());
     return std::nullopt;
 }
 
