@@ -1,0 +1,7 @@
+#include "core/data/endpoints.h"
+
+Endpoints &Endpoints::current()
+{
+    static Endpoints endpoints;
+    return endpoints;
+}

@@ -1,0 +1,268 @@
+#include "core/data/feed_discovery.h"
+
+#include "core/data/link_policy.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// User-perceived characters, so an accented or emoji title counts as a reader would count it.
+qsizetype characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+bool isSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case u'-':
+    case u'|':
+    case u'\u2013': // en dash
+    case u'\u2014': // em dash
+    case u':':
+    case u'\u00B7': // middle dot
+    case u'\u00BB': // »
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The rank of a link's type, best first; -1 for types that are no feed.
+int rankOf(const QString &type)
+{
+    if (type.contains("application/rss+xml"_L1))
+        return 0;
+    if (type.contains("application/atom+xml"_L1))
+        return 1;
+    if (type.contains("application/feed+json"_L1))
+        return 2;
+    if (type.contains("application/json"_L1))
+        return 3;
+    return -1;
+}
+
+} // namespace
+
+std::optional<QUrl> FeedDiscovery::normalise(const QString &input)
+{
+    QString text = input.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.startsWith("feed://"_L1, Qt::CaseInsensitive))
+        text = "https://"_L1 + QStringView(text).sliced(7);
+
+    const QUrl typed(text);
+    if (typed.isValid() && !typed.scheme().isEmpty()) {
+        // QUrl keeps schemes in lower case.
+        if (typed.scheme() != "http"_L1 && typed.scheme() != "https"_L1)
+            return std::nullopt;
+    } else {
+        if (!text.contains(u'.') || text.startsWith(u'/'))
+            return std::nullopt;
+        text.prepend("https://"_L1);
+    }
+
+    const QUrl url(text);
+    if (!url.isValid() || !url.host().contains(u'.'))
+        return std::nullopt;
+    return url;
+}
+
+bool FeedDiscovery::looksLikeFeed(QStringView body)
+{
+    const QStringView head = body.first(std::min<qsizetype>(body.size(), 1000));
+    for (const QStringView root : {QStringView(u"<rss"), QStringView(u"<feed"), QStringView(u"<rdf:rdf")})
+        if (head.contains(root, Qt::CaseInsensitive))
+            return true;
+    // A JSON Feed names its version by a URL on the format's own site.
+    return head.contains(u"\"version\"", Qt::CaseInsensitive) && head.contains(u"jsonfeed.org", Qt::CaseInsensitive);
+}
+
+QList<QStringView> FeedDiscovery::linkTags(QStringView html)
+{
+    QList<QStringView> tags;
+    qsizetype from = 0;
+    while (from < html.size()) {
+        const qsizetype start = html.indexOf(u"<link", from, Qt::CaseInsensitive);
+        if (start < 0)
+            break;
+        const qsizetype close = html.indexOf(u'>', start + 5);
+        const qsizetype end = close < 0 ? html.size() : close + 1;
+        tags.append(html.sliced(start, end - start));
+        from = end;
+    }
+    return tags;
+}
+
+QHash<QString, QString> FeedDiscovery::attributes(QStringView tag)
+{
+    QHash<QString, QString> result;
+    const qsizetype n = tag.size();
+    // Past the tag name.
+    qsizetype i = 0;
+    while (i < n && !tag[i].isSpace())
+        ++i;
+
+    while (i < n) {
+        while (i < n && tag[i].isSpace())
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && !tag[i].isSpace() && tag[i] != u'=' && tag[i] != u'/' && tag[i] != u'>')
+            ++i;
+        if (i == nameStart) {
+            ++i; // a stray "=", "/" or ">"
+            continue;
+        }
+        const QString name = tag.sliced(nameStart, i - nameStart).toString().toLower();
+        if (i >= n || tag[i] != u'=')
+            continue; // a bare attribute
+        ++i;
+
+        QStringView value;
+        if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
+            const QChar quote = tag[i];
+            ++i;
+            const qsizetype close = tag.indexOf(quote, i);
+            const qsizetype end = close < 0 ? n : close; // an unclosed quote takes the rest
+            value = tag.sliced(i, end - i);
+            i = close < 0 ? n : close + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && !tag[i].isSpace() && tag[i] != u'>')
+                ++i;
+            value = tag.sliced(start, i - start);
+        }
+        result.insert(name, decodeEntities(value.toString()));
+    }
+    return result;
+}
+
+QString FeedDiscovery::decodeEntities(QString text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    // "&amp;" goes first, so a doubly escaped sign ("&amp;lt;") ends as the plain character.
+    static const std::pair<QString, QString> entities[] = {
+        {u"&amp;"_s, u"&"_s}, {u"&quot;"_s, u"\""_s}, {u"&#39;"_s, u"'"_s},        {u"&apos;"_s, u"'"_s},
+        {u"&lt;"_s, u"<"_s},  {u"&gt;"_s, u">"_s},    {u"&#8217;"_s, u"\u2019"_s}, {u"&nbsp;"_s, u" "_s},
+    };
+    for (const auto &[entity, character] : entities)
+        text.replace(entity, character, Qt::CaseInsensitive);
+    return text;
+}
+
+QList<QUrl> FeedDiscovery::feedURLs(QStringView html, const QUrl &base)
+{
+    struct Found
+    {
+        int rank;
+        QUrl url;
+    };
+    QList<Found> found;
+    QList<QString> seen;
+
+    const QList<QStringView> tags = linkTags(html);
+    for (const QStringView tag : tags) {
+        const QHash<QString, QString> attrs = attributes(tag);
+        const QString rel = attrs.value(u"rel"_s).toLower();
+        if (!rel.contains("alternate"_L1) && !rel.contains("feed"_L1))
+            continue;
+        const int rank = rankOf(attrs.value(u"type"_s).toLower());
+        if (rank < 0)
+            continue;
+        const QString href = attrs.value(u"href"_s).trimmed();
+        if (href.isEmpty())
+            continue;
+        const QUrl relative(href);
+        if (!relative.isValid())
+            continue;
+        const QUrl absolute = base.resolved(relative);
+        // A page may advertise any address; only web addresses are fetched as feeds.
+        if (!LinkPolicy::mayOpen(absolute))
+            continue;
+        const QString key = absolute.toString(QUrl::FullyEncoded);
+        if (seen.contains(key))
+            continue;
+        seen.append(key);
+        found.append({rank, absolute});
+    }
+
+    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.rank < b.rank; });
+    QList<QUrl> urls;
+    urls.reserve(found.size());
+    for (const Found &f : std::as_const(found))
+        urls.append(f.url);
+    return urls;
+}
+
+std::optional<QString> FeedDiscovery::pageTitle(QStringView html)
+{
+    const qsizetype open = html.indexOf(u"<title", 0, Qt::CaseInsensitive);
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype textStart = html.indexOf(u'>', open + 6);
+    if (textStart < 0)
+        return std::nullopt;
+    const qsizetype close = html.indexOf(u"</title>", textStart + 1, Qt::CaseInsensitive);
+    if (close < 0)
+        return std::nullopt;
+    QString title = decodeEntities(html.sliced(textStart + 1, close - textStart - 1).toString());
+    title.replace(u'\n', u' ');
+    title = title.trimmed();
+    if (title.isEmpty())
+        return std::nullopt;
+    return title;
+}
+
+QString FeedDiscovery::nameFromHost(const QUrl &url)
+{
+    QString host = url.host();
+    if (host.isEmpty())
+        host = u"News"_s;
+    if (host.startsWith("www."_L1, Qt::CaseInsensitive))
+        host.remove(0, 4);
+    const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    QString name = labels.isEmpty() ? host : labels.first();
+    if (name.isEmpty())
+        return name;
+    const qsizetype firstLength = name[0].isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.first(firstLength).toUpper() + QStringView(name).sliced(firstLength);
+}
+
+QString FeedDiscovery::siteName(const std::optional<QString> &title, const QUrl &url)
+{
+    const QString hostName = nameFromHost(url);
+    if (!title || title->isEmpty())
+        return hostName;
+
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= title->size(); ++i) {
+        if (i < title->size() && !isSeparator(title->at(i)))
+            continue;
+        const QString piece = QStringView(*title).sliced(start, i - start).trimmed().toString();
+        if (!piece.isEmpty())
+            pieces.append(piece);
+        start = i + 1;
+    }
+
+    constexpr qsizetype longest = 40;
+    if (pieces.isEmpty())
+        return characterCount(*title) <= longest ? *title : hostName;
+    if (pieces.size() == 1)
+        return characterCount(pieces.first()) <= longest ? pieces.first() : hostName;
+    const QString wanted = hostName.toLower();
+    for (const QString &piece : std::as_const(pieces))
+        if (piece.toLower().remove(u' ') == wanted)
+            return piece;
+    return hostName;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <optional>
+
+// The text-level rules for adding a news channel from what the user typed: normalise the
+// address, tell whether a downloaded body already is a feed, find the feed links an HTML page
+// advertises, and derive a display name. Pure and synchronous: the caller downloads the page.
+namespace FeedDiscovery {
+
+// The typed text as an http or https URL whose host contains a dot, or nothing. A bare site
+// name ("example.com/news") gets "https://"; "feed://" becomes "https://".
+std::optional<QUrl> normalise(const QString &text);
+
+// Whether a body is an RSS, Atom, RDF or JSON Feed document, judged by its first 1,000
+// characters.
+bool looksLikeFeed(QStringView body);
+
+// The alternate feed links of a page ("rel" containing "alternate" or "feed"), resolved against
+// the page's address, without duplicates, best first: RSS, then Atom, then JSON Feed, then
+// other JSON, each group in document order. Only http and https addresses are returned.
+QList<QUrl> feedURLs(QStringView html, const QUrl &base);
+
+// The text of the page's first title element, entity-decoded and on one line; nothing when
+// there is none or it is blank.
+std::optional<QString> pageTitle(QStringView html);
+
+// A short display name for a channel: the piece of the page title that names the site, else
+// the name from the host.
+QString siteName(const std::optional<QString> &title, const QUrl &url);
+
+// The first label of the host after a leading "www.", with its first letter upper-cased
+// ("https://www.reuters.com" gives "Reuters"); "News" without a host.
+QString nameFromHost(const QUrl &url);
+
+// Exposed for tests: the "<link" tags of a document in order, the attributes of one tag
+// (names lower-cased, values entity-decoded, the last of a name winning), and the few
+// entities pages use in titles and attributes.
+QList<QStringView> linkTags(QStringView html);
+QHash<QString, QString> attributes(QStringView tag);
+QString decodeEntities(QString text);
+
+} // namespace FeedDiscovery

@@ -1,0 +1,171 @@
+#include "core/data/hl_mids_stream.h"
+
+#include "core/data/hl_client.h"
+#include "core/platform/log.h"
+
+#include <QWebSocket>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Far above any real batch (a few tens of kilobytes), far below what would hurt.
+constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
+
+} // namespace
+
+ReconnectBackoff::ReconnectBackoff(Delay first, Delay cap, double factor)
+    : m_first(first), m_cap(std::max(cap, first)), m_factor(std::max(factor, 1.0)), m_current(first)
+{ }
+
+ReconnectBackoff::Delay ReconnectBackoff::next()
+{
+    const Delay pause = m_current;
+    m_current = std::min(m_current * m_factor, m_cap);
+    return pause;
+}
+
+HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, QObject *parent)
+    : HLMidsStream(owner, std::move(onMids), Options(), parent)
+{ }
+
+HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, Options options, QObject *parent)
+    : QObject(parent)
+    , m_owner(owner)
+    , m_onMids(std::move(onMids))
+    , m_options(std::move(options))
+    , m_backoff(m_options.firstDelay, m_options.maxDelay, m_options.delayFactor)
+{
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &HLMidsStream::connectNow);
+    // Nobody left to hand prices to: no reason to keep a connection open.
+    if (owner)
+        connect(owner, &QObject::destroyed, this, &HLMidsStream::stop);
+}
+
+HLMidsStream::~HLMidsStream()
+{
+    stop();
+}
+
+void HLMidsStream::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    ++m_generation;
+    m_backoff.reset();
+    connectNow();
+}
+
+void HLMidsStream::stop()
+{
+    m_running = false;
+    ++m_generation;
+    m_reconnect.stop();
+    if (!m_socket)
+        return;
+    QWebSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    // Let the closing handshake go out; the socket is gone once closed, or shortly anyway.
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(std::chrono::seconds(2), socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+void HLMidsStream::recycle()
+{
+    stop();
+    start();
+}
+
+void HLMidsStream::connectNow()
+{
+    if (!m_running)
+        return;
+    dropSocket();
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
+    connect(socket, &QWebSocket::connected, this, &HLMidsStream::onConnected);
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString &message) { onFrame(message.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &HLMidsStream::onFrame);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &HLMidsStream::onFailure);
+    connect(socket, &QWebSocket::disconnected, this, &HLMidsStream::onFailure);
+    const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
+    socket->open(url);
+}
+
+void HLMidsStream::onConnected()
+{
+    QWebSocket *socket = m_socket;
+    if (!socket)
+        return;
+    for (const std::optional<QString> &dex : {std::optional<QString>(), std::optional(u"xyz"_s)}) {
+        const QString message = QString::fromUtf8(HLMidsFrame::subscription(dex));
+        if (socket->sendTextMessage(message) != message.toUtf8().size()) {
+            onFailure();
+            return;
+        }
+    }
+    Q_EMIT subscribed();
+}
+
+void HLMidsStream::onFrame(const QByteArray &frame)
+{
+    m_lastMessageAt = now();
+    const std::optional<Mids> batch = HLMidsFrame::parseAllMids(frame);
+    if (!batch || batch->isEmpty())
+        return;
+    m_lastBatchAt = m_lastMessageAt;
+    // A connection that brings prices is a good one: the next failure retries quickly again.
+    m_backoff.reset();
+    deliver(*batch);
+}
+
+void HLMidsStream::deliver(const Mids &batch)
+{
+    QObject *owner = m_owner;
+    if (!owner || !m_onMids)
+        return;
+    // Queued on the owner: it runs on the owner's thread, in order, never once the owner is
+    // gone, and never inside the socket's own signal (so the callback may even stop or delete
+    // this stream).
+    QMetaObject::invokeMethod(
+        owner, [onMids = m_onMids, batch] { onMids(batch); }, Qt::QueuedConnection);
+}
+
+void HLMidsStream::onFailure()
+{
+    if (!m_socket)
+        return;
+    qCDebug(Log::data()) << "HL mids socket:" << m_socket->errorString();
+    dropSocket();
+    if (!m_running)
+        return;
+    const auto pause = std::chrono::milliseconds(std::llround(m_backoff.next().count()));
+    m_reconnect.start(pause);
+    Q_EMIT reconnectScheduled(pause);
+}
+
+void HLMidsStream::dropSocket()
+{
+    QWebSocket *socket = m_socket;
+    m_socket = nullptr;
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+QDateTime HLMidsStream::now() const
+{
+    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
+}

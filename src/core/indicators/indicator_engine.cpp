@@ -1,0 +1,37 @@
+#include "core/indicators/indicator_engine.h"
+
+namespace IndicatorEngine {
+
+bool runs(const Indicator &indicator, qsizetype candleCount)
+{
+    return indicator.minimumBars() <= static_cast<qint64>(candleCount);
+}
+
+void place(ChartIndicators &chart, const Indicator &indicator, QList<IndicatorSeries> series)
+{
+    switch (indicator.kind()) {
+    case IndicatorKind::Overlay:
+        chart.overlays.append(std::move(series));
+        break;
+    case IndicatorKind::Subpane:
+        if (!series.isEmpty())
+            chart.panes.append(IndicatorPane{indicator.id(), indicator.displayName(), std::move(series)});
+        break;
+    case IndicatorKind::PriceHistogram:
+        if (!series.isEmpty() && series.constFirst().histogramMeta)
+            chart.volumeProfile = series.constFirst().histogramMeta;
+        break;
+    }
+}
+
+ChartIndicators compute(const QList<IndicatorPtr> &indicators, const QList<Candle> &candles)
+{
+    ChartIndicators chart;
+    for (const IndicatorPtr &indicator : indicators) {
+        if (indicator && runs(*indicator, candles.size()))
+            place(chart, *indicator, indicator->compute(candles));
+    }
+    return chart;
+}
+
+} // namespace IndicatorEngine

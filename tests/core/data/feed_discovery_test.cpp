@@ -1,0 +1,315 @@
+#include "core/data/feed_discovery.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString pageFixture(const char *name)
+{
+    QFile file(QStringLiteral(FIXTURES_DIR "/data/discovery/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << name;
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList texts(const QList<QUrl> &urls)
+{
+    QStringList result;
+    for (const QUrl &url : urls)
+        result.append(url.toString(QUrl::FullyEncoded));
+    return result;
+}
+
+QString fromUtf16(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+// normalise
+
+struct NormaliseCase
+{
+    const char16_t *typed;
+    const char16_t *url; // null when refused
+};
+
+void PrintTo(const NormaliseCase &c, std::ostream *os)
+{
+    *os << '"' << fromUtf16(c.typed).toStdString() << '"';
+}
+
+class NormaliseTest : public testing::TestWithParam<NormaliseCase>
+{ };
+
+TEST_P(NormaliseTest, GivesAnHttpAddressOrNothing)
+{
+    const auto url = FeedDiscovery::normalise(fromUtf16(GetParam().typed));
+    if (!GetParam().url) {
+        EXPECT_FALSE(url) << url->toString().toStdString();
+        return;
+    }
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->toString(QUrl::FullyEncoded), fromUtf16(GetParam().url));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormaliseTest,
+    testing::Values(NormaliseCase{u"example.com", u"https://example.com"},
+                    NormaliseCase{u"  news.example.com/rss\n", u"https://news.example.com/rss"},
+                    NormaliseCase{u"http://example.com/feed", u"http://example.com/feed"},
+                    NormaliseCase{u"HTTPS://Example.com/Feed", u"https://example.com/Feed"},
+                    NormaliseCase{u"feed://example.com/rss.xml", u"https://example.com/rss.xml"},
+                    NormaliseCase{u"FEED://example.com/rss.xml", u"https://example.com/rss.xml"},
+                    NormaliseCase{u"127.0.0.1/feed", u"https://127.0.0.1/feed"}, NormaliseCase{u"", nullptr},
+                    NormaliseCase{u"   ", nullptr}, NormaliseCase{u"reuters", nullptr},
+                    NormaliseCase{u"ftp://example.com/rss", nullptr},
+                    NormaliseCase{u"javascript:alert('a.b')", nullptr}, NormaliseCase{u"file:///etc/passwd", nullptr},
+                    NormaliseCase{u"/feeds/rss.xml", nullptr}, NormaliseCase{u"http://localhost/rss", nullptr},
+                    NormaliseCase{u"https://", nullptr},
+                    // Read as a URL whose scheme is the host name, so refused.
+                    NormaliseCase{u"name.tld:8080/path", nullptr}, NormaliseCase{u"my site.com", nullptr}),
+    [](const testing::TestParamInfo<NormaliseCase> &param) { return "case" + std::to_string(param.index); });
+
+// looksLikeFeed
+
+TEST(FeedDiscovery, SniffsFeedBodies)
+{
+    EXPECT_TRUE(FeedDiscovery::looksLikeFeed(u"<?xml version=\"1.0\"?><rss version=\"2.0\">"));
+    EXPECT_TRUE(FeedDiscovery::looksLikeFeed(u"<?xml version=\"1.0\"?>\n<FEED xmlns=\"http://www.w3.org/2005/Atom\">"));
+    EXPECT_TRUE(FeedDiscovery::looksLikeFeed(u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"));
+    EXPECT_TRUE(FeedDiscovery::looksLikeFeed(u"{\"version\": \"https://jsonfeed.org/version/1.1\", \"items\": []}"));
+    EXPECT_FALSE(FeedDiscovery::looksLikeFeed(u"{\"version\": \"2\", \"items\": []}"));
+    EXPECT_FALSE(FeedDiscovery::looksLikeFeed(u"{\"home\": \"https://jsonfeed.org\"}"));
+    EXPECT_FALSE(FeedDiscovery::looksLikeFeed(u"<!DOCTYPE html><html><head><title>x</title>"));
+    EXPECT_FALSE(FeedDiscovery::looksLikeFeed(u""));
+    // Only the first 1,000 characters are looked at.
+    const QString late = QString(1000, u' ') + u"<rss version=\"2.0\">"_s;
+    EXPECT_FALSE(FeedDiscovery::looksLikeFeed(late));
+    EXPECT_TRUE(FeedDiscovery::looksLikeFeed(QStringView(late).sliced(10)));
+}
+
+// feedURLs
+
+struct PageCase
+{
+    const char *file;
+    const char16_t *base;
+    std::vector<const char16_t *> feeds;
+};
+
+void PrintTo(const PageCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+class FeedLinksTest : public testing::TestWithParam<PageCase>
+{ };
+
+TEST_P(FeedLinksTest, FindsAlternateFeedsBestFirst)
+{
+    QStringList expected;
+    for (const char16_t *feed : GetParam().feeds)
+        expected.append(QString::fromUtf16(feed));
+    const QUrl base(QString::fromUtf16(GetParam().base));
+    EXPECT_EQ(texts(FeedDiscovery::feedURLs(pageFixture(GetParam().file), base)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FeedLinksTest,
+    testing::Values(
+        // RSS before Atom whatever the page order; other rels and types are skipped.
+        PageCase{"head_links.html",
+                 u"https://www.examplenews.com/markets/today.html",
+                 {u"https://news.example.com/feeds/rss.xml", u"https://www.examplenews.com/feeds/atom.xml"}},
+        // Links in the body count; unquoted values; hrefs trimmed and resolved; one address once.
+        PageCase{"body_links.html",
+                 u"https://weekly.example.com/section/",
+                 {u"https://weekly.example.com/section/rss/", u"https://weekly.example.com/section/feed.json",
+                  u"https://weekly.example.com/api/feed.json"}},
+        PageCase{"malformed.html",
+                 u"https://blog.example.net/post/1",
+                 {u"https://blog.example.net/single-quoted.xml", u"https://blog.example.net/bare-attribute.xml",
+                  u"https://blog.example.net/a.xml?x=1&y=2", u"https://blog.example.net/after-junk.xml",
+                  u"https://blog.example.net/no-end.xml", u"https://blog.example.net/second.xml"}},
+        // The first occurrence of an address keeps its rank.
+        PageCase{"duplicates.html",
+                 u"https://dupes.example.com/",
+                 {u"https://dupes.example.com/other", u"https://dupes.example.com/feed"}},
+        PageCase{"json_feed_only.html", u"https://j.example.com/blog/", {u"https://j.example.com/feed.json"}},
+        PageCase{"no_feeds.html", u"https://plain.example.com/", {}}),
+    [](const testing::TestParamInfo<PageCase> &param) {
+        std::string name = param.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(FeedDiscovery, NoFeedsInNoPage)
+{
+    EXPECT_TRUE(FeedDiscovery::feedURLs(u"", QUrl(u"https://example.com/"_s)).isEmpty());
+    EXPECT_TRUE(FeedDiscovery::feedURLs(u"<link", QUrl(u"https://example.com/"_s)).isEmpty());
+    EXPECT_TRUE(FeedDiscovery::feedURLs(u"<link rel=alternate type=application/rss+xml href=", QUrl()).isEmpty());
+}
+
+// Tags and attributes
+
+TEST(FeedDiscovery, CutsLinkTags)
+{
+    const QString html = u"<p><LINK a=1><link b=2/>text<Link c=3"_s;
+    const QList<QStringView> tags = FeedDiscovery::linkTags(html);
+    ASSERT_EQ(tags.size(), 3);
+    EXPECT_EQ(tags[0], u"<LINK a=1>");
+    EXPECT_EQ(tags[1], u"<link b=2/>");
+    EXPECT_EQ(tags[2], u"<Link c=3");
+}
+
+TEST(FeedDiscovery, ReadsAttributes)
+{
+    const auto attrs = FeedDiscovery::attributes(
+        u"<link\tREL=\"Alternate\" type='a/b' href=/x?a=1&amp;b=2 bare title=\"A &quot;B&quot;\" rel=feed x= >");
+    EXPECT_EQ(attrs.value(u"rel"_s), u"feed"_s); // the later one wins
+    EXPECT_EQ(attrs.value(u"type"_s), u"a/b"_s);
+    EXPECT_EQ(attrs.value(u"href"_s), u"/x?a=1&b=2"_s);
+    EXPECT_EQ(attrs.value(u"title"_s), u"A \"B\""_s);
+    EXPECT_EQ(attrs.value(u"x"_s), u""_s);
+    EXPECT_FALSE(attrs.contains(u"bare"_s));
+    EXPECT_EQ(attrs.size(), 5);
+
+    EXPECT_EQ(FeedDiscovery::attributes(u"<link href=\"/open").value(u"href"_s), u"/open"_s);
+    EXPECT_TRUE(FeedDiscovery::attributes(u"<link/>").isEmpty());
+    EXPECT_TRUE(FeedDiscovery::attributes(u"").isEmpty());
+}
+
+TEST(FeedDiscovery, DecodesTheCommonEntities)
+{
+    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&AMP; &quot;q&QUOT; &#39;s &apos;t &lt;b&gt; it&#8217;s a&nbsp;b"_s),
+              u"& \"q\" 's 't <b> it\u2019s a b"_s);
+    // "&amp;" goes first, so a doubly escaped sign ends as the plain character.
+    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&amp;lt;3 &amp;amp;"_s), u"<3 &amp;"_s);
+    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&copy; &#169; &hellip;"_s), u"&copy; &#169; &hellip;"_s);
+}
+
+// Titles and names
+
+struct TitleCase
+{
+    const char16_t *html;
+    const char16_t *title; // null for none
+};
+
+void PrintTo(const TitleCase &c, std::ostream *os)
+{
+    *os << '"' << fromUtf16(c.html).toStdString() << '"';
+}
+
+class PageTitleTest : public testing::TestWithParam<TitleCase>
+{ };
+
+TEST_P(PageTitleTest, ReadsTheFirstTitle)
+{
+    const auto title = FeedDiscovery::pageTitle(fromUtf16(GetParam().html));
+    if (!GetParam().title)
+        EXPECT_FALSE(title) << title->toStdString();
+    else
+        EXPECT_EQ(title, std::optional(fromUtf16(GetParam().title)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageTitleTest,
+    testing::Values(TitleCase{u"<head><title>Plain</title><title>Second</title>", u"Plain"},
+                    TitleCase{u"<TITLE lang=\"en\">\n  Two\n  lines\n</Title>", u"Two   lines"},
+                    TitleCase{u"<title>Tom&#39;s &amp; Jerry&#8217;s</title>", u"Tom's & Jerry\u2019s"},
+                    TitleCase{u"<title> \n </title>", nullptr}, TitleCase{u"<title>No end", nullptr},
+                    TitleCase{u"<title", nullptr}, TitleCase{u"<html></html>", nullptr}, TitleCase{u"", nullptr}),
+    [](const testing::TestParamInfo<TitleCase> &param) { return "case" + std::to_string(param.index); });
+
+TEST(FeedDiscovery, TitlesOfTheFixturePages)
+{
+    EXPECT_EQ(FeedDiscovery::pageTitle(pageFixture("head_links.html")), u"Markets & Money - Example News"_s);
+    EXPECT_EQ(FeedDiscovery::pageTitle(pageFixture("body_links.html")), u"Example   Weekly"_s);
+    EXPECT_EQ(FeedDiscovery::pageTitle(pageFixture("malformed.html")), u"Tom's \"Blog\" <3"_s);
+}
+
+struct HostCase
+{
+    const char16_t *url;
+    const char16_t *name;
+};
+
+void PrintTo(const HostCase &c, std::ostream *os)
+{
+    *os << fromUtf16(c.url).toStdString();
+}
+
+class NameFromHostTest : public testing::TestWithParam<HostCase>
+{ };
+
+TEST_P(NameFromHostTest, UsesTheFirstLabel)
+{
+    EXPECT_EQ(FeedDiscovery::nameFromHost(QUrl(fromUtf16(GetParam().url))), fromUtf16(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NameFromHostTest,
+                         testing::Values(HostCase{u"https://www.reuters.com/business", u"Reuters"},
+                                         HostCase{u"https://WWW.Example.org", u"Example"},
+                                         HostCase{u"https://feeds.bbci.co.uk/news", u"Feeds"},
+                                         HostCase{u"https://theguardian.com", u"Theguardian"},
+                                         HostCase{u"https://www.", u""}, HostCase{u"feeds/rss.xml", u"News"},
+                                         HostCase{u"", u"News"}),
+                         [](const testing::TestParamInfo<HostCase> &param) {
+                             return "case" + std::to_string(param.index);
+                         });
+
+struct SiteCase
+{
+    const char16_t *title; // null for no title
+    const char16_t *url;
+    const char16_t *name;
+};
+
+void PrintTo(const SiteCase &c, std::ostream *os)
+{
+    *os << '"' << fromUtf16(c.title).toStdString() << "\" " << fromUtf16(c.url).toStdString();
+}
+
+class SiteNameTest : public testing::TestWithParam<SiteCase>
+{ };
+
+TEST_P(SiteNameTest, PicksThePieceNamingTheSite)
+{
+    const std::optional<QString> title =
+        GetParam().title ? std::optional(QString::fromUtf16(GetParam().title)) : std::nullopt;
+    EXPECT_EQ(FeedDiscovery::siteName(title, QUrl(fromUtf16(GetParam().url))), fromUtf16(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SiteNameTest,
+    testing::Values(
+        SiteCase{nullptr, u"https://www.reuters.com", u"Reuters"},
+        SiteCase{u"", u"https://www.reuters.com", u"Reuters"},
+        SiteCase{u"Markets rally on rate hopes | The Guardian", u"https://www.theguardian.com/x", u"The Guardian"},
+        SiteCase{u"Business News \u2014 Coin Desk \u00BB Home", u"https://www.coindesk.com", u"Coin Desk"},
+        SiteCase{u"Home \u00B7 Something Else", u"https://www.coindesk.com", u"Coindesk"},
+        SiteCase{u"  Just one piece  ", u"https://example.com", u"Just one piece"},
+        SiteCase{u"A single piece that is far too long to be a site name at all", u"https://example.com", u"Example"},
+        SiteCase{u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
+                 u"https://example.com",
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                 u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"},
+        SiteCase{u" - | : ", u"https://example.com", u" - | : "},
+        SiteCase{u"Dupes | Dupes Site", u"https://dupes.example.com/", u"Dupes"},
+        SiteCase{u"Markets & Money - Example News", u"https://www.examplenews.com/", u"Example News"}),
+    [](const testing::TestParamInfo<SiteCase> &param) { return "case" + std::to_string(param.index); });
+
+} // namespace

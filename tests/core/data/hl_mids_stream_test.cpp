@@ -1,0 +1,361 @@
+#include "core/data/hl_mids_stream.h"
+
+#include "fake_websocket_server.h"
+#include "qt_printers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using Mids = HLMidsStream::Mids;
+
+namespace {
+
+QString batchFrame(const QString &coin, const QString &price)
+{
+    return uR"({"channel":"allMids","data":{"mids":{")"_s + coin + u"\":\""_s + price + u"\"}}}"_s;
+}
+
+HLMidsStream::Options fastOptions(const QUrl &url)
+{
+    HLMidsStream::Options options;
+    options.url = url;
+    options.firstDelay = 10ms;
+    options.maxDelay = 40ms;
+    return options;
+}
+
+// An owner that collects what the stream hands it.
+struct Receiver
+{
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    std::shared_ptr<QList<Mids>> batches = std::make_shared<QList<Mids>>();
+
+    HLMidsStream::OnMids callback() const
+    {
+        return [batches = batches](const Mids &mids) { batches->append(mids); };
+    }
+    bool waitForBatches(qsizetype count) const
+    {
+        return QTest::qWaitFor([&] { return batches->size() >= count; }, 5000);
+    }
+};
+
+} // namespace
+
+TEST(ReconnectBackoff, GrowsByHalfUpToTheCapAndResets)
+{
+    ReconnectBackoff backoff(1s, 30s, 1.5);
+    QList<double> pauses;
+    for (int i = 0; i < 12; ++i)
+        pauses.append(backoff.next().count());
+    EXPECT_EQ(pauses.mid(0, 5), (QList<double>{1000, 1500, 2250, 3375, 5062.5}));
+    EXPECT_EQ(pauses.mid(9), (QList<double>{30000, 30000, 30000}));
+    backoff.reset();
+    EXPECT_EQ(backoff.next().count(), 1000);
+}
+
+TEST(HLMidsStream, SubscribesToBothExchangesOnceConnected)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    QSignalSpy subscribed(&stream, &HLMidsStream::subscribed);
+
+    stream.start();
+
+    ASSERT_TRUE(server.waitForMessages(2));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(server.messages()[0].toUtf8()).object(),
+        (QJsonObject{{"method"_L1, "subscribe"_L1}, {"subscription"_L1, QJsonObject{{"type"_L1, "allMids"_L1}}}}));
+    EXPECT_EQ(QJsonDocument::fromJson(server.messages()[1].toUtf8()).object(),
+              (QJsonObject{{"method"_L1, "subscribe"_L1},
+                           {"subscription"_L1, QJsonObject{{"type"_L1, "allMids"_L1}, {"dex"_L1, "xyz"_L1}}}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscribed.size() == 1; }, 5000));
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST(HLMidsStream, DeliversBatchesInOrderAndDropsOtherFrames)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+
+    server.sendText(uR"({"channel":"subscriptionResponse","data":{"method":"subscribe"}})"_s);
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    server.sendText(u"not json at all"_s);
+    server.sendBinary(batchFrame(u"ETH"_s, u"2"_s).toUtf8());
+    server.sendText(uR"({"channel":"allMids","data":{"mids":{}}})"_s);
+    server.sendText(uR"({"channel":"allMids","data":{"mids":{"A":"abc","xyz:TSLA":"2.5"}}})"_s);
+
+    ASSERT_TRUE(receiver.waitForBatches(3));
+    EXPECT_EQ(*receiver.batches, (QList<Mids>{{{u"BTC"_s, 1}}, {{u"ETH"_s, 2}}, {{u"xyz:TSLA"_s, 2.5}}}));
+    EXPECT_EQ(server.connectionCount(), 1) << "a frame that is not a batch must not end the connection";
+    EXPECT_EQ(server.openConnections(), 1);
+}
+
+TEST(HLMidsStream, StampsMessagesAndBatchesWithItsClock)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    HLMidsStream::Options options = fastOptions(server.url());
+    options.clock = [&] { return now; };
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+    EXPECT_EQ(stream.lastMessageAt(), std::nullopt);
+
+    server.sendText(uR"({"channel":"subscriptionResponse"})"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.lastMessageAt().has_value(); }, 5000));
+    EXPECT_EQ(stream.lastMessageAt(), now);
+    EXPECT_EQ(stream.lastBatchAt(), std::nullopt);
+
+    now = now.addSecs(5);
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    ASSERT_TRUE(receiver.waitForBatches(1));
+    EXPECT_EQ(stream.lastMessageAt(), now);
+    EXPECT_EQ(stream.lastBatchAt(), now);
+}
+
+TEST(HLMidsStream, ReconnectsQuicklyAfterAConnectionThatBroughtPrices)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    ASSERT_TRUE(receiver.waitForBatches(1));
+
+    server.dropConnections();
+
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(server.waitForMessages(4)) << "the new connection must subscribe again";
+    ASSERT_EQ(scheduled.size(), 1);
+    EXPECT_EQ(scheduled[0][0].value<std::chrono::milliseconds>(), 10ms);
+    server.sendText(batchFrame(u"BTC"_s, u"2"_s));
+    ASSERT_TRUE(receiver.waitForBatches(2));
+    EXPECT_EQ(receiver.batches->last(), (Mids{{u"BTC"_s, 2}}));
+}
+
+TEST(HLMidsStream, ReconnectsAfterAnOrderlyClose)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+
+    server.closeConnections();
+
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(server.waitForMessages(4));
+}
+
+TEST(HLMidsStream, BacksOffWhileConnectionsDropBeforeAnyBatch)
+{
+    FakeWebSocketServer server;
+    server.setDropNewConnections(true);
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    stream.start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 6; }, 5000));
+    QList<std::chrono::milliseconds> pauses;
+    for (const auto &arguments : scheduled)
+        pauses.append(arguments[0].value<std::chrono::milliseconds>());
+    // 10, 15, 22.5, 33.75, then the cap.
+    EXPECT_EQ(pauses.mid(0, 6), (QList<std::chrono::milliseconds>{10ms, 15ms, 23ms, 34ms, 40ms, 40ms}));
+
+    // Once a connection brings prices, the next failure is retried after the first pause again.
+    server.setDropNewConnections(false);
+    const int connections = server.connectionCount();
+    ASSERT_TRUE(server.waitForConnections(connections + 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5000));
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    ASSERT_TRUE(receiver.waitForBatches(1));
+    scheduled.clear();
+    server.dropConnections();
+    ASSERT_TRUE(scheduled.wait(5000));
+    EXPECT_EQ(scheduled.last()[0].value<std::chrono::milliseconds>(), 10ms);
+}
+
+TEST(HLMidsStream, RetriesWhenNobodyListens)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QUrl url(u"ws://127.0.0.1:"_s + QString::number(probe.serverPort()) + u"/ws"_s);
+    probe.close();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(url));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+
+    stream.start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000));
+    EXPECT_EQ(scheduled[2][0].value<std::chrono::milliseconds>(), 23ms);
+    EXPECT_TRUE(stream.isRunning());
+}
+
+TEST(HLMidsStream, OversizedMessageEndsTheConnectionNotTheStream)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+
+    // Over 1 MiB: refused without being buffered whole.
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s + QString(1100 * 1024, u'0')));
+
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(server.waitForMessages(4));
+    server.sendText(batchFrame(u"ETH"_s, u"3"_s));
+    ASSERT_TRUE(receiver.waitForBatches(1));
+    EXPECT_EQ(*receiver.batches, (QList<Mids>{{{u"ETH"_s, 3}}}));
+}
+
+TEST(HLMidsStream, StartWhileRunningAndStopWhileStopped)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+
+    stream.stop();
+    EXPECT_EQ(stream.generation(), 1u);
+    EXPECT_FALSE(stream.isRunning());
+
+    stream.start();
+    EXPECT_EQ(stream.generation(), 2u);
+    stream.start();
+    EXPECT_EQ(stream.generation(), 2u);
+    ASSERT_TRUE(server.waitForMessages(2));
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_TRUE(stream.isRunning());
+}
+
+TEST(HLMidsStream, StopClosesAndNeverReconnects)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+
+    stream.stop();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    // Ten times the reconnection pause: nothing comes back.
+    EXPECT_FALSE(server.waitForConnections(2, 100ms));
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    EXPECT_TRUE(receiver.batches->isEmpty());
+}
+
+TEST(HLMidsStream, StopDuringThePauseCancelsTheReconnection)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream::Options options = fastOptions(server.url());
+    options.firstDelay = 50ms;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+
+    server.dropConnections();
+    ASSERT_TRUE(scheduled.wait(5000));
+    stream.stop();
+
+    EXPECT_FALSE(server.waitForConnections(2, 200ms));
+}
+
+TEST(HLMidsStream, RecycleOpensAFreshConnection)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+    const quint64 generation = stream.generation();
+
+    stream.recycle();
+
+    EXPECT_EQ(stream.generation(), generation + 2);
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(server.waitForMessages(4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5000));
+    server.sendText(batchFrame(u"BTC"_s, u"7"_s));
+    ASSERT_TRUE(receiver.waitForBatches(1));
+    EXPECT_EQ(receiver.batches->size(), 1) << "only the fresh connection may deliver";
+}
+
+TEST(HLMidsStream, NothingReachesAnOwnerThatIsGone)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    ASSERT_TRUE(receiver.waitForBatches(1));
+
+    server.sendText(batchFrame(u"BTC"_s, u"2"_s)); // on its way as the owner goes
+    receiver.owner.reset();
+
+    EXPECT_FALSE(stream.isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    server.sendText(batchFrame(u"BTC"_s, u"3"_s));
+    EXPECT_FALSE(server.waitForConnections(2, 100ms));
+    EXPECT_EQ(receiver.batches->size(), 1);
+}
+
+TEST(HLMidsStream, ABatchReadAsTheOwnerGoesIsDropped)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    QPointer<QObject> owner = receiver.owner.get();
+    HLMidsStream::Options options = fastOptions(server.url());
+    // The clock is read as each frame arrives: the owner goes between reading and delivery.
+    options.clock = [&] {
+        receiver.owner.reset();
+        return QDateTime::currentDateTimeUtc();
+    };
+    HLMidsStream stream(owner, receiver.callback(), options);
+    stream.start();
+    ASSERT_TRUE(server.waitForMessages(2));
+
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.lastBatchAt().has_value(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_TRUE(receiver.batches->isEmpty());
+}
+
+TEST(HLMidsStream, DestroyingTheStreamClosesTheConnection)
+{
+    FakeWebSocketServer server;
+    Receiver receiver;
+    auto stream = std::make_unique<HLMidsStream>(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    stream->start();
+    ASSERT_TRUE(server.waitForMessages(2));
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+
+    stream.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    EXPECT_FALSE(server.waitForConnections(2, 100ms));
+}

@@ -1,0 +1,350 @@
+#include "core/data/http.h"
+
+#include "fake_http_server.h"
+#include "qt_printers.h"
+#include "raw_tcp_server.h"
+#include "task_result.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Http::Request get(const QUrl &url)
+{
+    Http::Request request;
+    request.url = url;
+    return request;
+}
+
+// The result of one fetch; fails the test if it does not finish in time.
+std::optional<Http::Response> fetched(const Http::Request &request)
+{
+    const auto result = resultOf(Http::fetch(request));
+    EXPECT_TRUE(result.has_value()) << "the fetch did not finish";
+    return result.value_or(std::nullopt);
+}
+
+} // namespace
+
+// Every reply that carries a status comes back with its body; judging it is the caller's job.
+struct StatusCase
+{
+    int status;
+    QByteArray contentType;
+    QByteArray body;
+    friend void PrintTo(const StatusCase &param, std::ostream *os)
+    {
+        *os << param.status << ' ' << param.body.toStdString();
+    }
+};
+
+class HttpStatus : public ::testing::TestWithParam<StatusCase>
+{ };
+
+TEST_P(HttpStatus, ReplyWithAStatusIsReturnedWithItsBody)
+{
+    const StatusCase &param = GetParam();
+    FakeHttpServer server;
+    server.serve("/page", FakeHttpServer::Reply::text(param.body, param.contentType, param.status));
+
+    const auto response = fetched(get(server.url(u"/page"_s)));
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, param.status);
+    EXPECT_EQ(response->body, param.body);
+    EXPECT_FALSE(response->truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, HttpStatus,
+    ::testing::Values(StatusCase{200, "application/json", R"({"ok":true})"}, StatusCase{200, "application/json", ""},
+                      StatusCase{204, "", ""}, StatusCase{404, "application/json", R"({"error":"no such coin"})"},
+                      StatusCase{429, "text/plain", "slow down"}, StatusCase{401, "text/plain", "who are you"},
+                      StatusCase{403, "text/plain", "forbidden"}, StatusCase{410, "text/plain", "gone"},
+                      StatusCase{500, "text/html", "<html><body><h1>500 Internal Server Error</h1></body></html>"},
+                      StatusCase{503, "text/html", "<html>maintenance</html>"}),
+    [](const ::testing::TestParamInfo<StatusCase> &param) {
+        return "Status" + std::to_string(param.param.status) + "_" + std::to_string(param.index);
+    });
+
+TEST(Http, SendsMethodPathQueryHeadersAndBodyExactly)
+{
+    FakeHttpServer server;
+    server.serve("/v1/search", FakeHttpServer::Reply::json("[]"));
+    Http::Request request;
+    request.method = "POST";
+    request.url = server.url(u"/v1/search"_s);
+    request.url.setQuery(u"q=S%26P%20500&count=8&a=%C3%A9"_s, QUrl::StrictMode);
+    request.userAgent = "Fennerwhisk/1.0 (+local)";
+    request.headers = {{"Content-Type", "application/json"}, {"X-FW-Token", "secret"}};
+    request.body = R"({"type":"meta"})";
+
+    ASSERT_TRUE(fetched(request));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto &seen = server.requests().first();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.path, "/v1/search");
+    EXPECT_EQ(seen.query, "q=S%26P%20500&count=8&a=%C3%A9");
+    const QList<std::pair<QString, QString>> items{{u"q"_s, u"S&P 500"_s}, {u"count"_s, u"8"_s}, {u"a"_s, u"é"_s}};
+    EXPECT_EQ(seen.queryItems(), items);
+    EXPECT_EQ(seen.header("user-agent"), "Fennerwhisk/1.0 (+local)");
+    EXPECT_EQ(seen.header("Content-Type"), "application/json");
+    EXPECT_EQ(seen.header("X-FW-Token"), "secret");
+    EXPECT_EQ(seen.body, R"({"type":"meta"})");
+}
+
+TEST(Http, RequestLineOnTheWireKeepsTheQueryAsGiven)
+{
+    RawTcpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", RawTcpServer::After::Close);
+    Http::Request request = get(server.url(u"/v8/finance/chart/%5EGSPC"_s));
+    request.url.setQuery(u"interval=5m&range=1d&includePrePost=false"_s);
+    request.userAgent = "Mozilla/5.0 (Macintosh) Fennerwhisk/1.0";
+
+    const auto response = fetched(request);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "{}");
+    EXPECT_TRUE(server.received().startsWith(
+        "GET /v8/finance/chart/%5EGSPC?interval=5m&range=1d&includePrePost=false HTTP/1.1\r\n"))
+        << server.received().toStdString();
+    EXPECT_TRUE(server.received().contains("\r\nUser-Agent: Mozilla/5.0 (Macintosh) Fennerwhisk/1.0\r\n"));
+}
+
+TEST(Http, AHeaderGivenTwiceIsSentOnceWithTheLastValue)
+{
+    FakeHttpServer server;
+    server.serve("/", FakeHttpServer::Reply::json("ok"));
+    Http::Request request = get(server.url(u"/"_s));
+    request.userAgent = "first";
+    request.headers = {{"User-Agent", "second"}};
+
+    ASSERT_TRUE(fetched(request));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().header("User-Agent"), "second");
+}
+
+TEST(Http, FollowsRedirectsToTheFinalBody)
+{
+    FakeHttpServer server;
+    server.serve("/old", FakeHttpServer::Reply::redirect("/middle", 301));
+    server.serve("/middle", FakeHttpServer::Reply::redirect(server.url(u"/new"_s).toEncoded(), 302));
+    server.serve("/new", FakeHttpServer::Reply::json("arrived"));
+
+    const auto response = fetched(get(server.url(u"/old"_s)));
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, "arrived");
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST(Http, RedirectLoopGivesNothing)
+{
+    FakeHttpServer server;
+    server.serve("/loop", FakeHttpServer::Reply::redirect("/loop"));
+
+    EXPECT_FALSE(fetched(get(server.url(u"/loop"_s))));
+}
+
+TEST(Http, EveryRequestGoesToTheNetwork)
+{
+    FakeHttpServer server;
+    server.serve("/cacheable",
+                 FakeHttpServer::Reply::json("fresh").withHeader("Cache-Control", "public, max-age=3600"));
+
+    ASSERT_TRUE(fetched(get(server.url(u"/cacheable"_s))));
+    ASSERT_TRUE(fetched(get(server.url(u"/cacheable"_s))));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+// Replies that never arrive whole are no reply at all.
+struct FaultCase
+{
+    const char *name;
+    QByteArray reply;
+    RawTcpServer::After after;
+    friend void PrintTo(const FaultCase &param, std::ostream *os) { *os << param.name; }
+};
+
+using After = RawTcpServer::After;
+
+class HttpFault : public ::testing::TestWithParam<FaultCase>
+{ };
+
+TEST_P(HttpFault, GivesNothingQuickly)
+{
+    RawTcpServer server(GetParam().reply, GetParam().after);
+    Http::Request request = get(server.url(u"/slow"_s));
+    request.timeout = 300ms;
+    QElapsedTimer clock;
+    clock.start();
+
+    EXPECT_FALSE(fetched(request));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(server.received().startsWith("GET /slow HTTP/1.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HttpFault,
+    ::testing::Values(
+        FaultCase{"Stalled", {}, After::StayOpen},
+        FaultCase{"StalledAfterHeader", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"par", After::StayOpen},
+        FaultCase{"TruncatedBody", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"par", After::Close},
+        FaultCase{"TruncatedErrorBody", "HTTP/1.1 500 Oops\r\nContent-Length: 50\r\n\r\n<html>", After::Close},
+        FaultCase{"ClosedWithoutAnswer", {}, After::Close}, FaultCase{"Reset", {}, After::Reset},
+        FaultCase{"Garbage", "SSH-2.0-OpenSSH\r\n", After::Close}),
+    [](const ::testing::TestParamInfo<FaultCase> &param) { return std::string(param.param.name); });
+
+TEST(Http, RefusedConnectionGivesNothing)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close(); // nobody listens there now
+
+    EXPECT_FALSE(fetched(get(QUrl(u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s))));
+}
+
+TEST(Http, AddressesThatCannotBeFetchedGiveNothing)
+{
+    EXPECT_FALSE(fetched(get(QUrl())));
+    EXPECT_FALSE(fetched(get(QUrl(u"gopher://127.0.0.1/"_s))));
+}
+
+TEST(Http, BodyWithoutLengthEndsWithTheConnection)
+{
+    RawTcpServer server("HTTP/1.0 200 OK\r\n\r\n[1,2,3]", After::Close);
+
+    const auto response = fetched(get(server.url(u"/"_s)));
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "[1,2,3]");
+}
+
+// The cap holds while the body is read: over it, the reply is abandoned or cut.
+struct CapCase
+{
+    const char *name;
+    qint64 bodyBytes;
+    qint64 cap;
+    Http::Request::OverLimit mode;
+    bool arrives;
+    qint64 keptBytes;
+    bool truncated;
+    friend void PrintTo(const CapCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpCap : public ::testing::TestWithParam<CapCase>
+{ };
+
+TEST_P(HttpCap, LimitsTheBody)
+{
+    const CapCase &param = GetParam();
+    QByteArray body(param.bodyBytes, 'x');
+    for (qint64 i = 0; i < body.size(); ++i)
+        body[i] = char('a' + i % 26);
+    FakeHttpServer server;
+    server.serve("/big", FakeHttpServer::Reply::text(body, "text/plain"));
+    Http::Request request = get(server.url(u"/big"_s));
+    request.maxBodyBytes = param.cap;
+    request.overLimit = param.mode;
+
+    const auto response = fetched(request);
+
+    ASSERT_EQ(response.has_value(), param.arrives);
+    if (!response)
+        return;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->truncated, param.truncated);
+    EXPECT_EQ(response->body, body.left(param.keptBytes));
+}
+
+using Mode = Http::Request::OverLimit;
+INSTANTIATE_TEST_SUITE_P(
+    Caps, HttpCap,
+    ::testing::Values(CapCase{"FailUnderCap", 1000, 1001, Mode::FailOverLimit, true, 1000, false},
+                      CapCase{"FailAtCap", 1000, 1000, Mode::FailOverLimit, true, 1000, false},
+                      CapCase{"FailOverCapByOne", 1001, 1000, Mode::FailOverLimit, false, 0, false},
+                      CapCase{"FailFarOverCap", 4'000'000, 64 * 1024, Mode::FailOverLimit, false, 0, false},
+                      CapCase{"TruncateAtCap", 1000, 1000, Mode::TruncateBody, true, 1000, false},
+                      CapCase{"TruncateOverCap", 1001, 1000, Mode::TruncateBody, true, 1000, true},
+                      CapCase{"TruncateFarOverCap", 4'000'000, 64 * 1024, Mode::TruncateBody, true, 64 * 1024, true},
+                      CapCase{"TruncateToNothing", 10, 0, Mode::TruncateBody, true, 0, true}),
+    [](const ::testing::TestParamInfo<CapCase> &param) { return std::string(param.param.name); });
+
+TEST(Http, CapStopsABodyThatNeverEnds)
+{
+    // A server that announces a huge body and keeps the connection open: the cap, not the
+    // timeout and not memory, must end the read.
+    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n";
+    reply += QByteArray(256 * 1024, 'x');
+    RawTcpServer server(reply, After::StayOpen);
+    Http::Request request = get(server.url(u"/endless"_s));
+    request.timeout = 10s;
+    request.maxBodyBytes = 100 * 1024;
+    QElapsedTimer clock;
+    clock.start();
+
+    EXPECT_FALSE(fetched(request));
+    request.overLimit = Mode::TruncateBody;
+    const auto cut = fetched(request);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->body, QByteArray(100 * 1024, 'x'));
+    EXPECT_TRUE(cut->truncated);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(Http, WithoutAUserAgentTheNetworkStackSendsItsOwn)
+{
+    // Qt always sends a User-Agent; clients that need a particular one must set it.
+    RawTcpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", After::Close);
+
+    ASSERT_TRUE(fetched(get(server.url(u"/"_s))));
+    EXPECT_TRUE(server.received().contains("\r\nUser-Agent: Mozilla/5.0\r\n")) << server.received().toStdString();
+    EXPECT_FALSE(server.received().contains("no-cache")) << "requests must not ask caches to revalidate";
+}
+
+TEST(Http, EachThreadHasItsOwnManagerThatEndsWithTheThread)
+{
+    QPointer<QNetworkAccessManager> workerManager;
+    QThread worker;
+    QObject::connect(
+        &worker, &QThread::started, &worker,
+        [&] {
+            workerManager = &Http::network();
+            QThread::currentThread()->quit();
+        },
+        Qt::DirectConnection);
+    worker.start();
+    ASSERT_TRUE(worker.wait(5000));
+
+    EXPECT_NE(&Http::network(), nullptr);
+    EXPECT_EQ(&Http::network(), &Http::network());
+    EXPECT_TRUE(workerManager.isNull()) << "a finished thread's manager must be released";
+}
+
+TEST(Http, ReplySlowerThanTheTimeoutGivesNothing)
+{
+    FakeHttpServer server;
+    server.serve("/slow", FakeHttpServer::Reply::json("late").delayedBy(3s));
+    server.serve("/prompt", FakeHttpServer::Reply::json("in time").delayedBy(50ms));
+    Http::Request slow = get(server.url(u"/slow"_s));
+    slow.timeout = 200ms;
+    Http::Request prompt = get(server.url(u"/prompt"_s));
+    prompt.timeout = 2s;
+
+    EXPECT_FALSE(fetched(slow));
+    const auto response = fetched(prompt);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "in time");
+}
