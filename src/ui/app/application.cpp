@@ -1,5 +1,8 @@
 #include "ui/app/application.h"
 
+#include "core/data/count_server_config.h"
+#include "core/data/endpoints.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -24,6 +27,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationDisplayName(u"Fennerwhisk"_s);
     setDesktopFileName(u"com.caldrumwerk.fennerwhisk"_s);
     setQuitOnLastWindowClosed(false);
+    CountServerConfig::applyFromEnvironment(Endpoints::current());
 }
 
 std::optional<int> Application::handleCommandLine(int argc, char **argv)
