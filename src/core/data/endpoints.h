@@ -5,7 +5,8 @@
 
 // The base addresses of every outside service, in one place so tests can point the clients at
 // loopback fakes. The program uses the real public hosts.
-struct Endpoints {
+struct Endpoints
+{
     QUrl quoteService{QStringLiteral("https://query1.finance.yahoo.com")};
     QUrl exchange{QStringLiteral("https://api.hyperliquid.xyz")};
     QUrl exchangeStream{QStringLiteral("wss://api.hyperliquid.xyz/ws")};

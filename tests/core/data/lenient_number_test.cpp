@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TextCase {
+struct TextCase
+{
     const char16_t *text;
     std::optional<double> expected;
 };
@@ -22,24 +23,24 @@ void PrintTo(const TextCase &c, std::ostream *os)
 }
 
 class LenientNumberTextTest : public testing::TestWithParam<TextCase>
-{
-};
+{ };
 
 TEST_P(LenientNumberTextTest, ReadsOnlyFiniteDecimals)
 {
     EXPECT_EQ(LenientNumber::parse(QString::fromUtf16(GetParam().text)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LenientNumberTextTest,
-    testing::Values(TextCase{u"123.45", 123.45}, TextCase{u"-0.5", -0.5}, TextCase{u"+7", 7.0},
-                    TextCase{u"1e-3", 0.001}, TextCase{u"2.5E+2", 250.0}, TextCase{u"0", 0.0},
-                    TextCase{u".5", 0.5}, TextCase{u"nan", std::nullopt}, TextCase{u"inf", std::nullopt},
-                    TextCase{u"-infinity", std::nullopt}, TextCase{u"1e999", std::nullopt},
-                    TextCase{u" 1", std::nullopt}, TextCase{u"1 ", std::nullopt}, TextCase{u"", std::nullopt},
-                    TextCase{u"+", std::nullopt}, TextCase{u"+-1", std::nullopt}, TextCase{u"--1", std::nullopt},
-                    TextCase{u"0x10", std::nullopt}, TextCase{u"1,5", std::nullopt},
-                    TextCase{u"12abc", std::nullopt}, TextCase{u"١٢", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, LenientNumberTextTest,
+                         testing::Values(TextCase{u"123.45", 123.45}, TextCase{u"-0.5", -0.5}, TextCase{u"+7", 7.0},
+                                         TextCase{u"1e-3", 0.001}, TextCase{u"2.5E+2", 250.0}, TextCase{u"0", 0.0},
+                                         TextCase{u".5", 0.5}, TextCase{u"nan", std::nullopt},
+                                         TextCase{u"inf", std::nullopt}, TextCase{u"-infinity", std::nullopt},
+                                         TextCase{u"1e999", std::nullopt}, TextCase{u" 1", std::nullopt},
+                                         TextCase{u"1 ", std::nullopt}, TextCase{u"", std::nullopt},
+                                         TextCase{u"+", std::nullopt}, TextCase{u"+-1", std::nullopt},
+                                         TextCase{u"--1", std::nullopt}, TextCase{u"0x10", std::nullopt},
+                                         TextCase{u"1,5", std::nullopt}, TextCase{u"12abc", std::nullopt},
+                                         TextCase{u"١٢", std::nullopt}));
 
 TEST(LenientNumber, JsonNumbersAndTextsOnly)
 {
