@@ -57,8 +57,8 @@ public:
         // Empty: HLClient::wsURL() at each connection.
         QUrl url;
         ReconnectBackoff::Delay firstDelay = std::chrono::seconds(1);
-        ReconnectBackoff::Delay maxDelay = std::chrono::seconds(30);
-        double delayFactor = 1.5;
+        ReconnectBackoff::Delay maxDelay = std::chrono::seconds(60);
+        double delayFactor = 2.0;
         // Stamps lastMessageAt() and lastBatchAt(); the current UTC time when empty.
         Clock clock;
     };

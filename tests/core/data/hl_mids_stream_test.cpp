@@ -29,7 +29,7 @@ HLMidsStream::Options fastOptions(const QUrl &url)
     HLMidsStream::Options options;
     options.url = url;
     options.firstDelay = 10ms;
-    options.maxDelay = 40ms;
+    options.maxDelay = 80ms;
     return options;
 }
 
@@ -51,14 +51,14 @@ struct Receiver
 
 } // namespace
 
-TEST(ReconnectBackoff, GrowsByHalfUpToTheCapAndResets)
+TEST(ReconnectBackoff, DoublesUpToAMinuteAndResets)
 {
-    ReconnectBackoff backoff(1s, 30s, 1.5);
+    const HLMidsStream::Options defaults;
+    ReconnectBackoff backoff(defaults.firstDelay, defaults.maxDelay, defaults.delayFactor);
     QList<double> pauses;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 9; ++i)
         pauses.append(backoff.next().count());
-    EXPECT_EQ(pauses.mid(0, 5), (QList<double>{1000, 1500, 2250, 3375, 5062.5}));
-    EXPECT_EQ(pauses.mid(9), (QList<double>{30000, 30000, 30000}));
+    EXPECT_EQ(pauses, (QList<double>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
     backoff.reset();
     EXPECT_EQ(backoff.next().count(), 1000);
 }
@@ -177,8 +177,8 @@ TEST(HLMidsStream, BacksOffWhileConnectionsDropBeforeAnyBatch)
     QList<std::chrono::milliseconds> pauses;
     for (const auto &arguments : scheduled)
         pauses.append(arguments[0].value<std::chrono::milliseconds>());
-    // 10, 15, 22.5, 33.75, then the cap.
-    EXPECT_EQ(pauses.mid(0, 6), (QList<std::chrono::milliseconds>{10ms, 15ms, 23ms, 34ms, 40ms, 40ms}));
+    // Doubling, then the cap.
+    EXPECT_EQ(pauses.mid(0, 6), (QList<std::chrono::milliseconds>{10ms, 20ms, 40ms, 80ms, 80ms, 80ms}));
 
     // Once a connection brings prices, the next failure is retried after the first pause again.
     server.setDropNewConnections(false);
@@ -206,7 +206,7 @@ TEST(HLMidsStream, RetriesWhenNobodyListens)
     stream.start();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000));
-    EXPECT_EQ(scheduled[2][0].value<std::chrono::milliseconds>(), 23ms);
+    EXPECT_EQ(scheduled[2][0].value<std::chrono::milliseconds>(), 40ms);
     EXPECT_TRUE(stream.isRunning());
 }
 
