@@ -1,0 +1,179 @@
+// Daily references (the price at the last local midnight), the exchange's previous-day prices
+// as an early stand-in, and the backfill of history, candles and first prices.
+
+#include "core/engine/market_data_source.h"
+
+#include "core/data/hl_client.h"
+#include "core/data/yahoo_client.h"
+#include "core/engine/engine_lists.h"
+#include "core/engine/engine_values.h"
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int historyLookbackSeconds = 7200;
+const QString builderDex = QStringLiteral("xyz");
+
+bool isExchangeEntry(const WatchEntry &entry)
+{
+    return entry.source == u"hl" && entry.hl && !entry.hl->isEmpty();
+}
+
+bool isQuoteEntry(const WatchEntry &entry)
+{
+    return entry.source == u"yahoo" && entry.yahoo && !entry.yahoo->isEmpty();
+}
+
+// Only prices that can be drawn: a damaged reply must not put a gap or a zero in a sparkline.
+QList<double> usablePrices(QList<double> prices)
+{
+    prices.removeIf([](double price) { return !EngineValues::isUsablePrice(price); });
+    return prices;
+}
+
+} // namespace
+
+QCoro::Task<void> MarketDataSource::backfill()
+{
+    const QPointer<MarketDataSource> self(this);
+    const QString timeframe = Prefs::value(SettingsKeys::fennerwhiskCandleTimeframe());
+    co_await seedHLPrevDayFallback();
+    if (!self)
+        co_return;
+    rebuild();
+
+    // Every entry at once; each applies its results the moment they arrive.
+    std::vector<QCoro::Task<void>> children;
+    children.reserve(std::size_t(m_watchlist.size()));
+    for (const WatchEntry &entry : std::as_const(m_watchlist))
+        children.push_back(backfillEntry(entry, timeframe));
+    for (std::size_t i = 0; i < children.size(); ++i)
+        co_await children[i];
+    if (!self)
+        co_return;
+
+    rebuild();
+    co_await reanchorDailyOpen();
+}
+
+QCoro::Task<void> MarketDataSource::backfillEntry(WatchEntry entry, QString timeframe)
+{
+    const QPointer<MarketDataSource> self(this);
+    QList<double> history;
+    std::optional<double> last;
+    std::optional<double> reference;
+    QList<CandleRow> candles;
+
+    if (isExchangeEntry(entry)) {
+        auto historyTask = HLClient::history(*entry.hl, entry.dex, historyLookbackSeconds);
+        auto candleTask = HLClient::candles(*entry.hl, timeframe, candleCount, entry.dex);
+        history = usablePrices(co_await historyTask);
+        candles = EngineValues::rowsOf(co_await candleTask);
+        if (!history.isEmpty())
+            last = history.last();
+    } else if (isQuoteEntry(entry)) {
+        auto historyTask = YahooClient::history(*entry.yahoo, historyLookbackSeconds);
+        auto quoteTask = YahooClient::quote(*entry.yahoo);
+        auto candleTask = YahooClient::compactOHLC(*entry.yahoo, timeframe, candleCount);
+        history = usablePrices(co_await historyTask);
+        const auto quote = co_await quoteTask;
+        candles = EngineValues::rowsOf(co_await candleTask);
+        if (quote) {
+            last = quote->last;
+            reference = quote->prevClose;
+        } else if (!history.isEmpty()) {
+            last = history.last();
+        }
+    } else {
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    if (!history.isEmpty())
+        m_sparkBuf.insert(entry.sym, EngineLists::downsample(history, sparkMax));
+    // A live price that already arrived is newer than anything the backfill brings.
+    if (last && !m_lastPrice.contains(entry.sym))
+        storePrice(entry.sym, *last);
+    if (reference && EngineValues::isUsablePrice(*reference))
+        m_prevClose.insert(entry.sym, *reference);
+    storeCandles(entry.sym, std::move(candles));
+}
+
+QCoro::Task<void> MarketDataSource::seedHLPrevDayFallback()
+{
+    const QPointer<MarketDataSource> self(this);
+    bool needsCore = false;
+    bool needsBuilder = false;
+    for (const WatchEntry &entry : std::as_const(m_watchlist)) {
+        if (entry.source != u"hl")
+            continue;
+        if (!entry.dex)
+            needsCore = true;
+        else if (*entry.dex == builderDex)
+            needsBuilder = true;
+    }
+    if (!needsCore && !needsBuilder)
+        co_return;
+
+    QHash<QString, double> core;
+    QHash<QString, double> builder;
+    if (needsCore)
+        core = co_await HLClient::fetchPrevDayPrices(std::nullopt);
+    if (needsBuilder)
+        builder = co_await HLClient::fetchPrevDayPrices(builderDex);
+    if (!self)
+        co_return;
+
+    for (const WatchEntry &entry : std::as_const(m_watchlist)) {
+        if (!isExchangeEntry(entry))
+            continue;
+        const QHash<QString, double> &prices = entry.dex == builderDex ? builder : core;
+        auto found = prices.constFind(*entry.hl);
+        if (found == prices.cend())
+            found = prices.constFind(entry.hl->toUpper());
+        if (found != prices.cend() && EngineValues::isUsablePrice(*found))
+            m_prevClose.insert(entry.sym, *found);
+    }
+}
+
+QCoro::Task<void> MarketDataSource::reanchorDailyOpen()
+{
+    const QPointer<MarketDataSource> self(this);
+    m_anchorDay = m_clock.startOfLocalDay(now());
+    const qint64 atMs = m_anchorDay->toMSecsSinceEpoch();
+
+    std::vector<QCoro::Task<int>> children;
+    children.reserve(std::size_t(m_watchlist.size()));
+    for (const WatchEntry &entry : std::as_const(m_watchlist))
+        children.push_back(reanchorEntry(entry, atMs));
+    int stored = 0;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        stored += co_await children[i];
+    if (!self)
+        co_return;
+
+    if (stored > 0)
+        m_anchorSucceededDay = m_anchorDay;
+    rebuild();
+}
+
+QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, qint64 atMs)
+{
+    const QPointer<MarketDataSource> self(this);
+    std::optional<double> price;
+    if (isExchangeEntry(entry))
+        price = co_await HLClient::priceAt(*entry.hl, entry.dex, atMs);
+    else if (isQuoteEntry(entry))
+        price = co_await YahooClient::priceAt(*entry.yahoo, atMs);
+    if (!self || !price || !EngineValues::isUsablePrice(*price))
+        co_return 0;
+    m_prevClose.insert(entry.sym, *price);
+    co_return 1;
+}

@@ -1,0 +1,544 @@
+#include "core/engine/market_data_source.h"
+
+#include "core/engine/alert_engine.h"
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+
+#include "fake_clock.h"
+#include "qt_printers.h"
+#include "scripted_market.h"
+#include "task_result.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+WatchEntry exchangeTicker(const QString &sym, std::optional<QString> dex = std::nullopt)
+{
+    WatchEntry entry;
+    entry.sym = sym;
+    entry.source = u"hl"_s;
+    entry.hl = dex ? *dex + u':' + sym : sym;
+    entry.dex = std::move(dex);
+    return entry;
+}
+
+WatchEntry quoteTicker(const QString &sym)
+{
+    WatchEntry entry;
+    entry.sym = sym;
+    entry.source = u"yahoo"_s;
+    entry.yahoo = sym;
+    return entry;
+}
+
+const TickerLine *lineFor(const QList<TickerLine> &lines, const QString &symbol)
+{
+    for (const TickerLine &line : lines) {
+        if (line.symbol() == symbol)
+            return &line;
+    }
+    return nullptr;
+}
+
+// Engine tests run the real clients against a scripted market on loopback servers; the fake
+// clock drives the tick and every loop's pause.
+class MarketDataSourceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prefs::removeAll(UserDefaults::standard());
+        // The default channels are real addresses; no test may reach them.
+        setFeeds({{u"A"_s, market.feedURL("/a.xml"), false}});
+        Prefs::setValue(SettingsKeys::fennerwhiskWatchlist(), QList<WatchEntry>{});
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        // Cancelled loops wake from the event loop and finish.
+        QTest::qWait(20);
+        Prefs::removeAll(UserDefaults::standard());
+    }
+
+    MarketDataSource &makeEngine(const QString &systemRoot = u"/"_s)
+    {
+        engine = std::make_unique<MarketDataSource>(MarketDataSource::Options{&clock, &alerts, systemRoot});
+        return *engine;
+    }
+
+    static void setWatchlist(const QList<WatchEntry> &entries)
+    {
+        Prefs::setValue(SettingsKeys::fennerwhiskWatchlist(), entries);
+    }
+
+    static void setFeeds(const QList<NewsFeed> &feeds, const QList<NewsFeed> &laneB = {})
+    {
+        Prefs::setValue(SettingsKeys::fennerwhiskNewsFeeds(), feeds);
+        Prefs::setValue(SettingsKeys::fennerwhiskNewsFeedsB(), laneB);
+    }
+
+    // Starts the engine and waits for the backfill to reach its final re-anchor.
+    void startAndSettle()
+    {
+        engine->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->anchorSucceededDay().has_value(); }, 10'000));
+        QTest::qWait(50);
+    }
+
+    template<typename T>
+    static T finished(QCoro::Task<T> task)
+    {
+        auto result = resultOf(std::move(task), 10s);
+        EXPECT_TRUE(result.has_value()) << "the pass did not finish";
+        return result ? std::move(*result) : T();
+    }
+
+    static void finished(QCoro::Task<void> task)
+    {
+        bool done = false;
+        [](QCoro::Task<void> awaited, bool *flag) -> QCoro::Task<void> {
+            co_await awaited;
+            *flag = true;
+        }(std::move(task), &done);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10'000)) << "the pass did not finish";
+    }
+
+    ScriptedMarket market;
+    FakeClock clock;
+    AlertEngine alerts;
+    std::unique_ptr<MarketDataSource> engine;
+};
+
+TEST_F(MarketDataSourceTest, BackfillFillsPricesReferencesSparklinesAndCandles)
+{
+    WatchEntry eth = exchangeTicker(u"ETH"_s);
+    setWatchlist({exchangeTicker(u"BTC"_s), quoteTicker(u"AAPL"_s), eth, exchangeTicker(u"SP500"_s, u"xyz"_s)});
+    Prefs::setValue(SettingsKeys::fennerwhiskHiddenTickers(), QStringList{u"eth"_s});
+    makeEngine();
+    startAndSettle();
+
+    // The exchange's last close, re-anchored to the price at midnight.
+    EXPECT_EQ(engine->lastPrice(u"BTC"_s), 61'200);
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'000);
+    EXPECT_EQ(engine->prevClose(u"SP500"_s), 5'100);
+    EXPECT_EQ(engine->lastPrice(u"AAPL"_s), 189.5);
+    EXPECT_EQ(engine->candles(u"BTC"_s).size(), 3);
+    EXPECT_EQ(engine->candles(u"AAPL"_s).size(), 3); // one bar lacks its open
+
+    const TickerLine *btc = lineFor(engine->allTickers(), u"BTC"_s);
+    ASSERT_NE(btc, nullptr);
+    EXPECT_EQ(btc->id(), u"BTC");
+    EXPECT_EQ(btc->priceText(), u"61200");
+    EXPECT_EQ(btc->pctText(), u"+2.00");
+    EXPECT_EQ(btc->secondaryText(), u"+2.00%"_s);
+    EXPECT_TRUE(btc->isUp());
+    EXPECT_FALSE(btc->isStale());
+    EXPECT_EQ(btc->valuePrefix(), u"$");
+    EXPECT_EQ(btc->candles().size(), 3);
+    EXPECT_FALSE(btc->spark().isEmpty());
+
+    // Hidden slots stay in allTickers only, whatever the case of the hidden entry.
+    EXPECT_NE(lineFor(engine->allTickers(), u"ETH"_s), nullptr);
+    EXPECT_EQ(lineFor(engine->tickers(), u"ETH"_s), nullptr);
+    EXPECT_EQ(engine->tickers().size(), 3);
+}
+
+TEST_F(MarketDataSourceTest, EveryRebuildAppendsOneSparkPointUpToThirtyTwo)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    engine->reloadWatchlist();
+    engine->applyMids({{u"BTC"_s, 100.123456}});
+    for (int i = 0; i < 40; ++i)
+        engine->rebuild();
+    const QList<double> spark = engine->spark(u"BTC"_s);
+    ASSERT_EQ(spark.size(), MarketDataSource::sparkMax);
+    EXPECT_EQ(spark.last(), 100.1235);
+}
+
+TEST_F(MarketDataSourceTest, TickerWithoutPriceIsAStalePlaceholder)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    engine->reloadWatchlist();
+    engine->rebuild();
+    ASSERT_EQ(engine->allTickers().size(), 1);
+    const TickerLine &line = engine->allTickers().first();
+    EXPECT_EQ(line.id(), u"BTC|BTC");
+    EXPECT_EQ(line.priceText(), u"\u2014"_s);
+    EXPECT_EQ(line.secondaryText(), u"%"_s);
+    EXPECT_TRUE(line.isStale());
+    EXPECT_TRUE(engine->spark(u"BTC"_s).isEmpty());
+}
+
+TEST_F(MarketDataSourceTest, LossMakingPositionShowsItsProfitAndLossInstead)
+{
+    WatchEntry btc = exchangeTicker(u"BTC"_s);
+    btc.lots = QList<Lot>{*Lot::make(2, 110)};
+    setWatchlist({btc});
+    makeEngine();
+    engine->reloadWatchlist();
+    engine->applyMids({{u"BTC"_s, 100}});
+    engine->rebuild();
+    const TickerLine &line = engine->allTickers().first();
+    ASSERT_TRUE(line.pnlText().has_value());
+    EXPECT_EQ(*line.pnlText(), u"-$20.0");
+    EXPECT_FALSE(line.pnlIsUp());
+    EXPECT_EQ(line.secondaryText(), line.pnlText());
+    EXPECT_EQ(line.pctText(), u"+0.00"); // no reference yet: no change
+}
+
+struct MidsCase
+{
+    const char *name;
+    QHash<QString, double> mids;
+    std::optional<double> stored;
+    bool dataArrived;
+};
+
+class MidsTable : public MarketDataSourceTest, public testing::WithParamInterface<MidsCase>
+{ };
+
+TEST_P(MidsTable, StoresOnlyUsablePricesOfWatchedCoins)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    engine->reloadWatchlist();
+    engine->applyMids(GetParam().mids);
+    EXPECT_EQ(engine->lastPrice(u"BTC"_s), GetParam().stored);
+    EXPECT_EQ(engine->lastDataAt().has_value(), GetParam().dataArrived);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MidsTable,
+    testing::Values(MidsCase{"exact", {{u"BTC"_s, 61'000}}, 61'000, true},
+                    MidsCase{"lowerCase", {{u"btc"_s, 61'000}}, 61'000, true},
+                    MidsCase{"unmapped", {{u"DOGE"_s, 0.1}}, std::nullopt, false},
+                    MidsCase{"infinite", {{u"BTC"_s, std::numeric_limits<double>::infinity()}}, std::nullopt, false},
+                    MidsCase{"notANumber", {{u"BTC"_s, std::numeric_limits<double>::quiet_NaN()}}, std::nullopt, false},
+                    MidsCase{"zero", {{u"BTC"_s, 0}}, std::nullopt, false},
+                    MidsCase{"negative", {{u"BTC"_s, -5}}, std::nullopt, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(MarketDataSourceTest, FirstTickAfterMidnightReanchorsOnce)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    clock.advance(14h + 29min + 50s); // 23:59:50
+    makeEngine();
+    startAndSettle();
+    const QDateTime firstDay = *engine->anchorDay();
+    market.exchange.clearRequests();
+
+    clock.advance(15s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return market.exchangeRequests(u"candleSnapshot"_s, u"1m"_s) > 0; }, 5'000));
+    EXPECT_EQ(*engine->anchorDay(), firstDay.addDays(1));
+    const QJsonObject req = market.exchange.requests().constLast().json().object().value(u"req").toObject();
+    // The window is centred on the new midnight.
+    EXPECT_EQ(qint64(req.value(u"startTime").toDouble()) + 5'400'000, firstDay.addDays(1).toMSecsSinceEpoch());
+
+    QTest::qWait(50);
+    const qsizetype reanchors = market.exchangeRequests(u"candleSnapshot"_s, u"1m"_s);
+    clock.advance(5s);
+    QTest::qWait(50);
+    EXPECT_EQ(market.exchangeRequests(u"candleSnapshot"_s, u"1m"_s), reanchors) << "a second re-anchor the same day";
+}
+
+TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(market.stream.waitForConnections(1));
+
+    // A batch at 30 s keeps the stream alive past the first minute.
+    clock.advance(30s);
+    market.stream.sendText(uR"({"channel":"allMids","data":{"mids":{"DOGE":"0.1"}}})"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->stream()->lastBatchAt().has_value(); }, 5'000));
+    QTest::qWait(50); // the batch reaches the engine through its event queue
+    clock.advance(40s);
+    QTest::qWait(100);
+    EXPECT_EQ(market.stream.connectionCount(), 1);
+
+    clock.advance(60s);
+    EXPECT_TRUE(market.stream.waitForConnections(2)) << "the silent stream was not recycled";
+}
+
+TEST_F(MarketDataSourceTest, RestartedLoopsNeverRunTwice)
+{
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(market.feeds.waitForRequests(1));
+    for (int i = 0; i < 3; ++i)
+        engine->settingsDidChange();
+    ASSERT_TRUE(market.feeds.waitForRequests(4));
+    QTest::qWait(100);
+
+    clock.advance(300s);
+    ASSERT_TRUE(market.feeds.waitForRequests(5));
+    QTest::qWait(200);
+    EXPECT_EQ(market.feeds.requests().size(), 5) << "an old news loop is still running";
+}
+
+TEST_F(MarketDataSourceTest, BurstOfSettingsWritesRestartsOnce)
+{
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(market.feeds.waitForRequests(1));
+    QTest::qWait(50);
+
+    Prefs::setValue(SettingsKeys::fennerwhiskRssRefreshSec(), qint64(600));
+    Prefs::setValue(SettingsKeys::fennerwhiskCandleTimeframe(), u"15m"_s);
+    Prefs::setValue(SettingsKeys::fennerwhiskBreakingKeywords(), QStringList{u"URGENT"_s});
+    Prefs::setValue(SettingsKeys::fennerwhiskHiddenTickers(), QStringList{u"X"_s});
+    ASSERT_TRUE(market.feeds.waitForRequests(2));
+    QTest::qWait(200);
+    EXPECT_EQ(market.feeds.requests().size(), 2);
+}
+
+struct LaneCase
+{
+    const char *name;
+    SideMode sideB;
+    bool mirrorsA;
+    bool laneBHasOwnFeed; // lane B lists channel A and its own channel B
+    QList<int> masks; // by headline, newest first
+    qsizetype requests;
+};
+
+class NewsLanes : public MarketDataSourceTest, public testing::WithParamInterface<LaneCase>
+{ };
+
+TEST_P(NewsLanes, MarkEachHeadlineWithItsLanes)
+{
+    const LaneCase &lane = GetParam();
+    const NewsFeed a{u"A"_s, market.feedURL("/a.xml"), false};
+    const NewsFeed b{u"B"_s, market.feedURL("/b.xml"), false};
+    setFeeds({a}, lane.laneBHasOwnFeed ? QList<NewsFeed>{a, b} : QList<NewsFeed>{});
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), SideMode::News);
+    Prefs::setValue(SettingsKeys::fennerwhiskSideBMode(), lane.sideB);
+    Prefs::setValue(SettingsKeys::fennerwhiskNewsFeedsBMirrorsA(), lane.mirrorsA);
+    makeEngine();
+
+    finished(engine->newsPass());
+    EXPECT_EQ(engine->news().laneMask, lane.masks);
+    EXPECT_EQ(market.feeds.requests().size(), lane.requests) << "a channel was fetched twice";
+    EXPECT_FALSE(engine->news().loading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NewsLanes,
+                         testing::Values(LaneCase{"mirror", SideMode::BreakingNews, true, false, {3, 3}, 1},
+                                         LaneCase{"oneSideStrip", SideMode::Strip, false, true, {1, 1}, 1},
+                                         LaneCase{"ownList", SideMode::News, false, true, {2, 3, 3}, 2}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(MarketDataSourceTest, NewsArraysStayParallelAndFlagBreakingHeadlines)
+{
+    setFeeds({{u"A"_s, market.feedURL("/a.xml"), false}, {u"B"_s, market.feedURL("/b.xml"), false}});
+    makeEngine();
+    finished(engine->newsPass());
+    const NewsSnapshot &news = engine->news();
+    ASSERT_EQ(news.size(), 3);
+    for (qsizetype size :
+         {news.breakingMask.size(), news.urls.size(), news.sources.size(), news.times.size(), news.laneMask.size()})
+        EXPECT_EQ(size, 3);
+    EXPECT_EQ(news.headlines.first(), u"BREAKING: volcano erupts");
+    EXPECT_EQ(news.breakingMask, (QList<bool>{true, false, false}));
+    EXPECT_TRUE(engine->lastDataAt().has_value());
+
+    // A channel marked as a breaking source flags every headline.
+    setFeeds({{u"A"_s, market.feedURL("/a.xml"), true}});
+    finished(engine->newsPass());
+    EXPECT_EQ(engine->news().breakingMask, (QList<bool>{true, true}));
+}
+
+TEST_F(MarketDataSourceTest, FailingChannelsKeepTheOldHeadlinesButNoChannelsClearsThem)
+{
+    makeEngine();
+    finished(engine->newsPass());
+    ASSERT_EQ(engine->news().size(), 2);
+
+    market.feeds.serve("/a.xml", FakeHttpServer::Reply::text("<html>oops", "text/html", 500));
+    finished(engine->newsPass());
+    EXPECT_EQ(engine->news().size(), 2) << "a failed fetch dropped the headlines";
+
+    setFeeds({});
+    finished(engine->newsPass());
+    EXPECT_EQ(engine->news().size(), 0);
+    EXPECT_FALSE(engine->news().loading);
+}
+
+TEST_F(MarketDataSourceTest, GarbageFromServersKeepsTheLastPrices)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s), quoteTicker(u"AAPL"_s)});
+    makeEngine();
+    startAndSettle();
+    const QList<CandleRow> candles = engine->candles(u"BTC"_s);
+
+    market.exchangeBroken = true;
+    market.quotes.serve("/v8/finance/chart/AAPL", FakeHttpServer::Reply::text("\x01\x02garbage", "text/plain", 200));
+    market.stream.dropConnections();
+    finished(engine->yahooPass());
+    finished(engine->candlePass());
+    finished(engine->backfill());
+    clock.advance(2s);
+
+    EXPECT_EQ(engine->lastPrice(u"BTC"_s), 61'200);
+    EXPECT_EQ(engine->lastPrice(u"AAPL"_s), 189.5);
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'000);
+    EXPECT_EQ(engine->candles(u"BTC"_s), candles);
+    for (const TickerLine &line : engine->allTickers())
+        EXPECT_FALSE(line.isStale()) << qPrintable(line.symbol());
+}
+
+TEST_F(MarketDataSourceTest, OfflineStartShowsLoadingAndKeepsRetrying)
+{
+    Endpoints::current().exchange = ScriptedMarket::closedPort();
+    Endpoints::current().quoteService = ScriptedMarket::closedPort();
+    Endpoints::current().exchangeStream = QUrl(u"ws://127.0.0.1:9/ws"_s);
+    setFeeds({{u"A"_s, u"http://127.0.0.1:9/a.xml"_s, false}});
+    setWatchlist({exchangeTicker(u"BTC"_s), quoteTicker(u"AAPL"_s), WatchEntry::systemSlot(SystemMetric::CpuRam)});
+    makeEngine(QString::fromUtf8(FIXTURES_DIR) + u"/data/proc/typical"_s);
+    engine->start();
+    EXPECT_TRUE(engine->isRunning());
+
+    QTest::qWait(200);
+    clock.advance(2s);
+    ASSERT_EQ(engine->allTickers().size(), 3);
+    EXPECT_TRUE(engine->allTickers()[0].isStale());
+    EXPECT_TRUE(engine->allTickers()[1].isStale());
+    EXPECT_FALSE(engine->allTickers()[2].isStale()) << "system values need no network";
+    EXPECT_TRUE(engine->news().loading);
+
+    // Minutes later the loops are still waiting for their next pass.
+    for (int minute = 0; minute < 3; ++minute) {
+        clock.advance(60s);
+        QTest::qWait(50);
+    }
+    EXPECT_GE(clock.pendingCount(), 6) << "a loop gave up";
+    EXPECT_TRUE(engine->news().loading);
+}
+
+TEST_F(MarketDataSourceTest, SocialValueGoesStaleAfterFortyFiveMinutes)
+{
+    FakeHttpServer counts;
+    counts.serve("/v1/count", FakeHttpServer::Reply::json(R"({"ok":true,"value":999.6,"label":" followers\t"})"));
+    Endpoints::current().countServer = counts.url();
+    Endpoints::current().countToken = QByteArray(48, 'a');
+    setWatchlist({WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, u"GH"_s})});
+    makeEngine();
+    engine->reloadWatchlist();
+    finished(engine->refreshSocial());
+
+    ASSERT_EQ(engine->allTickers().size(), 1);
+    EXPECT_EQ(engine->allTickers().first().priceText(), u"FOLLOWERS");
+    EXPECT_EQ(engine->allTickers().first().secondaryText(), u"1K"_s);
+    EXPECT_FALSE(engine->allTickers().first().isStale());
+
+    clock.advance(2701s);
+    engine->rebuild();
+    EXPECT_TRUE(engine->allTickers().first().isStale());
+}
+
+TEST_F(MarketDataSourceTest, TwoWeatherSlotsOnOnePlaceShareOneRequest)
+{
+    FakeHttpServer weather;
+    weather.serve("/v1/forecast",
+                  FakeHttpServer::Reply::json(FakeHttpServer::fixture(u"data/weather/forecast.json"_s)));
+    Endpoints::current().weather = weather.url();
+    setWatchlist({WatchEntry::weatherSlot({51.0, -0.1, u"LON"_s, WeatherMetric::TempNow}),
+                  WatchEntry::weatherSlot({51.0, -0.1, u"LON"_s, WeatherMetric::Uv})});
+    makeEngine();
+    engine->reloadWatchlist();
+    finished(engine->refreshWeather());
+
+    EXPECT_EQ(weather.requests().size(), 1);
+    ASSERT_EQ(engine->allTickers().size(), 2);
+    EXPECT_EQ(engine->allTickers()[0].priceText(), u"TEMP");
+    EXPECT_EQ(engine->allTickers()[1].priceText(), u"UV");
+    EXPECT_TRUE(engine->weatherReading(51.0, -0.1).has_value());
+    EXPECT_TRUE(engine->slotUpdatedAt(engine->watchlist()[0].id()).has_value());
+
+    // Three hours on, weather is still not stale.
+    clock.advance(3h);
+    engine->rebuild();
+    EXPECT_FALSE(engine->allTickers()[0].isStale());
+}
+
+TEST_F(MarketDataSourceTest, FirstSystemSampleHasNoCpuShareYet)
+{
+    setWatchlist({WatchEntry::systemSlot(SystemMetric::CpuRam), WatchEntry::systemSlot(SystemMetric::Network)});
+    makeEngine(QString::fromUtf8(FIXTURES_DIR) + u"/data/proc/typical"_s);
+    engine->reloadWatchlist();
+    engine->refreshSystem();
+    ASSERT_EQ(engine->allTickers().size(), 2);
+    EXPECT_EQ(engine->allTickers()[0].priceText(), u"CPU \u2013"_s);
+    EXPECT_TRUE(engine->allTickers()[0].secondaryText()->startsWith(u"RAM "));
+    // The network needs two samples for a rate.
+    EXPECT_TRUE(engine->allTickers()[1].isStale());
+    EXPECT_FALSE(engine->lastDataAt().has_value()) << "system values are not network data";
+}
+
+TEST_F(MarketDataSourceTest, TickHandsPricesAndReferencesToTheAlerts)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    Prefs::setValue(SettingsKeys::fennerwhiskAlerts(),
+                    QList<AlertRule>{*AlertRule::makePrice(u"BTC"_s, 61'000, AlertDirection::Up, true)});
+    QList<double> fired;
+    alerts.onFire = [&](const AlertRule &, double value) { fired.append(value); };
+    makeEngine();
+    engine->start();
+    engine->applyMids({{u"BTC"_s, 60'500}});
+    clock.advance(1s);
+    engine->applyMids({{u"BTC"_s, 61'500}});
+    clock.advance(1s);
+    EXPECT_EQ(fired, QList<double>{61'500});
+}
+
+TEST_F(MarketDataSourceTest, ChangesWhileStoppedRebuildButStartNothing)
+{
+    makeEngine();
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    QTest::qWait(50);
+    engine->settingsDidChange();
+    EXPECT_EQ(engine->allTickers().size(), 1);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_TRUE(market.feeds.requests().isEmpty());
+}
+
+TEST_F(MarketDataSourceTest, OnlySystemSlotsExpectNoLiveData)
+{
+    setFeeds({});
+    setWatchlist({WatchEntry::systemSlot(SystemMetric::CpuRam)});
+    makeEngine();
+    engine->reloadWatchlist();
+    EXPECT_FALSE(engine->expectsLiveData());
+    setWatchlist({WatchEntry::systemSlot(SystemMetric::CpuRam), exchangeTicker(u"BTC"_s)});
+    engine->reloadWatchlist();
+    EXPECT_TRUE(engine->expectsLiveData());
+}
+
+TEST_F(MarketDataSourceTest, MarketListsArePublishedAndAFailedListEmpties)
+{
+    makeEngine();
+    bool done = false;
+    engine->fetchHLMarkets([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5'000));
+    EXPECT_EQ(engine->hlCoreMarkets(), (QStringList{u"BTC"_s, u"ETH"_s}));
+    EXPECT_EQ(engine->hlBuilderMarkets(), QStringList{u"xyz:SP500"_s});
+
+    market.exchangeBroken = true;
+    done = false;
+    engine->fetchHLMarkets([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5'000));
+    EXPECT_TRUE(engine->hlCoreMarkets().isEmpty());
+}
+
+} // namespace
