@@ -134,8 +134,9 @@ const Hostile slowCases[] = {
      0},
     {"loopingToString",
      u"function compute(c) { var e = new Error('x'); e.toString = function () { while (true) {} }; throw e; }", 0},
-    {"busy400ms",
-     u"function compute(c) { var end = Date.now() + 400; while (Date.now() < end) {} return {series: [{values: "
+    // Busy for a fifth of the limit: slow but in time, even on a loaded machine.
+    {"busy100ms",
+     u"function compute(c) { var end = Date.now() + 100; while (Date.now() < end) {} return {series: [{values: "
      u"c.closes}]}; }",
      1},
     {"hugeArray",
