@@ -3,9 +3,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test bench asan format format-check clean
+.PHONY: all deps configure build run test install bench asan format format-check clean
 
 all: build
 
@@ -25,6 +26,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The program, its plug-in helper, the launcher and the icon under PREFIX, e.g.
+# `make install PREFIX=~/.local`; DESTDIR=<folder> stages the files for a package.
+install: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target fennerwhisk fennerwhisk-plugin-runner
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DFENNERWHISK_TESTS=OFF
