@@ -18,6 +18,7 @@ FENNERWHISK_CATEGORY(telemetry, "telemetry")
 FENNERWHISK_CATEGORY(crash, "crash")
 FENNERWHISK_CATEGORY(launchAtLogin, "launch-at-login")
 FENNERWHISK_CATEGORY(plugins, "plugins")
+FENNERWHISK_CATEGORY(notchGeom, "notch-geom")
 
 #undef FENNERWHISK_CATEGORY
 

@@ -17,5 +17,6 @@ const QLoggingCategory &telemetry();
 const QLoggingCategory &crash();
 const QLoggingCategory &launchAtLogin();
 const QLoggingCategory &plugins();
+const QLoggingCategory &notchGeom();
 
 } // namespace Log

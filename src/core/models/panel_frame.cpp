@@ -1,0 +1,48 @@
+#include "core/models/panel_frame.h"
+
+#include "core/models/display_calibration.h"
+#include "core/models/notch_geometry.h"
+#include "core/models/settings_keys.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PanelFrame {
+
+QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
+{
+    using namespace SettingsKeys;
+    const QRectF &full = screen.frame;
+    const double scale = screen.scale();
+    const CalibData calibration = NotchCalibration::data(screen);
+    const double stripHeight = NotchCalibration::islandHeightPt(screen);
+
+    double extra = 0;
+    if (expanded) {
+        const double room = screen.availableFrame.bottom() - full.top() - stripHeight - bottomMargin;
+        const double wanted = std::isnan(expandedExtra) ? 0 : std::max(expandedExtra, 0.0);
+        extra = std::min(wanted, std::max(room, minimumExpandedExtra));
+    }
+
+    const double width = std::max(full.width(), 1.0);
+    const double notch = std::clamp(NotchGeometry::notchWidthPt(screen), 0.0, width);
+    double x = 0;
+    double rowWidth = 0;
+    if (Prefs::value(fennerwhiskWidthAsymmetric())) {
+        const auto flanks = IslandLayout::flanks(width, notch, Prefs::value(fennerwhiskIslandFactorLeft()),
+                                                 Prefs::value(fennerwhiskIslandFactorRight()));
+        // The notch stays centred; each flank takes its own share of the room beside it.
+        x = full.left() + width / 2 - notch / 2 - flanks.left;
+        rowWidth = notch + flanks.left + flanks.right;
+    } else {
+        rowWidth = IslandLayout::widthFactor(Prefs::value(fennerwhiskIslandFactor())) * width;
+        x = full.left() + (width - rowWidth) / 2;
+    }
+
+    const double height = std::max(stripHeight + extra, 1.0);
+    x += double(calibration.offsetXPx) / scale;
+    const double y = full.top() + double(calibration.offsetYPx) / scale;
+    return {x, y, rowWidth, height};
+}
+
+} // namespace PanelFrame
