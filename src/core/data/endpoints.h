@@ -16,6 +16,10 @@ struct Endpoints
     // are off).
     QUrl countServer;
     QByteArray countToken;
+    // The usage report's server has no public host either: the report is posted to the path
+    // "/fennerwhisk/t" below this base. Empty by default, which keeps the report off: nothing
+    // is ever sent and no install id is created.
+    QUrl usageReport;
 
     // The addresses in force; tests assign to it.
     static Endpoints &current();
