@@ -1,10 +1,30 @@
+#include "ui/app/app_delegate.h"
 #include "ui/app/application.h"
+#include "ui/app/quit_on_signals.h"
+#include "ui/app/single_instance.h"
+#include "ui/input/global_hotkey.h"
 
 int main(int argc, char *argv[])
 {
     // --help and --version answer without a display.
-    if (const auto exitCode = Application::handleCommandLine(argc, argv))
-        return *exitCode;
+    const Application::CommandLine commandLine = Application::handleCommandLine(argc, argv);
+    if (commandLine.exitCode)
+        return *commandLine.exitCode;
+    if (commandLine.toggle) {
+        // Asks the running agent over the session bus; starts nothing.
+        QCoreApplication app(argc, argv);
+        return ToggleRequest::run();
+    }
+
+    Application::choosePlatform();
     Application app(argc, argv);
-    return app.run();
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+    QuitOnSignals quitOnSignals;
+    AppDelegate delegate(instance);
+    delegate.applicationDidFinishLaunching();
+    const int code = app.run();
+    delegate.applicationWillTerminate();
+    return code;
 }

@@ -19,6 +19,7 @@ FENNERWHISK_CATEGORY(crash, "crash")
 FENNERWHISK_CATEGORY(launchAtLogin, "launch-at-login")
 FENNERWHISK_CATEGORY(plugins, "plugins")
 FENNERWHISK_CATEGORY(notchGeom, "notch-geom")
+FENNERWHISK_CATEGORY(fourFinger, "fourfinger")
 
 #undef FENNERWHISK_CATEGORY
 

@@ -18,5 +18,6 @@ const QLoggingCategory &crash();
 const QLoggingCategory &launchAtLogin();
 const QLoggingCategory &plugins();
 const QLoggingCategory &notchGeom();
+const QLoggingCategory &fourFinger();
 
 } // namespace Log

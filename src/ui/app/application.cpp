@@ -2,6 +2,8 @@
 
 #include "core/data/count_server_config.h"
 #include "core/data/endpoints.h"
+#include "core/platform/log.h"
+#include "ui/components/app_icon.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,11 +28,12 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     describeApplication(*this);
     setApplicationDisplayName(u"Fennerwhisk"_s);
     setDesktopFileName(u"com.caldrumwerk.fennerwhisk"_s);
+    setWindowIcon(appIcon());
     setQuitOnLastWindowClosed(false);
     CountServerConfig::applyFromEnvironment(Endpoints::current());
 }
 
-std::optional<int> Application::handleCommandLine(int argc, char **argv)
+Application::CommandLine Application::handleCommandLine(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     describeApplication(app);
@@ -40,19 +43,31 @@ std::optional<int> Application::handleCommandLine(int argc, char **argv)
         u"Live market tickers, headlines, weather and system metrics in two strips at the top of the screen."_s);
     const auto help = parser.addHelpOption();
     const auto version = parser.addVersionOption();
+    const QCommandLineOption toggle(u"toggle"_s, u"Open or close the drop-down panel of the running agent."_s);
+    parser.addOption(toggle);
     if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        return 2;
+        return {2};
     }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return {0};
     }
     if (parser.isSet(version)) {
         std::printf("%s %s\n", qPrintable(app.applicationName()), qPrintable(app.applicationVersion()));
-        return 0;
+        return {0};
     }
-    return std::nullopt;
+    return {std::nullopt, parser.isSet(toggle)};
+}
+
+void Application::choosePlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qCInfo(Log::launch()) << "Wayland session: running through XWayland to place the strips over the top bar";
 }
 
 int Application::run()

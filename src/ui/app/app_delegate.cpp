@@ -1,0 +1,344 @@
+#include "ui/app/app_delegate.h"
+
+#include "core/engine/alert_notifier.h"
+#include "core/engine/market_data_source.h"
+#include "core/engine/marketd_presence.h"
+#include "core/models/display_calibration.h"
+#include "core/models/launch_migrations.h"
+#include "core/models/notch_geometry.h"
+#include "core/models/settings_keys.h"
+#include "core/platform/clock.h"
+#include "core/platform/diagnostic_capture.h"
+#include "core/platform/log.h"
+#include "core/platform/login_item.h"
+#include "core/platform/usage_report.h"
+#include "core/prefs/key.h"
+#include "ui/app/single_instance.h"
+#include "ui/app/window_controllers.h"
+#include "ui/input/four_finger_tap.h"
+#include "ui/input/fullscreen_observer.h"
+#include "ui/input/global_hotkey.h"
+#include "ui/input/global_pointer_monitor.h"
+#include "ui/notch/host_panel.h"
+#include "ui/notch/screens.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto welcomeDelay = 400ms;
+constexpr double hoverMargin = 8;
+
+// Screens that get a panel: a camera housing, or a simulated island. The first of two screens
+// with one id wins.
+std::map<QString, ScreenInfo> qualifying(const QList<ScreenInfo> &screens, bool all)
+{
+    std::map<QString, ScreenInfo> byId;
+    for (const ScreenInfo &screen : screens) {
+        if (screen.id.isEmpty())
+            continue;
+        if (all || screen.safeAreaTop > 0 || SimulatedNotch::isActive(screen))
+            byId.emplace(screen.id, screen);
+    }
+    return byId;
+}
+
+double expandedExtra()
+{
+    return double(Prefs::value(SettingsKeys::fennerwhiskExpandedHeight()));
+}
+
+// Native Wayland without XWayland: windows cannot be placed over the top bar.
+bool panelsPossible()
+{
+    return QGuiApplication::platformName() != u"wayland";
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(SingleInstance &instance, QObject *parent)
+    : QObject(parent), m_instance(instance), m_screenSource(&Screens::current)
+{
+    connect(&m_instance, &SingleInstance::reopenRequested, this, &AppDelegate::reopen);
+    connect(&m_instance, &SingleInstance::toggleRequested, this, [this] { m_expansion.togglePinned(); });
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::setScreenSource(std::function<QList<ScreenInfo>()> source)
+{
+    m_screenSource = std::move(source);
+}
+
+QList<ScreenInfo> AppDelegate::screens() const
+{
+    return m_screenSource();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    LaunchMigrations::run();
+
+    MarketDataSource::shared().start();
+    MarketdPresence::shared().start();
+    if (panelsPossible())
+        FullscreenObserver::shared().start();
+
+    AlertNotifier::shared().install();
+    CrashReporting::shared().start();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { CrashReporting::shared().stop(); });
+    LoginItem().sync();
+
+    Clock::system().singleShot(welcomeDelay, this, [] {
+        if (!Prefs::value(SettingsKeys::fennerwhiskHasSeenWelcome()))
+            WelcomeWindowController::shared().present();
+    });
+
+    // No updater exists on this desktop (there is no signing key to check updates with).
+    TelemetryReporter::shared().startSchedule();
+
+    const QList<ScreenInfo> all = screens();
+    std::optional<ScreenInfo> mainScreen;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        mainScreen = Screens::infoOf(*primary);
+    NotchCalibration::migrateLegacyIfNeeded(all, mainScreen);
+
+    if (!panelsPossible())
+        qCWarning(Log::launch()) << "native Wayland without XWayland: the strips cannot be placed over the top bar;"
+                                    " only the tray item and the settings are available";
+    rebuildPanels();
+
+    // Handlers run on a later turn of the event loop, never inside the change that caused them.
+    const auto queued = Qt::QueuedConnection;
+    if (panelsPossible()) {
+        m_connections.push_back(connect(&FullscreenObserver::shared(), &FullscreenObserver::fullscreenChanged, this,
+                                        &AppDelegate::applyFullscreenVisibility, queued));
+    }
+    auto *prefsRelay = new QObject(this);
+    const auto onKeys = [this, prefsRelay](QList<const Prefs::AnyKey *> keys, void (AppDelegate::*handler)()) {
+        m_settingsStreams.push_back(std::make_unique<Prefs::UpdateStream<std::monostate>>(Prefs::updates(keys, true)));
+        m_settingsStreams.back()->onElement(prefsRelay, [this, handler](std::monostate) { (this->*handler)(); });
+    };
+    using namespace SettingsKeys;
+    onKeys({&fennerwhiskFullscreenBehavior()}, &AppDelegate::applyFullscreenVisibility);
+    onKeys({&fennerwhiskIslandFactor(), &fennerwhiskWidthAsymmetric(), &fennerwhiskIslandFactorLeft(),
+            &fennerwhiskIslandFactorRight(), &fennerwhiskExpandedHeight(), &fennerwhiskCalibByDisplay(),
+            &fennerwhiskFullNotchEnabled(), &fennerwhiskFullNotchOnNotched(), &fennerwhiskSimulatedIslandHeight()},
+           &AppDelegate::scheduleRebuild);
+    for (const auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved})
+        m_connections.push_back(connect(qGuiApp, signal, this, &AppDelegate::scheduleRebuild));
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &AppDelegate::watchScreen);
+    connect(&m_expansion, &Expansion::changed, this, [this] {
+        const std::pair now{m_expansion.expanded(), m_expansion.pinned()};
+        if (now == m_lastExpansion)
+            return;
+        m_lastExpansion = now;
+        QMetaObject::invokeMethod(
+            this, [this] { applyExpansion(m_expansion.expanded()); }, Qt::QueuedConnection);
+    });
+
+    const auto toggle = [self = QPointer(this)] {
+        if (self)
+            self->m_expansion.togglePinned();
+    };
+    m_hotkey = GlobalHotkey::create(toggle);
+    FourFingerTap::shared().setOnToggle(toggle);
+    applyInputSettings();
+    onKeys({&fennerwhiskHotkeyEnabled(), &fennerwhiskFourFingerTapEnabled()}, &AppDelegate::applyInputSettings);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        applyInputSettings();
+        TelemetryReporter::shared().applicationActivated();
+    });
+}
+
+void AppDelegate::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &AppDelegate::scheduleRebuild);
+    connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::scheduleRebuild);
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, &AppDelegate::scheduleRebuild);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    for (const auto &connection : m_connections)
+        disconnect(connection);
+    m_connections.clear();
+    m_pointer.reset();
+    for (auto &[id, panel] : m_panels)
+        panel->close();
+    m_panels.clear();
+    m_fallbackTray.reset();
+}
+
+void AppDelegate::reopen()
+{
+    rebuildPanels();
+    // Without a tray to reach the settings from, a second launch opens them.
+    if (m_panels.empty() && !QSystemTrayIcon::isSystemTrayAvailable())
+        SettingsWindowController::shared().present();
+}
+
+void AppDelegate::scheduleRebuild()
+{
+    // A burst of screen and settings changes gives one rebuild.
+    if (std::exchange(m_rebuildPending, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildPending = false;
+            rebuildPanels();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::rebuildPanels()
+{
+    const auto byId = panelsPossible() ? qualifying(screens(), false) : std::map<QString, ScreenInfo>{};
+    for (auto it = m_panels.begin(); it != m_panels.end();) {
+        if (byId.count(it->first) == 0) {
+            it->second->close();
+            it = m_panels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const double extra = expandedExtra();
+    for (const auto &[id, screen] : byId) {
+        const auto existing = m_panels.find(id);
+        if (existing != m_panels.end())
+            existing->second->relayout(screen, m_expansion.expanded(), extra, false);
+        else
+            addPanel(id, screen);
+    }
+    updateFallbackControl();
+}
+
+void AppDelegate::addPanel(const QString &id, const ScreenInfo &screen)
+{
+    auto panel = std::make_unique<HostPanel>(screen, m_expansion);
+    connect(panel.get(), &HostPanel::pointerLeft, this, [this] {
+        if (!m_pointer || !m_pointer->isAvailable())
+            handleGlobalMouseMove(QCursor::pos());
+    });
+    m_panels.emplace(id, std::move(panel));
+}
+
+void AppDelegate::applyExpansion(bool expanded)
+{
+    const double extra = expandedExtra();
+    const auto byId = qualifying(screens(), true);
+    for (auto &[id, panel] : m_panels) {
+        const auto screen = byId.find(id);
+        if (screen != byId.end())
+            panel->relayout(screen->second, expanded, extra, true);
+    }
+    if (!m_pointer) {
+        m_pointer = std::make_unique<GlobalPointerMonitor>();
+        connect(
+            m_pointer.get(), &GlobalPointerMonitor::moved, this, [this](QPoint point) { handleGlobalMouseMove(point); },
+            Qt::QueuedConnection);
+        connect(
+            m_pointer.get(), &GlobalPointerMonitor::pressed, this, [this](QPoint point) { handleClickOutside(point); },
+            Qt::QueuedConnection);
+    }
+    m_pointer->setWatchMotion(expanded && !m_expansion.pinned());
+    m_pointer->setWatchPresses(expanded);
+}
+
+bool AppDelegate::insideAnyPanel(QPointF point, double margin) const
+{
+    for (const auto &[id, panel] : m_panels) {
+        const QRectF frame = QRectF(panel->targetFrame()).adjusted(-margin, -margin, margin, margin);
+        if (frame.contains(point))
+            return true;
+    }
+    return false;
+}
+
+void AppDelegate::handleGlobalMouseMove(QPointF point)
+{
+    if (!m_expansion.expanded() || m_expansion.pinned())
+        return;
+    if (insideAnyPanel(point, hoverMargin))
+        return;
+    m_expansion.setExpanded(false);
+}
+
+void AppDelegate::handleClickOutside(QPointF point)
+{
+    if (!m_expansion.expanded() || insideAnyPanel(point, 0))
+        return;
+    m_expansion.setExpanded(false);
+    m_expansion.setPinned(false);
+}
+
+void AppDelegate::applyFullscreenVisibility()
+{
+    const bool hide = panelsPossible() && FullscreenObserver::shared().shouldHidePanels();
+    for (auto &[id, panel] : m_panels) {
+        if (hide && panel->isVisible())
+            panel->hide();
+        else if (!hide && !panel->isVisible())
+            panel->show();
+    }
+}
+
+void AppDelegate::applyInputSettings()
+{
+    if (m_hotkey) {
+        if (Prefs::value(SettingsKeys::fennerwhiskHotkeyEnabled()))
+            m_hotkey->enable();
+        else
+            m_hotkey->disable();
+    }
+    if (Prefs::value(SettingsKeys::fennerwhiskFourFingerTapEnabled()))
+        FourFingerTap::shared().start();
+    else if (FourFingerTap::shared().running())
+        FourFingerTap::shared().stop();
+}
+
+void AppDelegate::updateFallbackControl()
+{
+    if (!m_panels.empty()) {
+        m_fallbackTray.reset();
+        return;
+    }
+    if (m_fallbackTray)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // No tray on this desktop: the settings window is the way in; a second launch opens it
+        // again.
+        if (!m_openedSettingsForNoTray) {
+            m_openedSettingsForNoTray = true;
+            SettingsWindowController::shared().present();
+        }
+        return;
+    }
+    m_fallbackTray = std::make_unique<QSystemTrayIcon>();
+    m_fallbackTray->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    m_fallbackTray->setToolTip(u"Fennerwhisk is hidden — no notched display is active"_s);
+    m_fallbackMenu = std::make_unique<QMenu>();
+    QAction *notice = m_fallbackMenu->addAction(u"No notched display active — strips hidden"_s);
+    notice->setEnabled(false);
+    m_fallbackMenu->addSeparator();
+    m_fallbackMenu->addAction(u"Open Settings…"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                              [] { SettingsWindowController::shared().present(); });
+    m_fallbackMenu->addSeparator();
+    m_fallbackMenu->addAction(u"Quit Fennerwhisk"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QApplication::quit(); });
+    m_fallbackTray->setContextMenu(m_fallbackMenu.get());
+    m_fallbackTray->show();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/models/screen_info.h"
+#include "core/prefs/updates.h"
+#include "ui/app/expansion.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class FourFingerTap;
+class FullscreenObserver;
+class GlobalHotkey;
+class GlobalPointerMonitor;
+class HostPanel;
+class QMenu;
+class QScreen;
+class QSystemTrayIcon;
+class SingleInstance;
+
+// The application's life cycle: the launch sequence that starts every service in its fixed
+// order, one host panel per qualifying screen, the shared expansion state with the monitors
+// that collapse it, hiding while another program is full-screen, the hotkey and the tap, and
+// the tray item shown while no panel exists.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(SingleInstance &instance, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    // A second launch: the panels are built again.
+    void reopen();
+
+    Expansion &expansion() { return m_expansion; }
+    qsizetype panelCount() const { return qsizetype(m_panels.size()); }
+
+    // The screens the agent knows, as the panels are built from them. Tests replace them.
+    void setScreenSource(std::function<QList<ScreenInfo>()> source);
+
+    void rebuildPanels();
+    void applyExpansion(bool expanded);
+    void applyFullscreenVisibility();
+    void applyInputSettings();
+    void handleGlobalMouseMove(QPointF point);
+    void handleClickOutside(QPointF point);
+
+private:
+    void updateFallbackControl();
+    void scheduleRebuild();
+    void watchScreen(QScreen *screen);
+    void addPanel(const QString &id, const ScreenInfo &screen);
+    bool insideAnyPanel(QPointF point, double margin) const;
+    QList<ScreenInfo> screens() const;
+
+    SingleInstance &m_instance;
+    Expansion m_expansion;
+    std::map<QString, std::unique_ptr<HostPanel>> m_panels; // by screen id
+    std::function<QList<ScreenInfo>()> m_screenSource;
+    std::unique_ptr<QSystemTrayIcon> m_fallbackTray;
+    std::unique_ptr<QMenu> m_fallbackMenu;
+    bool m_openedSettingsForNoTray = false;
+    std::vector<std::unique_ptr<Prefs::UpdateStream<std::monostate>>> m_settingsStreams;
+    std::unique_ptr<GlobalPointerMonitor> m_pointer;
+    std::unique_ptr<GlobalHotkey> m_hotkey;
+    bool m_rebuildPending = false;
+    std::pair<bool, bool> m_lastExpansion{false, false};
+    std::vector<QMetaObject::Connection> m_connections;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGINT and SIGHUP (session end, Ctrl+C) into an orderly quit through the
+// event loop, so the shutdown steps run and the settings are written out. The handler only
+// writes a byte to a pipe; the event loop reads it.
+class QuitOnSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QuitOnSignals(QObject *parent = nullptr);
+    ~QuitOnSignals() override;
+
+private:
+    QSocketNotifier *m_notifier = nullptr;
+};

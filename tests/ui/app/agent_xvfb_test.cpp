@@ -1,0 +1,184 @@
+// The real program on a virtual X server: it maps one panel at the top centre, takes no focus,
+// hands a second launch over to the first, and quits cleanly on SIGTERM.
+#include "private_session_bus.h"
+#include "xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Window
+{
+    QString id;
+    QRect frame;
+};
+
+QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(10'000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// Top-level windows titled exactly `title`, with their frames, as xwininfo lists them.
+QList<Window> windowsTitled(const QString &title, const QProcessEnvironment &environment)
+{
+    static const QRegularExpression line(uR"re(^\s*(0x[0-9a-f]+) "([^"]*)".*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s)re"_s);
+    QList<Window> windows;
+    const QString tree = run(u"xwininfo"_s, {u"-root"_s, u"-children"_s}, environment);
+    for (const QString &text : tree.split(u'\n')) {
+        const auto match = line.match(text + u' ');
+        // Qt's hidden 1×1 helper windows carry the program's name too.
+        if (match.hasMatch() && match.captured(2) == title && match.captured(3).toInt() > 1) {
+            windows.append({match.captured(1),
+                            QRect(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(3).toInt(),
+                                  match.captured(4).toInt())});
+        }
+    }
+    return windows;
+}
+
+// The whole virtual screen, read straight from the X server.
+QImage grabRoot(const QString &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr),
+        &std::free);
+    QImage result;
+    if (image && image->depth == 24) {
+        result = QImage(xcb_get_image_data(image.get()), screen->width_in_pixels, screen->height_in_pixels,
+                        QImage::Format_RGB32)
+                     .copy();
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+// A desktop-like grey instead of the black of a bare X server, so a screenshot shows the
+// island and the strips against something.
+void paintRoot(const QString &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const std::uint32_t grey = 0x3b4252;
+        xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXEL, &grey);
+        xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+}
+
+class AgentOnXvfb : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!xvfb.isRunning())
+            GTEST_SKIP() << "no virtual X server: " << xvfb.errorString().toStdString();
+        ASSERT_TRUE(bus.isRunning()) << bus.errorString().toStdString();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, xvfb.display());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+        for (const auto &[variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                               {"XDG_DATA_HOME", "data"},
+                                               {"XDG_CACHE_HOME", "cache"},
+                                               {"XDG_STATE_HOME", "state"}})
+            environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(folder)));
+        // Nothing of the network is needed to place the panels.
+        environment.insert(u"http_proxy"_s, u"http://127.0.0.1:9"_s);
+        environment.insert(u"https_proxy"_s, u"http://127.0.0.1:9"_s);
+        paintRoot(xvfb.display());
+        agent.setProcessEnvironment(environment);
+        agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    void TearDown() override
+    {
+        if (agent.state() != QProcess::NotRunning) {
+            agent.terminate();
+            if (!agent.waitForFinished(10'000))
+                agent.kill();
+        }
+    }
+
+    QTemporaryDir home;
+    XvfbServer xvfb;
+    PrivateSessionBus bus;
+    QProcessEnvironment environment;
+    QProcess agent;
+};
+
+TEST_F(AgentOnXvfb, MapsOnePanelAtTheTopCentreAndQuitsOnTerm)
+{
+    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    QList<Window> panels;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            panels = windowsTitled(u"Fennerwhisk"_s, environment);
+            return !panels.isEmpty();
+        },
+        20'000))
+        << "no panel was mapped";
+    ASSERT_EQ(panels.size(), 1);
+    // A third of the 1920-pixel screen, centred, as tall as the simulated island.
+    EXPECT_EQ(panels.first().frame, QRect(643, 0, 634, 32));
+
+    // Placed by the program, never focused or managed by a window manager.
+    const QString info = run(u"xwininfo"_s, {u"-id"_s, panels.first().id}, environment);
+    EXPECT_TRUE(info.contains(u"Override Redirect State: yes"_s)) << info.toStdString();
+
+    if (const QByteArray path = qgetenv("FENNERWHISK_SCREENSHOT"); !path.isEmpty())
+        grabRoot(xvfb.display()).save(QString::fromLocal8Bit(path));
+
+    agent.terminate();
+    ASSERT_TRUE(agent.waitForFinished(10'000));
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << "SIGTERM did not end the event loop";
+    EXPECT_EQ(agent.exitCode(), 0);
+}
+
+TEST_F(AgentOnXvfb, SecondLaunchHandsOverAndExits)
+{
+    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windowsTitled(u"Fennerwhisk"_s, environment).isEmpty(); }, 20'000));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(15'000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAll().contains("handing over to the running instance"));
+    EXPECT_EQ(agent.state(), QProcess::Running);
+    EXPECT_EQ(windowsTitled(u"Fennerwhisk"_s, environment).size(), 1) << "the second launch made a panel";
+}
+
+} // namespace

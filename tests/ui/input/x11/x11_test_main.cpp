@@ -1,0 +1,50 @@
+// The main of the tests that need a real X server: it starts an Xvfb of its own and runs the
+// xcb platform on it. Without Xvfb the application falls back to the offscreen platform and
+// every test skips itself (X11Test).
+#include "xvfb_server.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+int main(int argc, char **argv)
+{
+    qputenv("LANG", "C.UTF-8");
+    qputenv("TZ", "UTC");
+    tzset();
+    // Nothing a test does may touch the user's real files.
+    static QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
+
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+
+    std::optional<XvfbServer> xvfb;
+    if (!listing)
+        xvfb.emplace();
+    if (xvfb && xvfb->isRunning()) {
+        qputenv("DISPLAY", xvfb->display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        if (xvfb)
+            std::fprintf(stderr, "no X server for the X11 tests: %s\n", qPrintable(xvfb->errorString()));
+        qunsetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    int result = 0;
+    {
+        // Gone before the server is, or it would lose its connection on the way out.
+        QGuiApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
