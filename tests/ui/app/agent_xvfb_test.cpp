@@ -181,4 +181,68 @@ TEST_F(AgentOnXvfb, SecondLaunchHandsOverAndExits)
     EXPECT_EQ(windowsTitled(u"Fennerwhisk"_s, environment).size(), 1) << "the second launch made a panel";
 }
 
+// A plain window of the test's own under the strip row, reporting the clicks it receives.
+class WindowBelow
+{
+public:
+    WindowBelow(const QString &display, QRect frame)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {screen->white_pixel, 1, XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(frame.x()),
+                          qint16(frame.y()), quint16(frame.width()), quint16(frame.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~WindowBelow() { xcb_disconnect(m_connection); }
+
+    // Whether a button press arrived within a moment.
+    bool wasClicked()
+    {
+        bool clicked = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                    clicked = clicked || (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
+                    std::free(event);
+                }
+                return clicked;
+            },
+            2'000);
+        return clicked;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = 0;
+};
+
+TEST_F(AgentOnXvfb, ClicksInTheHousingGapReachTheWindowBelow)
+{
+    WindowBelow below(xvfb.display(), QRect(600, 0, 720, 60));
+    // A 320-point housing between two 800-point top areas: the row is 634 wide, the gap 800…1120.
+    environment.insert(u"FENNERWHISK_SIMULATE_HOUSING"_s, u"32,800,800"_s);
+    agent.setProcessEnvironment(environment);
+    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    QList<Window> panels;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            panels = windowsTitled(u"Fennerwhisk"_s, environment);
+            return !panels.isEmpty();
+        },
+        20'000));
+    EXPECT_EQ(panels.first().frame, QRect(643, 0, 634, 33));
+    QTest::qWait(300);
+
+    run(u"xdotool"_s, {u"mousemove"_s, u"700"_s, u"10"_s, u"click"_s, u"3"_s, u"key"_s, u"Escape"_s}, environment);
+    EXPECT_FALSE(below.wasClicked()) << "a click on a strip went through the panel";
+    run(u"xdotool"_s, {u"mousemove"_s, u"960"_s, u"10"_s, u"click"_s, u"1"_s}, environment);
+    EXPECT_TRUE(below.wasClicked()) << "the housing gap swallowed the click";
+}
+
 } // namespace
