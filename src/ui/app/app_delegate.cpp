@@ -20,6 +20,7 @@
 #include "ui/input/global_hotkey.h"
 #include "ui/input/global_pointer_monitor.h"
 #include "ui/notch/host_panel.h"
+#include "ui/strips/marquee_clock.h"
 #include "ui/notch/screens.h"
 
 #include <QApplication>
@@ -289,6 +290,8 @@ void AppDelegate::handleClickOutside(QPointF point)
 void AppDelegate::applyFullscreenVisibility()
 {
     const bool hide = panelsPossible() && FullscreenObserver::shared().shouldHidePanels();
+    // Nothing scrolls while the strips are hidden.
+    MarqueeClock::shared().setSuspended(hide);
     for (auto &[id, panel] : m_panels) {
         if (hide && panel->isVisible())
             panel->hide();

@@ -4,12 +4,14 @@
 #include "ui/app/expansion.h"
 #include "ui/app/strip_context_menu.h"
 #include "ui/notch/input_shape.h"
+#include "ui/strips/marquee_clock.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -130,6 +132,18 @@ void HostPanel::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     Q_EMIT pointerLeft();
+}
+
+void HostPanel::wheelEvent(QWheelEvent *event)
+{
+    // While a hover holds the marquees, the wheel scrubs them; otherwise it is not ours.
+    MarqueeClock &clock = MarqueeClock::shared();
+    if (!clock.isPaused()) {
+        event->ignore();
+        return;
+    }
+    clock.scrub(event->angleDelta().y() / 8.0);
+    event->accept();
 }
 
 void HostPanel::contextMenuEvent(QContextMenuEvent *event)
