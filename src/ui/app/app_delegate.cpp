@@ -20,8 +20,8 @@
 #include "ui/input/global_hotkey.h"
 #include "ui/input/global_pointer_monitor.h"
 #include "ui/notch/host_panel.h"
-#include "ui/strips/marquee_clock.h"
 #include "ui/notch/screens.h"
+#include "ui/strips/marquee_clock.h"
 
 #include <QApplication>
 #include <QCursor>
