@@ -10,11 +10,36 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "core/data/http.h"
+
 #include <cstdlib>
 #include <ctime>
+
+namespace {
+
+// A request still in flight when the tests end holds the coroutine that awaits it; let such
+// requests end (their servers are gone, so they fail at once) before the process exits, so
+// the leak checker sees only real leaks.
+void settleNetwork()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        const auto replies = Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        if (replies.isEmpty())
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -33,5 +58,7 @@ int main(int argc, char **argv)
 
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    settleNetwork();
+    return result;
 }

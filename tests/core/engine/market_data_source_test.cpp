@@ -1,5 +1,6 @@
 #include "core/engine/market_data_source.h"
 
+#include "core/data/http.h"
 #include "core/engine/alert_engine.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -63,7 +66,9 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        // Cancelled loops wake from the event loop and finish.
+        // Cancelled loops wake from the event loop and finish; requests in flight end.
+        (void)QTest::qWaitFor(
+            [] { return Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty(); }, 5'000);
         QTest::qWait(20);
         Prefs::removeAll(UserDefaults::standard());
     }

@@ -106,6 +106,9 @@ protected:
         environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         environment.remove(u"WAYLAND_DISPLAY"_s);
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+        // The program is stopped with requests still in flight on purpose; its leak check at
+        // exit belongs to the unit tests, not to this one.
+        environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
         for (const auto &[variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                                {"XDG_DATA_HOME", "data"},
                                                {"XDG_CACHE_HOME", "cache"},
