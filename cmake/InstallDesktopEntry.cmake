@@ -24,7 +24,7 @@ if(_fw_at EQUAL -1)
     message(FATAL_ERROR "${FENNERWHISK_DESKTOP_SOURCE} has no line \"Exec=fennerwhisk\"")
 endif()
 
-# Quoting of the Desktop Entry specification: a path with reserved characters goes in double
+# Quoting as desktop entries require: a path with reserved characters goes in double
 # quotes with ", `, $ and \ escaped; then the value's own escaping doubles every backslash,
 # and a literal % is written %%.
 set(_fw_program "${_fw_BINDIR}/fennerwhisk")
