@@ -16,10 +16,21 @@ constexpr std::array spaceNames{
     std::pair{QColor::Cmyk, u"cmyk"},
 };
 
-QVariantList components(const QColor &color)
+using ColorSpace = decltype(QColor::Rgb);
+
+// The listed space a colour is kept in: converted to its own space a colour stays as it is.
+std::optional<ColorSpace> spaceOf(const QColor &color)
+{
+    for (const auto &[space, name] : spaceNames)
+        if (color.convertTo(space) == color)
+            return space;
+    return std::nullopt;
+}
+
+QVariantList components(const QColor &color, ColorSpace space)
 {
     float a = 0, b = 0, c = 0, d = 0, alpha = 0;
-    switch (color.spec()) {
+    switch (space) {
     case QColor::Rgb:
     case QColor::ExtendedRgb:
         color.getRgbF(&a, &b, &c, &alpha);
@@ -39,7 +50,7 @@ QVariantList components(const QColor &color)
     return {};
 }
 
-std::optional<QColor> fromComponents(QColor::Spec space, const QVariantList &list)
+std::optional<QColor> fromComponents(ColorSpace space, const QVariantList &list)
 {
     std::array<float, 5> values{};
     const qsizetype expected = space == QColor::Cmyk ? 5 : 4;
@@ -89,12 +100,22 @@ std::optional<QColor> fromComponents(QColor::Spec space, const QVariantList &lis
 
 std::optional<QVariant> ColorBridge::serialize(const std::optional<QColor> &color)
 {
-    if (!color || !color->isValid())
+    if (!color)
         return std::nullopt;
-    const QColor::Spec own = color->spec();
-    for (const auto &[space, name] : spaceNames)
-        if (space == own)
-            return QVariantList{QString::fromUtf16(name), components(*color)};
+    const auto name = spaceName(*color);
+    if (!name)
+        return std::nullopt;
+    return QVariantList{*name, components(*color, *spaceOf(*color))};
+}
+
+std::optional<QString> ColorBridge::spaceName(const QColor &color)
+{
+    if (!color.isValid())
+        return std::nullopt;
+    const auto space = spaceOf(color);
+    for (const auto &[listed, name] : spaceNames)
+        if (space == listed)
+            return QString::fromUtf16(name);
     return std::nullopt;
 }
 

@@ -18,6 +18,8 @@ struct ColorBridge
     using Stored = QVariant;
     static std::optional<QVariant> serialize(const std::optional<QColor> &color);
     static std::optional<QColor> deserialize(const std::optional<QVariant> &object);
+    // The stored name of the colour's space ("srgb" …); nothing for an invalid colour.
+    static std::optional<QString> spaceName(const QColor &color);
 };
 
 template<>

@@ -35,7 +35,8 @@ TEST_P(ColorRoundTripTest, KeepsTheSpaceAndTheComponentsThroughAFile)
     }
     const Key<QColor> key(u"color"_s, QColor(Qt::black), temp.reopen());
     const QColor read = key.value();
-    EXPECT_EQ(read.spec(), color.spec());
+    EXPECT_EQ(ColorBridge::spaceName(read), ColorBridge::spaceName(color));
+    EXPECT_TRUE(ColorBridge::spaceName(read).has_value());
     EXPECT_EQ(read.rgba64(), color.rgba64());
 }
 
