@@ -15,7 +15,7 @@ struct Rgba
 
 void expectColor(const QColor &actual, const Rgba &expected)
 {
-    EXPECT_EQ(actual.spec(), QColor::Rgb);
+    EXPECT_EQ(actual, actual.convertTo(QColor::Rgb)) << "not an sRGB colour";
     EXPECT_NEAR(actual.redF(), expected.r, 1e-3);
     EXPECT_NEAR(actual.greenF(), expected.g, 1e-3);
     EXPECT_NEAR(actual.blueF(), expected.b, 1e-3);
