@@ -1,12 +1,15 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
+    // Painting benchmarks need fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

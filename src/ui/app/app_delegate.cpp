@@ -15,13 +15,17 @@
 #include "core/prefs/key.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/window_controllers.h"
+#include "ui/components/reduce_motion.h"
+#include "ui/components/shader_driver.h"
 #include "ui/input/four_finger_tap.h"
 #include "ui/input/fullscreen_observer.h"
 #include "ui/input/global_hotkey.h"
 #include "ui/input/global_pointer_monitor.h"
 #include "ui/notch/host_panel.h"
 #include "ui/notch/screens.h"
+#include "ui/strips/frame_driver.h"
 #include "ui/strips/marquee_clock.h"
+#include "ui/strips/strip_row.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -116,6 +120,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!panelsPossible())
         qCWarning(Log::launch()) << "native Wayland without XWayland: the strips cannot be placed over the top bar;"
                                     " only the tray item and the settings are available";
+    connectStripFeeds();
     rebuildPanels();
 
     // Handlers run on a later turn of the event loop, never inside the change that caused them.
@@ -228,9 +233,60 @@ void AppDelegate::rebuildPanels()
     updateFallbackControl();
 }
 
+ShaderDriver &AppDelegate::shaderDriver()
+{
+    if (!m_shader) {
+        m_shader = std::make_unique<ShaderDriver>([] { return ReduceMotion::enabled(); });
+        MarqueeClock &clock = MarqueeClock::shared();
+        m_shader->setMarqueePaused(clock.isPaused());
+        m_shader->setMarqueeSuspended(clock.isSuspended());
+        connect(&clock, &MarqueeClock::pausedChanged, m_shader.get(), &ShaderDriver::setMarqueePaused);
+        connect(&clock, &MarqueeClock::suspendedChanged, m_shader.get(), &ShaderDriver::setMarqueeSuspended);
+        connect(&ReduceMotion::shared(), &ReduceMotion::enabledChanged, m_shader.get(),
+                &ShaderDriver::reduceMotionChanged);
+        connect(&ReduceMotion::shared(), &ReduceMotion::enabledChanged, this, [this] {
+            for (auto &[id, panel] : m_panels)
+                panel->stripRow().reduceMotionChanged();
+        });
+    }
+    return *m_shader;
+}
+
+void AppDelegate::connectStripFeeds()
+{
+    m_feedsConnected = true;
+    const MarketDataSource &engine = MarketDataSource::shared();
+    const MarketdPresence &presence = MarketdPresence::shared();
+    connect(&engine, &MarketDataSource::tickersChanged, this, [this, &engine] {
+        for (auto &[id, panel] : m_panels)
+            panel->stripRow().setTickers(engine.tickers());
+    });
+    connect(&engine, &MarketDataSource::newsChanged, this, [this, &engine] {
+        for (auto &[id, panel] : m_panels)
+            panel->stripRow().setNews(engine.news());
+    });
+    connect(&presence, &MarketdPresence::runningChanged, this, [this](bool running) {
+        for (auto &[id, panel] : m_panels)
+            panel->stripRow().setDataPresent(running);
+    });
+}
+
+void AppDelegate::feedRow(StripRow &row) const
+{
+    if (!m_feedsConnected)
+        return;
+    const MarketDataSource &engine = MarketDataSource::shared();
+    row.setTickers(engine.tickers());
+    row.setNews(engine.news());
+    row.setDataPresent(MarketdPresence::shared().running());
+}
+
 void AppDelegate::addPanel(const QString &id, const ScreenInfo &screen)
 {
-    auto panel = std::make_unique<HostPanel>(screen, m_expansion);
+    const StripContext context{Clock::system(), MarqueeClock::shared(), FrameDriver::shared(), m_expansion,
+                               [] { return ReduceMotion::enabled(); }};
+    auto panel = std::make_unique<HostPanel>(screen, context, shaderDriver());
+    feedRow(panel->stripRow());
     connect(panel.get(), &HostPanel::pointerLeft, this, [this] {
         if (!m_pointer || !m_pointer->isAvailable())
             handleGlobalMouseMove(QCursor::pos());

@@ -20,6 +20,8 @@ class HostPanel;
 class QMenu;
 class QScreen;
 class QSystemTrayIcon;
+class ShaderDriver;
+class StripRow;
 class SingleInstance;
 
 // The application's life cycle: the launch sequence that starts every service in its fixed
@@ -57,6 +59,9 @@ private:
     void scheduleRebuild();
     void watchScreen(QScreen *screen);
     void addPanel(const QString &id, const ScreenInfo &screen);
+    void connectStripFeeds();
+    void feedRow(StripRow &row) const;
+    ShaderDriver &shaderDriver();
     bool insideAnyPanel(QPointF point, double margin) const;
     QList<ScreenInfo> screens() const;
 
@@ -70,6 +75,8 @@ private:
     std::vector<std::unique_ptr<Prefs::UpdateStream<std::monostate>>> m_settingsStreams;
     std::unique_ptr<GlobalPointerMonitor> m_pointer;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    std::unique_ptr<ShaderDriver> m_shader; // the island backgrounds' one frame clock
+    bool m_feedsConnected = false; // the engine feeds the strips
     bool m_rebuildPending = false;
     std::pair<bool, bool> m_lastExpansion{false, false};
     std::vector<QMetaObject::Connection> m_connections;

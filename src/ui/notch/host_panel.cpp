@@ -3,13 +3,12 @@
 #include "core/models/panel_frame.h"
 #include "ui/app/expansion.h"
 #include "ui/app/strip_context_menu.h"
+#include "ui/app/window_controllers.h"
 #include "ui/notch/input_shape.h"
 #include "ui/strips/marquee_clock.h"
+#include "ui/strips/strip_row.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -18,8 +17,6 @@
 namespace {
 
 constexpr int expandDurationMs = 180;
-constexpr qreal dropDownRadius = 14;
-constexpr qreal islandRadius = 10;
 
 QRect toPixels(const QRectF &frame)
 {
@@ -30,11 +27,11 @@ QRect toPixels(const QRectF &frame)
 
 } // namespace
 
-HostPanel::HostPanel(const ScreenInfo &screen, Expansion &expansion)
+HostPanel::HostPanel(const ScreenInfo &screen, const StripContext &context, ShaderDriver &shader)
     : QWidget(nullptr,
               Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus |
                   Qt::X11BypassWindowManagerHint)
-    , m_expansion(expansion)
+    , m_row(new StripRow(context, shader, m_geometry, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -42,8 +39,14 @@ HostPanel::HostPanel(const ScreenInfo &screen, Expansion &expansion)
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Fennerwhisk"));
     m_geometry.update(screen);
-    applyFrame(toPixels(PanelFrame::frame(screen, m_expansion.expanded(), 0)));
-    connect(&m_geometry, &NotchGeometry::changed, this, qOverload<>(&QWidget::update));
+    applyFrame(toPixels(PanelFrame::frame(screen, context.expansion.expanded(), 0)));
+    connect(m_row, &StripRow::paintedRegionChanged, this, &HostPanel::updateInputShape);
+    connect(m_row, &StripRow::settingsRequested, this, [] { SettingsWindowController::shared().present(); });
+    connect(m_row, &StripRow::contextMenuRequested, this, [this](QPoint globalPos) {
+        QMenu *menu = stripContextMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(globalPos);
+    });
     show();
 }
 
@@ -77,55 +80,9 @@ void HostPanel::applyFrame(const QRect &frame)
     setGeometry(frame);
 }
 
-HostPanel::Row HostPanel::row() const
-{
-    const double height = std::max(1.0, m_geometry.islandHeight());
-    const double notch = std::clamp(m_geometry.notchWidth(), 0.0, double(width()));
-    const double left = (width() - notch) * m_geometry.leftShare();
-    return {QRectF(0, 0, left, height), QRectF(left, 0, notch, height),
-            QRectF(left + notch, 0, width() - left - notch, height)};
-}
-
 QRegion HostPanel::paintedRegion() const
 {
-    const Row strips = row();
-    QRegion region(strips.left.toAlignedRect());
-    region += strips.right.toAlignedRect();
-    // A real camera housing is not ours to cover; a simulated island is drawn and clickable.
-    if (m_geometry.isSimulated() || !m_geometry.hasNotch())
-        region += strips.island.toAlignedRect();
-    if (height() > strips.island.bottom() + 1)
-        region += QRect(0, int(strips.island.bottom()), width(), height() - int(strips.island.bottom()));
-    return region;
-}
-
-void HostPanel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Row strips = row();
-
-    // Until the strips draw themselves, the flanks are plain dark bands.
-    const QColor flank(16, 16, 20, 235);
-    painter.fillRect(strips.left, flank);
-    painter.fillRect(strips.right, flank);
-    if (m_geometry.isSimulated() || !m_geometry.hasNotch()) {
-        QPainterPath island;
-        island.addRoundedRect(strips.island.adjusted(0, -islandRadius, 0, 0), islandRadius, islandRadius);
-        painter.fillPath(island, Qt::black);
-    }
-    if (height() > strips.island.bottom() + 1) {
-        const QRectF dropDown(0, strips.island.bottom(), width(), height() - strips.island.bottom());
-        QPainterPath path;
-        path.addRoundedRect(dropDown.adjusted(0, -dropDownRadius, 0, 0), dropDownRadius, dropDownRadius);
-        painter.fillPath(path, QColor(12, 12, 16, 240));
-    }
-}
-
-void HostPanel::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_expansion.setExpanded(!m_expansion.expanded());
+    return m_row->paintedRegion();
 }
 
 void HostPanel::leaveEvent(QEvent *event)
@@ -146,16 +103,10 @@ void HostPanel::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void HostPanel::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu *menu = stripContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-}
-
 void HostPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_row->setGeometry(rect());
     updateInputShape();
 }
 

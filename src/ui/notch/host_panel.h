@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class Expansion;
 class QVariantAnimation;
+class ShaderDriver;
+class StripRow;
+struct StripContext;
 
 // One borderless, never-focused, always-on-top window per qualifying screen, across the top
 // edge: the two strips with the island between them, growing downwards while the drop-down
@@ -17,8 +19,9 @@ class HostPanel : public QWidget
     Q_OBJECT
 
 public:
-    // Builds, places and shows the panel.
-    HostPanel(const ScreenInfo &screen, Expansion &expansion);
+    // Builds, places and shows the panel, its strips sharing `context` and the island
+    // background's `shader`.
+    HostPanel(const ScreenInfo &screen, const StripContext &context, ShaderDriver &shader);
     ~HostPanel() override;
 
     // Moves the panel to its frame on `screen`; with `animate`, over 0.18 s.
@@ -32,33 +35,26 @@ public:
     // gap of a real camera housing) and, while expanded, the drop-down area.
     QRegion paintedRegion() const;
 
+    // The strips and everything around them.
+    StripRow &stripRow() const { return *m_row; }
+
 Q_SIGNALS:
     // The pointer left the panel; where no global pointer events exist this is how an open
     // drop-down panel learns that the pointer went away.
     void pointerLeft();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Row
-    {
-        QRectF left;
-        QRectF island;
-        QRectF right;
-    };
-    Row row() const;
     void applyFrame(const QRect &frame);
     void updateInputShape();
 
     NotchGeometry m_geometry;
-    Expansion &m_expansion;
     QRect m_target;
     QPointer<QVariantAnimation> m_animation;
+    StripRow *m_row; // a child
 };

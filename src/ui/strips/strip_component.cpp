@@ -4,11 +4,8 @@
 #include "core/prefs/key.h"
 
 StripComponent::StripComponent(StripContext context, QObject *parent)
-    : QObject(parent)
-    , m_context(std::move(context))
-    , m_pause(m_context.clock)
-{
-}
+    : QObject(parent), m_context(std::move(context)), m_pause(m_context.clock)
+{ }
 
 StripComponent::~StripComponent() = default;
 

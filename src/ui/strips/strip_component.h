@@ -75,6 +75,9 @@ public:
     virtual void paint(QPainter &painter, const QRectF &frame) = 0;
     // A primary click at `pos`, relative to the flank's top-left corner.
     virtual void click(QPointF pos) = 0;
+    // The desktop's wish for less motion may have changed: a marquee stops or starts. By
+    // default the strip repaints and decides again as it paints.
+    virtual void reduceMotionChanged() { Q_EMIT updateRequested(); }
 
 Q_SIGNALS:
     // Something on the flank changed: repaint it.
@@ -83,8 +86,8 @@ Q_SIGNALS:
 protected:
     const StripContext &context() const { return m_context; }
     // Called after the layout or the shown state changed.
-    virtual void layoutChanged() {}
-    virtual void shownChanged() {}
+    virtual void layoutChanged() { }
+    virtual void shownChanged() { }
 
 private:
     StripContext m_context;

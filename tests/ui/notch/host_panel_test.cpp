@@ -1,7 +1,8 @@
 #include "ui/notch/host_panel.h"
 
-#include "core/prefs/key.h"
-#include "ui/app/expansion.h"
+#include "ui/components/shader_driver.h"
+
+#include "../strips/strip_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,8 @@ namespace {
 class HostPanelTest : public testing::Test
 {
 protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-    Expansion expansion;
+    StripTestEnv env;
+    ShaderDriver shader{{}, env.wall};
 };
 
 // A laptop panel with a camera housing between two usable top areas.
@@ -34,7 +34,7 @@ ScreenInfo notchedLaptop()
 
 TEST_F(HostPanelTest, TakesNoInputOverARealCameraHousing)
 {
-    HostPanel panel(notchedLaptop(), expansion);
+    HostPanel panel(notchedLaptop(), env.context(), shader);
     const QRegion region = panel.paintedRegion();
     const int middle = panel.width() / 2;
     EXPECT_FALSE(region.contains(QPoint(middle, 10))) << "the housing gap must let clicks through";
@@ -48,10 +48,11 @@ TEST_F(HostPanelTest, SimulatedIslandIsDrawnAndTakesInput)
     monitor.id = u"DP-1"_s;
     monitor.frame = monitor.availableFrame = QRectF(0, 0, 1920, 1080);
     monitor.stableKey = u"MONITOR"_s;
-    HostPanel panel(monitor, expansion);
+    HostPanel panel(monitor, env.context(), shader);
     EXPECT_EQ(panel.targetFrame(), QRect(643, 0, 634, 32));
     EXPECT_TRUE(panel.paintedRegion().contains(QPoint(panel.width() / 2, 10)));
 
+    env.expansion.setExpanded(true);
     panel.relayout(monitor, true, 380, false);
     EXPECT_EQ(panel.targetFrame().height(), 32 + 380);
     EXPECT_TRUE(panel.paintedRegion().contains(QPoint(panel.width() / 2, 200))) << "the drop-down area";

@@ -55,32 +55,31 @@ TEST_P(RowLayoutTest, PlacesTheFlanksAroundTheGap)
     EXPECT_EQ(layout.right, c.right);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RowLayoutTest,
-    testing::Values(
-        // 1920 × 1080 monitor: the panel is 633.6 wide, the island 240, the flanks 186.8,
-        // 10 points of island at each end.
-        LayoutCase{"LinuxDefaultIsland", 633.6, island(240), QRectF(10, 0, 186.8, 32), QRectF(196.8, 0, 240, 32),
-                   QRectF(436.8, 0, 186.8, 32)},
-        // On a real notch the three parts fill the row and each flank covers 8 points of it.
-        LayoutCase{"RealNotchFillsTheRow", 1512, notch(185), QRectF(0, 0, 671.5, 32), QRectF(671.5, 0, 169, 32),
-                   QRectF(840.5, 0, 671.5, 32)},
-        LayoutCase{"AsymmetricShare", 1000, notch(200, 0.25), QRectF(0, 0, 208, 32), QRectF(208, 0, 184, 32),
-                   QRectF(392, 0, 608, 32)},
-        LayoutCase{"LeftShareZero", 1000, notch(200, 0), QRectF(0, 0, 8, 32), QRectF(8, 0, 184, 32),
-                   QRectF(192, 0, 808, 32)},
-        LayoutCase{"LeftShareOne", 1000, notch(200, 1), QRectF(0, 0, 808, 32), QRectF(808, 0, 184, 32),
-                   QRectF(992, 0, 8, 32)},
-        // Narrower than the notch: flanks keep only their cover, the row overhangs evenly.
-        LayoutCase{"ScreenNarrowerThanTheNotch", 100, notch(185), QRectF(-42.5, 0, 8, 32), QRectF(-34.5, 0, 169, 32),
-                   QRectF(134.5, 0, 8, 32)},
-        LayoutCase{"IslandNarrowerThanPadAndNotch", 100, island(140), QRectF(-20, 0, 0, 32), QRectF(-20, 0, 140, 32),
-                   QRectF(120, 0, 0, 32)},
-        // A notch below 16 points leaves no gap; the covers then overhang the row.
-        LayoutCase{"NotchBelowSixteenHasNoGap", 100, notch(10), QRectF(-3, 0, 53, 32), QRectF(50, 0, 0, 32),
-                   QRectF(50, 0, 53, 32)},
-        LayoutCase{"ZeroWidth", 0, island(240), QRectF(-120, 0, 0, 32), QRectF(-120, 0, 240, 32),
-                   QRectF(120, 0, 0, 32)}));
+INSTANTIATE_TEST_SUITE_P(Table, RowLayoutTest,
+                         testing::Values(
+                             // 1920 × 1080 monitor: the panel is 633.6 wide, the island 240, the flanks 186.8,
+                             // 10 points of island at each end.
+                             LayoutCase{"LinuxDefaultIsland", 633.6, island(240), QRectF(10, 0, 186.8, 32),
+                                        QRectF(196.8, 0, 240, 32), QRectF(436.8, 0, 186.8, 32)},
+                             // On a real notch the three parts fill the row and each flank covers 8 points of it.
+                             LayoutCase{"RealNotchFillsTheRow", 1512, notch(185), QRectF(0, 0, 671.5, 32),
+                                        QRectF(671.5, 0, 169, 32), QRectF(840.5, 0, 671.5, 32)},
+                             LayoutCase{"AsymmetricShare", 1000, notch(200, 0.25), QRectF(0, 0, 208, 32),
+                                        QRectF(208, 0, 184, 32), QRectF(392, 0, 608, 32)},
+                             LayoutCase{"LeftShareZero", 1000, notch(200, 0), QRectF(0, 0, 8, 32),
+                                        QRectF(8, 0, 184, 32), QRectF(192, 0, 808, 32)},
+                             LayoutCase{"LeftShareOne", 1000, notch(200, 1), QRectF(0, 0, 808, 32),
+                                        QRectF(808, 0, 184, 32), QRectF(992, 0, 8, 32)},
+                             // Narrower than the notch: flanks keep only their cover, the row overhangs evenly.
+                             LayoutCase{"ScreenNarrowerThanTheNotch", 100, notch(185), QRectF(-42.5, 0, 8, 32),
+                                        QRectF(-34.5, 0, 169, 32), QRectF(134.5, 0, 8, 32)},
+                             LayoutCase{"IslandNarrowerThanPadAndNotch", 100, island(140), QRectF(-20, 0, 0, 32),
+                                        QRectF(-20, 0, 140, 32), QRectF(120, 0, 0, 32)},
+                             // A notch below 16 points leaves no gap; the covers then overhang the row.
+                             LayoutCase{"NotchBelowSixteenHasNoGap", 100, notch(10), QRectF(-3, 0, 53, 32),
+                                        QRectF(50, 0, 0, 32), QRectF(50, 0, 53, 32)},
+                             LayoutCase{"ZeroWidth", 0, island(240), QRectF(-120, 0, 0, 32), QRectF(-120, 0, 240, 32),
+                                        QRectF(120, 0, 0, 32)}));
 
 TEST(RowLayout, SimulatedIslandSpansThePanelWithoutCornerFills)
 {

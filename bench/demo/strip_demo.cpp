@@ -1,0 +1,148 @@
+// The strips on every screen, fed by a scripted market instead of the network: for screenshots
+// and for measuring what the strips cost. Never touches the user's settings; it keeps its own in
+// a temporary folder.
+//
+//   fennerwhisk-strip-demo [--sides news,strip] [--mode paged|marquee] [--count N] [--fps N]
+//                          [--screenshot FILE [--after MS]] [--seconds S] [--backdrop]
+#include "core/models/settings_keys.h"
+#include "core/platform/clock.h"
+#include "core/prefs/key.h"
+#include "core/prefs/raw_enum.h"
+#include "ui/app/expansion.h"
+#include "ui/components/reduce_motion.h"
+#include "ui/components/shader_driver.h"
+#include "ui/notch/host_panel.h"
+#include "ui/notch/screens.h"
+#include "ui/strips/frame_driver.h"
+#include "ui/strips/marquee_clock.h"
+#include "ui/strips/strip_row.h"
+
+#include "strip_demo_data.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool applySettings(const QCommandLineParser &parser)
+{
+    using namespace SettingsKeys;
+    const QStringList sides = parser.value(u"sides"_s).split(u',');
+    const auto a = Prefs::fromRawValue<SideMode>(sides.value(0));
+    const auto b = Prefs::fromRawValue<SideMode>(sides.value(1));
+    const auto display = Prefs::fromRawValue<TickerDisplayMode>(parser.value(u"mode"_s));
+    if (sides.size() != 2 || !a || !b || !display) {
+        std::fprintf(stderr, "--sides takes two of news, breakingNews, strip; --mode paged or marquee\n");
+        return false;
+    }
+    Prefs::setValue(fennerwhiskSideAMode(), *a);
+    Prefs::setValue(fennerwhiskSideBMode(), *b);
+    Prefs::setValue(fennerwhiskTickerDisplayMode(), *display);
+    Prefs::setValue(fennerwhiskCompactTickerCount(), parser.value(u"count"_s).toLongLong());
+    Prefs::setValue(fennerwhiskMarqueeFPS(), parser.value(u"fps"_s).toLongLong());
+    Prefs::setValue(fennerwhiskMarqueeSpeed(), 30.0);
+    return true;
+}
+
+// A plain desktop under the strips, so that screenshots show their outline.
+class Backdrop : public QWidget
+{
+public:
+    explicit Backdrop(const QRect &screen) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(screen);
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, QColor(0x4c, 0x56, 0x6a));
+        gradient.setColorAt(1, QColor(0x2e, 0x34, 0x40));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Settings of its own, whatever the environment says.
+    QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, home.path().toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOptions({
+        {u"sides"_s, u"What the left and right flank show."_s, u"a,b"_s, u"news,strip"_s},
+        {u"mode"_s, u"Ticker display mode."_s, u"mode"_s, u"paged"_s},
+        {u"count"_s, u"Ticker cells per page."_s, u"n"_s, u"3"_s},
+        {u"fps"_s, u"Marquee frame rate."_s, u"n"_s, u"60"_s},
+        {u"screenshot"_s, u"Save the top of the screen to this file, then quit."_s, u"file"_s},
+        {u"after"_s, u"Milliseconds before the screenshot."_s, u"ms"_s, u"1500"_s},
+        {u"seconds"_s, u"Quit after this many seconds."_s, u"s"_s},
+        {u"backdrop"_s, u"Show a plain desktop under the strips."_s},
+    });
+    parser.process(app);
+    if (!applySettings(parser))
+        return 2;
+
+    std::vector<std::unique_ptr<Backdrop>> backdrops;
+    if (parser.isSet(u"backdrop"_s)) {
+        for (const QScreen *screen : QGuiApplication::screens())
+            backdrops.push_back(std::make_unique<Backdrop>(screen->geometry()));
+    }
+
+    Expansion expansion;
+    const StripContext context{Clock::system(), MarqueeClock::shared(), FrameDriver::shared(), expansion,
+                               [] { return ReduceMotion::enabled(); }};
+    ShaderDriver shader([] { return ReduceMotion::enabled(); });
+    std::vector<std::unique_ptr<HostPanel>> panels;
+    for (const ScreenInfo &screen : Screens::current())
+        panels.push_back(std::make_unique<HostPanel>(screen, context, shader));
+
+    int step = 0;
+    auto publish = [&] {
+        for (const auto &panel : panels) {
+            panel->stripRow().setTickers(StripDemoData::tickers(step));
+            if (step == 0)
+                panel->stripRow().setNews(StripDemoData::news(QDateTime::currentDateTime()));
+        }
+        ++step;
+    };
+    publish();
+    // The engine publishes its lines once a second.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &app, publish);
+    tick.start(1000);
+
+    if (parser.isSet(u"screenshot"_s)) {
+        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [&] {
+            QScreen *screen = QGuiApplication::primaryScreen();
+            const QRect panel = panels.empty() ? QRect() : panels.front()->geometry();
+            const QRect area = panel.adjusted(-24, 0, 24, 16).intersected(screen->geometry());
+            const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            if (!shot.save(parser.value(u"screenshot"_s)))
+                std::fprintf(stderr, "could not save the screenshot\n");
+            app.quit();
+        });
+    }
+    if (parser.isSet(u"seconds"_s))
+        QTimer::singleShot(int(parser.value(u"seconds"_s).toDouble() * 1000), &app, &QCoreApplication::quit);
+    return app.exec();
+}

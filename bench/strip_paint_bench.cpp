@@ -1,0 +1,75 @@
+// What one frame of a flank costs on a 2× screen: the background and the strip's content,
+// clipped to the flank's outline, as the strip row paints it while a marquee scrolls.
+#include "core/models/settings_keys.h"
+#include "core/platform/clock.h"
+#include "core/prefs/key.h"
+#include "ui/app/expansion.h"
+#include "ui/strips/frame_driver.h"
+#include "ui/strips/marquee_clock.h"
+#include "ui/strips/news_strip.h"
+#include "ui/strips/strip_row.h"
+#include "ui/strips/ticker_strip.h"
+
+#include "demo/strip_demo_data.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// The left flank of a 1920-point-wide screen's island.
+constexpr FlankLayout flank{186.8, 32, NotchEdge::Trailing, 12, false};
+
+StripContext context(Expansion &expansion)
+{
+    return StripContext{Clock::system(), MarqueeClock::shared(), FrameDriver::shared(), expansion, {}};
+}
+
+void paintFrames(benchmark::State &state, StripComponent &strip)
+{
+    strip.setLayout(flank);
+    strip.setShown(true);
+    const qreal ratio = qreal(state.range(0));
+    QImage surface((QSizeF(flank.width, flank.height) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(ratio);
+    const QRectF rect(0, 0, flank.width, flank.height);
+    const QPainterPath outline = StripRow::flankOutline(rect, flank.notchEdge, flank.outerBottomCornerRadius);
+    for (auto _ : state) {
+        QPainter painter(&surface);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect, Qt::black);
+        painter.setClipPath(outline);
+        strip.paint(painter, rect);
+        painter.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
+// Arguments: the device pixel ratio.
+void BM_NewsFlankFrame(benchmark::State &state)
+{
+    Expansion expansion;
+    NewsStrip strip(context(expansion));
+    strip.setNews(StripDemoData::news(QDateTime::currentDateTime()));
+    paintFrames(state, strip);
+}
+BENCHMARK(BM_NewsFlankFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Arguments: the device pixel ratio, the display mode (0 paged, 1 marquee).
+void BM_TickerFlankFrame(benchmark::State &state)
+{
+    const auto mode = state.range(1) ? TickerDisplayMode::Marquee : TickerDisplayMode::Paged;
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), mode);
+    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(3));
+    Expansion expansion;
+    TickerStrip strip(context(expansion));
+    strip.setLines(StripDemoData::tickers());
+    paintFrames(state, strip);
+    state.SetLabel(mode == TickerDisplayMode::Marquee ? "marquee" : "paged");
+    Prefs::removeAll(UserDefaults::standard());
+}
+BENCHMARK(BM_TickerFlankFrame)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,425 @@
+#include "ui/strips/strip_row.h"
+
+#include "core/models/notch_geometry.h"
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+#include "core/prefs/observation.h"
+#include "ui/app/expansion.h"
+#include "ui/components/island_shape.h"
+#include "ui/components/shader_driver.h"
+#include "ui/components/strip_fonts.h"
+#include "ui/components/ticker_colors.h"
+#include "ui/strips/news_strip.h"
+#include "ui/strips/ticker_strip.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr double islandTopRadius = 10;
+constexpr double islandBottomRadius = 13;
+constexpr double dropDownRadius = 14;
+constexpr double tickerNotchInset = 22;
+constexpr double stripOuterInset = 14;
+
+const QColor magenta(255, 0, 255);
+const QColor warningYellow(0xFF, 0xD6, 0x0A);
+
+} // namespace
+
+StripRow::StripRow(const StripContext &context, ShaderDriver &shader, const NotchGeometry &geometry, QWidget *parent)
+    : QWidget(parent), m_context(context), m_shader(shader), m_geometry(geometry)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    readSettings();
+    rebuildStrips();
+
+    connect(&m_geometry, &NotchGeometry::changed, this, &StripRow::relayoutStrips);
+    connect(&m_context.expansion, &Expansion::changed, this, &StripRow::relayoutStrips);
+    auto repaintRow = [this] { update(QRectF(0, 0, width(), m_geometry.islandHeight()).toAlignedRect()); };
+    connect(&m_shader, &ShaderDriver::frame, this, repaintRow);
+    connect(&m_shader, &ShaderDriver::lookChanged, this, repaintRow);
+
+    using namespace SettingsKeys;
+    // Settings may change inside another observer's callback: act afterwards, from the event
+    // loop, and not at all once the row is gone.
+    m_settings =
+        Prefs::observe({&fennerwhiskSideAMode(), &fennerwhiskSideBMode(), &fennerwhiskCalibGuideVisible()}, {}, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const SideMode a = m_modeA, b = m_modeB;
+                    readSettings();
+                    if (a != m_modeA || b != m_modeB)
+                        rebuildStrips();
+                    update();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+StripRow::~StripRow()
+{
+    m_settings.reset();
+    m_shader.setIslandVisible(this, false);
+}
+
+void StripRow::readSettings()
+{
+    m_modeA = Prefs::value(SettingsKeys::fennerwhiskSideAMode());
+    m_modeB = Prefs::value(SettingsKeys::fennerwhiskSideBMode());
+    m_calibGuide = Prefs::value(SettingsKeys::fennerwhiskCalibGuideVisible());
+}
+
+void StripRow::rebuildStrips()
+{
+    const bool bothTickers = m_modeA == SideMode::Strip && m_modeB == SideMode::Strip;
+    for (const Side side : {Side::A, Side::B}) {
+        const SideMode mode = this->mode(side);
+        std::unique_ptr<StripComponent> strip;
+        if (isNews(mode)) {
+            auto news = std::make_unique<NewsStrip>(m_context);
+            // Two news flanks show the two lanes; a single one shows the first.
+            news->setLane(side == Side::B && isNews(m_modeA) ? 1 : 0, mode == SideMode::BreakingNews);
+            news->setNews(m_news);
+            strip = std::move(news);
+        } else {
+            auto ticker = std::make_unique<TickerStrip>(m_context);
+            ticker->setLane(bothTickers && side == Side::B ? 1 : 0, bothTickers ? 2 : 1);
+            ticker->setLines(m_tickers);
+            strip = std::move(ticker);
+        }
+        connect(strip.get(), &StripComponent::updateRequested, this, [this, side] {
+            if (!bannerShown())
+                update(flankRect(rowLayout(), side).toAlignedRect());
+        });
+        // The strip it replaces gives back its hover pause as it goes.
+        flank(side).strip = std::move(strip);
+    }
+    relayoutStrips();
+}
+
+RowLayout StripRow::rowLayout() const
+{
+    return computeRowLayout(width(), m_geometry.values(), m_context.expansion.expanded());
+}
+
+QRectF StripRow::flankRect(const RowLayout &layout, Side side) const
+{
+    return side == Side::A ? layout.left : layout.right;
+}
+
+StripComponent *StripRow::strip(Side side) const
+{
+    return flank(side).strip.get();
+}
+
+void StripRow::relayoutStrips()
+{
+    const RowLayout layout = rowLayout();
+    for (const Side side : {Side::A, Side::B}) {
+        const QRectF rect = flankRect(layout, side);
+        flank(side).strip->setLayout(FlankLayout{rect.width(), rect.height(),
+                                                 side == Side::A ? NotchEdge::Trailing : NotchEdge::Leading,
+                                                 layout.outerRadius, !m_geometry.isSimulated()});
+    }
+    updateShown();
+    update();
+    Q_EMIT paintedRegionChanged();
+}
+
+void StripRow::updateShown()
+{
+    const bool shown = isVisible() && m_dataPresent;
+    for (const Side side : {Side::A, Side::B})
+        flank(side).strip->setShown(shown);
+    updateShaderVisibility();
+}
+
+void StripRow::updateShaderVisibility()
+{
+    m_shader.setIslandVisible(this, isVisible());
+}
+
+void StripRow::setTickers(const QList<TickerLine> &tickers)
+{
+    m_tickers = tickers;
+    for (const Side side : {Side::A, Side::B}) {
+        if (auto *ticker = dynamic_cast<TickerStrip *>(strip(side)))
+            ticker->setLines(m_tickers);
+    }
+}
+
+void StripRow::setNews(const NewsSnapshot &news)
+{
+    m_news = news;
+    for (const Side side : {Side::A, Side::B}) {
+        if (auto *strip = dynamic_cast<NewsStrip *>(this->strip(side)))
+            strip->setNews(m_news);
+    }
+}
+
+void StripRow::reduceMotionChanged()
+{
+    for (const Side side : {Side::A, Side::B})
+        strip(side)->reduceMotionChanged();
+    update();
+}
+
+void StripRow::setDataPresent(bool present)
+{
+    if (present == m_dataPresent)
+        return;
+    m_dataPresent = present;
+    updateShown();
+    update();
+    Q_EMIT paintedRegionChanged();
+}
+
+bool StripRow::dropDownShown() const
+{
+    return m_context.expansion.expanded() && m_dataPresent && height() > m_geometry.islandHeight() + 1;
+}
+
+QRegion StripRow::paintedRegion() const
+{
+    const RowLayout layout = rowLayout();
+    QRegion region;
+    if (bannerShown()) {
+        region += layout.banner.toAlignedRect();
+    } else {
+        region += layout.left.toAlignedRect();
+        region += layout.right.toAlignedRect();
+    }
+    // A real camera housing is not ours to cover; a simulated island is drawn, in its outline
+    // while closed (where no compositor blends the window, the region is also what shows).
+    if (m_geometry.isSimulated()) {
+        if (m_context.expansion.expanded())
+            region += layout.island.toAlignedRect();
+        else
+            region += QRegion(islandOutline(layout).toFillPolygon().toPolygon());
+    }
+    if (dropDownShown())
+        region += QRectF(0, m_geometry.islandHeight(), width(), height() - m_geometry.islandHeight()).toAlignedRect();
+    return region;
+}
+
+QPainterPath StripRow::islandOutline(const RowLayout &layout)
+{
+    return DynamicIslandShape::path(layout.island, islandTopRadius, islandBottomRadius);
+}
+
+QPainterPath StripRow::flankOutline(const QRectF &rect, NotchEdge notchEdge, double outerRadius)
+{
+    const double r = std::clamp(outerRadius, 0.0, std::min(rect.width(), rect.height()));
+    QPainterPath path;
+    if (r <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    const QRectF corner(0, 0, 2 * r, 2 * r);
+    path.moveTo(rect.topLeft());
+    path.lineTo(rect.topRight());
+    if (notchEdge == NotchEdge::Leading) {
+        // The outer edge is the right one.
+        path.lineTo(rect.right(), rect.bottom() - r);
+        path.arcTo(corner.translated(rect.right() - 2 * r, rect.bottom() - 2 * r), 0, -90);
+        path.lineTo(rect.bottomLeft());
+    } else {
+        path.lineTo(rect.bottomRight());
+        path.lineTo(rect.left() + r, rect.bottom());
+        path.arcTo(corner.translated(rect.left(), rect.bottom() - 2 * r), 270, -90);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void StripRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const RowLayout layout = rowLayout();
+
+    if (m_geometry.isSimulated())
+        paintIsland(painter, layout);
+    if (bannerShown()) {
+        paintBanner(painter, layout);
+    } else {
+        paintFlank(painter, layout, Side::A);
+        paintFlank(painter, layout, Side::B);
+        paintGap(painter, layout);
+    }
+    if (m_calibGuide) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(layout.guide(bannerShown()), magenta);
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
+    if (dropDownShown())
+        paintDropDown(painter, layout);
+}
+
+void StripRow::paintIsland(QPainter &painter, const RowLayout &layout)
+{
+    painter.save();
+    if (m_context.expansion.expanded())
+        painter.setClipRect(layout.island);
+    else
+        painter.setClipPath(islandOutline(layout));
+    m_islandBackground.paint(painter, layout.island, m_shader.look(), m_shader.time(), m_shader.reduceMotion());
+    painter.restore();
+}
+
+void StripRow::paintFlank(QPainter &painter, const RowLayout &layout, Side side)
+{
+    const QRectF rect = flankRect(layout, side);
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    Flank &flank = this->flank(side);
+    painter.save();
+    painter.setClipPath(flankOutline(rect, flank.strip->layout().notchEdge, layout.outerRadius), Qt::IntersectClip);
+    if (flank.strip->layout().paintsBackground)
+        flank.background.paint(painter, rect, m_shader.look(), m_shader.time(), m_shader.reduceMotion());
+    flank.strip->paint(painter, rect);
+    painter.restore();
+}
+
+void StripRow::paintGap(QPainter &painter, const RowLayout &layout)
+{
+    if (layout.gapIsBlack)
+        painter.fillRect(layout.gap, Qt::black);
+    for (const QRectF &fill : layout.cornerFills) {
+        if (!fill.isEmpty())
+            painter.fillRect(fill, Qt::black);
+    }
+}
+
+void StripRow::paintBanner(QPainter &painter, const RowLayout &layout)
+{
+    const QRectF rect = layout.banner;
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(rect);
+    if (!m_geometry.isSimulated())
+        m_bannerBackground.paint(painter, rect, m_shader.look(), m_shader.time(), m_shader.reduceMotion());
+
+    const QFont font = AppFont::qtFont(TickerFont::System, 11, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    constexpr double padding = 12;
+    constexpr double spacing = 6;
+    const double icon = std::round(metrics.capHeight() * 1.45);
+    const double textRoom = std::max(rect.width() - 2 * padding - icon - spacing, 0.0);
+    const QString text = metrics.elidedText(tr("No market data — check your connection"), Qt::ElideRight, textRoom);
+    const double contentWidth = icon + spacing + metrics.horizontalAdvance(text);
+    const double x = rect.center().x() - contentWidth / 2;
+
+    // A warning triangle with the exclamation mark cut out of it.
+    const QRectF triangle(x, rect.center().y() - icon / 2, icon, icon * 0.9);
+    QPainterPath outline;
+    outline.moveTo(triangle.center().x(), triangle.top());
+    outline.lineTo(triangle.bottomRight());
+    outline.lineTo(triangle.bottomLeft());
+    outline.closeSubpath();
+    QPainterPath mark;
+    const double stroke = std::max(icon * 0.13, 1.0);
+    mark.addRoundedRect(QRectF(triangle.center().x() - stroke / 2, triangle.top() + icon * 0.32, stroke, icon * 0.3),
+                        stroke / 2, stroke / 2);
+    mark.addEllipse(QPointF(triangle.center().x(), triangle.bottom() - icon * 0.16), stroke * 0.6, stroke * 0.6);
+    painter.setPen(QPen(warningYellow, stroke * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(warningYellow);
+    painter.drawPath(outline.subtracted(mark));
+
+    QColor ink = Qt::white;
+    ink.setAlphaF(0.85f);
+    painter.setPen(ink);
+    painter.setFont(font);
+    const double baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.drawText(QPointF(x + icon + spacing, baseline), text);
+    painter.restore();
+}
+
+void StripRow::paintDropDown(QPainter &painter, const RowLayout &layout)
+{
+    // The drop-down panel's place: its content arrives with the panel itself.
+    const double top = layout.left.bottom();
+    const QRectF area(0, top, width(), height() - top);
+    QPainterPath path;
+    path.addRoundedRect(area.adjusted(0, -dropDownRadius, 0, 0), dropDownRadius, dropDownRadius);
+    painter.fillPath(path, QColor(12, 12, 16, 240));
+}
+
+void StripRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const RowLayout layout = rowLayout();
+    const QPointF pos = event->position();
+    if (bannerShown()) {
+        if (layout.banner.contains(pos))
+            Q_EMIT settingsRequested();
+        return;
+    }
+    for (const Side side : {Side::A, Side::B}) {
+        const QRectF rect = flankRect(layout, side);
+        if (rect.contains(pos)) {
+            strip(side)->click(pos - rect.topLeft());
+            return;
+        }
+    }
+    // The gap and the island take no clicks.
+}
+
+void StripRow::mouseMoveEvent(QMouseEvent *event)
+{
+    updateHover(event->position());
+    QWidget::mouseMoveEvent(event);
+}
+
+void StripRow::leaveEvent(QEvent *event)
+{
+    for (const Side side : {Side::A, Side::B})
+        strip(side)->setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void StripRow::updateHover(QPointF pos)
+{
+    const RowLayout layout = rowLayout();
+    for (const Side side : {Side::A, Side::B})
+        strip(side)->setHovered(!bannerShown() && flankRect(layout, side).contains(pos));
+}
+
+void StripRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    const RowLayout layout = rowLayout();
+    const QPointF pos = event->pos();
+    const bool onStrips =
+        bannerShown() ? layout.banner.contains(pos) : layout.left.contains(pos) || layout.right.contains(pos);
+    if (!onStrips) {
+        event->ignore();
+        return;
+    }
+    Q_EMIT contextMenuRequested(event->globalPos());
+}
+
+void StripRow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateShown();
+}
+
+void StripRow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateShown();
+}
+
+void StripRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayoutStrips();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/engine/news_snapshot.h"
+#include "core/models/display_options.h"
+#include "core/models/ticker_line.h"
+#include "ui/components/shader_background.h"
+#include "ui/strips/row_layout.h"
+#include "ui/strips/strip_component.h"
+
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class NotchGeometry;
+class ShaderDriver;
+namespace Prefs {
+class Observation;
+}
+
+// The content of one host panel: the two flanks around the notch, chosen by the two side-mode
+// settings, the simulated island behind them, the no-data banner in their place while no market
+// data arrives, the calibration guide, and the drop-down area while the panel is open.
+//
+// Everything is painted here from one RowLayout and hit-tested with the same rectangles; the
+// strips are painter components, not widgets, so the fractional widths of the layout stay
+// exact. A strip that asks for a repaint repaints only its own flank.
+class StripRow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Side { A, B }; // the left and the right flank
+
+    // Reads the geometry (which must outlive the row), the expansion and the clocks of
+    // `context`, and the island background's frames of `shader`.
+    StripRow(const StripContext &context, ShaderDriver &shader, const NotchGeometry &geometry,
+             QWidget *parent = nullptr);
+    ~StripRow() override;
+
+    // The engine's published state; the row hands it to its strips.
+    void setTickers(const QList<TickerLine> &tickers);
+    void setNews(const NewsSnapshot &news);
+    // Live data is arriving; while it is not, the banner replaces the flanks.
+    void setDataPresent(bool present);
+    bool isDataPresent() const { return m_dataPresent; }
+
+    // The desktop's wish for less motion may have changed.
+    void reduceMotionChanged();
+
+    RowLayout rowLayout() const;
+    // The strip showing on a flank.
+    StripComponent *strip(Side side) const;
+    // What the side-mode settings choose for the two flanks.
+    SideMode mode(Side side) const { return side == Side::A ? m_modeA : m_modeB; }
+
+    // The parts of the row that are drawn and take the pointer: the flanks, or the banner, the
+    // simulated island, and the drop-down area while open.
+    QRegion paintedRegion() const;
+
+    // The outline a flank is clipped to: square except its outer bottom corner.
+    static QPainterPath flankOutline(const QRectF &rect, NotchEdge notchEdge, double outerRadius);
+    // The simulated island's outline while the drop-down panel is closed.
+    static QPainterPath islandOutline(const RowLayout &layout);
+
+Q_SIGNALS:
+    // The banner was clicked: the settings window should open.
+    void settingsRequested();
+    // paintedRegion() may have changed.
+    void paintedRegionChanged();
+    // A right-click on the flanks or the banner: the strip menu should open at `globalPos`.
+    void contextMenuRequested(QPoint globalPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Flank
+    {
+        std::unique_ptr<StripComponent> strip;
+        ShaderOrBlack background;
+    };
+
+    void readSettings();
+    void rebuildStrips();
+    void relayoutStrips();
+    void updateShown();
+    void updateHover(QPointF pos);
+    void updateShaderVisibility();
+    Flank &flank(Side side) { return side == Side::A ? m_left : m_right; }
+    const Flank &flank(Side side) const { return side == Side::A ? m_left : m_right; }
+    QRectF flankRect(const RowLayout &layout, Side side) const;
+    bool bannerShown() const { return !m_dataPresent; }
+    bool dropDownShown() const;
+
+    void paintIsland(QPainter &painter, const RowLayout &layout);
+    void paintFlank(QPainter &painter, const RowLayout &layout, Side side);
+    void paintGap(QPainter &painter, const RowLayout &layout);
+    void paintBanner(QPainter &painter, const RowLayout &layout);
+    void paintDropDown(QPainter &painter, const RowLayout &layout);
+
+    StripContext m_context;
+    ShaderDriver &m_shader;
+    const NotchGeometry &m_geometry;
+    SideMode m_modeA = SideMode::News;
+    SideMode m_modeB = SideMode::Strip;
+    bool m_calibGuide = false;
+    bool m_dataPresent = true;
+    QList<TickerLine> m_tickers;
+    NewsSnapshot m_news;
+    Flank m_left;
+    Flank m_right;
+    ShaderOrBlack m_islandBackground;
+    ShaderOrBlack m_bannerBackground;
+    std::shared_ptr<Prefs::Observation> m_settings; // last: ends before anything it touches
+};

@@ -1,0 +1,147 @@
+#include "ui/strips/ticker_cell.h"
+
+#include "ui/components/ticker_colors.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The left end of the baseline that centres a line of `font` in a cell `cellHeight` high.
+double baseline(const StripFont &font, double cellHeight)
+{
+    const QFontMetricsF &metrics = font.metrics();
+    return (cellHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+}
+
+double deviceScale(const QPainter &painter)
+{
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
+struct Columns
+{
+    double name = 0;
+    double value = 0;
+    double secondary = 0;
+    bool hasSecondary = false;
+};
+
+Columns columnsOf(const TickerCellContent &content, const TickerCellFonts &fonts)
+{
+    if (content.columns)
+        return {content.columns->name, content.columns->value, content.columns->secondary, true};
+    Columns columns{fonts.name().width(content.symbol), fonts.value().width(content.value), 0,
+                    content.secondary.has_value()};
+    if (content.secondary)
+        columns.secondary = fonts.secondary().width(*content.secondary);
+    return columns;
+}
+
+} // namespace
+
+TickerCellFonts::TickerCellFonts(double fontSize)
+    : m_size(fontSize)
+    , m_name(AppFont::font(fontSize, QFont::DemiBold, false))
+    , m_value(AppFont::font(fontSize, QFont::Medium, true))
+    , m_secondary(AppFont::font(TickerGrid::secondaryFontSize(fontSize), QFont::DemiBold, true))
+{ }
+
+double TickerCellFonts::cellHeight() const
+{
+    return std::max({m_name.metrics().height(), m_value.metrics().height(), m_secondary.metrics().height()});
+}
+
+TickerCellContent TickerCellContent::of(const TickerLine &line, double fontSize,
+                                        std::optional<TickerGrid::FieldWidths> columns)
+{
+    return TickerCellContent{line.symbol(),
+                             line.valueText(),
+                             line.secondaryText(),
+                             TickerColors::valueColor(line),
+                             TickerColors::secondaryColor(line),
+                             fontSize,
+                             AppFont::chosen(),
+                             columns,
+                             line.isStale()};
+}
+
+namespace TickerCell {
+
+QSizeF size(const TickerCellContent &content, const TickerCellFonts &fonts)
+{
+    const Columns columns = columnsOf(content, fonts);
+    double width = columns.name + TickerGrid::fieldSpacing + columns.value;
+    if (columns.hasSecondary)
+        width += TickerGrid::fieldSpacing + columns.secondary;
+    return {width, fonts.cellHeight()};
+}
+
+void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, const TickerCellFonts &fonts)
+{
+    const Columns columns = columnsOf(content, fonts);
+    const double height = fonts.cellHeight();
+    // Each field stands against the right edge of its column, like right-aligned table cells.
+    const auto field = [&](const StripFont &font, const QString &text, const QColor &color, double left, double width) {
+        painter.setPen(color);
+        font.draw(painter, QPointF(origin.x() + left + width - font.width(text), origin.y() + baseline(font, height)),
+                  text);
+    };
+    double left = 0;
+    field(fonts.name(), content.symbol, Qt::white, left, columns.name);
+    left += columns.name + TickerGrid::fieldSpacing;
+    field(fonts.value(), content.value, content.valueColor, left, columns.value);
+    left += columns.value + TickerGrid::fieldSpacing;
+    // Without a secondary text a fixed column stays empty, keeping the page's columns aligned.
+    if (content.secondary)
+        field(fonts.secondary(), *content.secondary, content.secondaryColor, left, columns.secondary);
+}
+
+} // namespace TickerCell
+
+void TickerCellCache::resize(qsizetype count)
+{
+    m_slots.resize(std::max<qsizetype>(count, 0));
+}
+
+void TickerCellCache::paint(QPainter &painter, qsizetype index, const TickerCellContent &content,
+                            const TickerCellFonts &fonts, QPointF origin)
+{
+    if (index < 0)
+        return;
+    if (index >= m_slots.size())
+        m_slots.resize(index + 1);
+    const double scale = deviceScale(painter);
+    Slot &slot = m_slots[index];
+    if (!slot.drawn || slot.scale != scale || !(slot.content == content)) {
+        const QSizeF logical = TickerCell::size(content, fonts);
+        const QSize pixels(int(std::ceil(logical.width() * scale)), int(std::ceil(logical.height() * scale)));
+        slot.content = content;
+        slot.scale = scale;
+        slot.picture = QPixmap();
+        slot.drawn = true;
+        if (pixels.width() > 0 && pixels.height() > 0) {
+            QPixmap picture(pixels);
+            picture.setDevicePixelRatio(scale);
+            picture.fill(Qt::transparent);
+            QPainter cell(&picture);
+            cell.setRenderHint(QPainter::TextAntialiasing);
+            TickerCell::draw(cell, QPointF(0, 0), content, fonts);
+            cell.end();
+            slot.picture = std::move(picture);
+        }
+        ++m_renders;
+    }
+    if (slot.picture.isNull())
+        return;
+    // Whole device pixels: a pixmap drawn between them would be resampled and blur.
+    const QPointF snapped(std::round(origin.x() * scale) / scale, std::round(origin.y() * scale) / scale);
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * (content.stale ? TickerCell::staleOpacity : 1.0));
+    painter.drawPixmap(snapped, slot.picture);
+    painter.setOpacity(opacity);
+}

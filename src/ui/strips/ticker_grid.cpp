@@ -1,0 +1,216 @@
+#include "ui/strips/ticker_grid.h"
+
+#include "ui/components/strip_fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace TickerGrid {
+
+namespace {
+
+// Layout arithmetic on numbers the flank hands in: anything not finite counts as 0.
+double finite(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// Whole or half points, rounded down.
+double toHalfPoints(double size)
+{
+    return std::floor(2 * size) / 2;
+}
+
+int ceilDivide(int numerator, int denominator)
+{
+    return numerator / denominator + (numerator % denominator != 0 ? 1 : 0);
+}
+
+double widest(const StripFont &font, const QStringList &texts)
+{
+    double width = 0;
+    for (const QString &text : texts)
+        width = std::max(width, double(font.width(text)));
+    return width;
+}
+
+} // namespace
+
+TickerPaging::Range laneShare(int total, int lane, int laneCount)
+{
+    const TickerPaging::Range range = TickerPaging::laneRange(total, lane, laneCount);
+    if (range.isEmpty())
+        return {0, std::max(total, 0)};
+    return range;
+}
+
+double availableWidth(double width, double notchInset, double outerInset)
+{
+    return std::max(finite(width) - finite(notchInset) - finite(outerInset), minimumAvailableWidth);
+}
+
+double referenceFontSize(double height)
+{
+    return std::max(std::min(finite(height) * 0.5, 24.0), 13.0);
+}
+
+int slotCount(qint64 compactCount, int lineCount)
+{
+    if (lineCount <= 0)
+        return 1;
+    const qint64 cap = std::max<qint64>(compactCount, 1);
+    return int(std::min<qint64>({cap, qint64(lineCount), qint64(maxSlots)}));
+}
+
+GridChoice chooseGrid(const GridRequest &request)
+{
+    const double height = finite(request.height);
+    const int slotLimit = slotCount(request.compactCount, request.lineCount);
+    const double reference = referenceFontSize(height);
+    const double measured = finite(request.reference.sum());
+    const double needed = std::max(measured, 1.0);
+    const double usable = std::max(availableWidth(request.width, request.notchInset, request.outerInset) - 3, 1.0);
+
+    std::optional<GridChoice> best;
+    for (int columns = 1; columns <= std::min(slotLimit, maxColumns); ++columns) {
+        const int rows = std::clamp(ceilDivide(slotLimit, columns), 1, maxRows);
+        const double perCell = (usable - columnSpacing * (columns - 1)) / columns - 2 * fieldSpacing;
+        const double horizontal = reference * std::max(perCell, 0.0) / needed;
+        const double vertical = (height - rowSpacing * (rows - 1)) / (lineHeightFactor * rows);
+        const double size = toHalfPoints(std::min({horizontal, vertical, reference}));
+        if (!(size >= minimumFontSize))
+            continue;
+        const GridChoice candidate{columns, rows, std::clamp(columns * rows, 1, slotLimit), size};
+        const bool better = !best || candidate.shown > best->shown ||
+            (candidate.shown == best->shown && candidate.fontSize > best->fontSize) ||
+            (candidate.shown == best->shown && candidate.fontSize == best->fontSize && candidate.rows > best->rows);
+        if (better)
+            best = candidate;
+    }
+    if (best)
+        return *best;
+
+    const double horizontal = reference * std::max(usable - 2 * fieldSpacing, 0.0) / needed;
+    const double size = std::max(std::min({horizontal, height / lineHeightFactor, reference}), fallbackFontFloor);
+    return {1, 1, 1, toHalfPoints(size)};
+}
+
+int pageCount(int lineCount, int shown)
+{
+    if (lineCount <= 0)
+        return 1;
+    return std::max(ceilDivide(lineCount, std::max(shown, 1)), 1);
+}
+
+TickerPaging::Range pageRange(int lineCount, int shown, int page)
+{
+    return TickerPaging::laneRange(lineCount, page, pageCount(lineCount, shown));
+}
+
+double marqueeFontSize(double height)
+{
+    return std::max(std::min((finite(height) - 2) / 2.5, 20.0), 11.0);
+}
+
+double secondaryFontSize(double fontSize)
+{
+    return std::max(fontSize - 1, 7.0);
+}
+
+QStringList valueCandidates(const TickerLine &line)
+{
+    QStringList texts;
+    switch (line.kind()) {
+    case SlotKind::Ticker:
+        texts = {line.valuePrefix() + u"9999999"_s + line.valueSuffix()};
+        break;
+    case SlotKind::Weather:
+        texts = {u"↑188° ↓188°"_s, u"-188.8°"_s, u"188.8mm"_s};
+        break;
+    case SlotKind::Social:
+        texts = {u"888.8M"_s};
+        break;
+    case SlotKind::System:
+        texts = {u"CPU 100%"_s, u"↓888.8M"_s};
+        break;
+    }
+    texts.append(line.valueText());
+    return texts;
+}
+
+QStringList secondaryCandidates(const TickerLine &line)
+{
+    QStringList texts;
+    switch (line.kind()) {
+    case SlotKind::Ticker:
+        if (line.pnlText())
+            texts = {u"+$1.00M"_s, u"-$1.00M"_s};
+        else
+            texts = {u"+100.0%"_s, u"-100.0%"_s};
+        break;
+    case SlotKind::Weather:
+        texts = {u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s};
+        break;
+    case SlotKind::Social:
+        texts = {u"888.8K"_s};
+        break;
+    case SlotKind::System:
+        texts = {u"RAM 100%"_s, u"↑888.8M"_s};
+        break;
+    }
+    texts.append(line.secondaryText().value_or(QString()));
+    return texts;
+}
+
+FieldWidths cellFieldWidths(const QList<TickerLine> &lines, double fontSize)
+{
+    if (lines.isEmpty())
+        return {};
+    // One font per column for the whole set: building a font looks it up in the font database.
+    const StripFont name = AppFont::font(fontSize, QFont::DemiBold, false);
+    const StripFont value = AppFont::font(fontSize, QFont::Medium, true);
+    const StripFont secondary = AppFont::font(secondaryFontSize(fontSize), QFont::DemiBold, true);
+    FieldWidths widths;
+    for (const TickerLine &line : lines) {
+        widths.name = std::max(widths.name, double(name.width(line.symbol())));
+        widths.value = std::max(widths.value, widest(value, valueCandidates(line)));
+        widths.secondary = std::max(widths.secondary, widest(secondary, secondaryCandidates(line)));
+    }
+    return widths;
+}
+
+QSizeF gridSize(QSizeF cell, int columns, int rows)
+{
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    return {columns * cell.width() + (columns - 1) * columnSpacing, rows * cell.height() + (rows - 1) * rowSpacing};
+}
+
+QRectF outerAligned(const QRectF &frame, QSizeF size, NotchEdge notchEdge, double outerInset)
+{
+    // The notch on the trailing (right) edge leaves the outer edge on the left.
+    const double x =
+        notchEdge == NotchEdge::Trailing ? frame.left() + outerInset : frame.right() - outerInset - size.width();
+    const double y = frame.top() + (frame.height() - size.height()) / 2;
+    return {QPointF(x, y), size};
+}
+
+QList<QRectF> cellRects(const QRectF &grid, QSizeF cell, int columns, int count)
+{
+    columns = std::max(columns, 1);
+    QList<QRectF> rects;
+    rects.reserve(std::max(count, 0));
+    for (int index = 0; index < count; ++index) {
+        const int row = index / columns;
+        const int column = index % columns;
+        rects.append(QRectF(QPointF(grid.left() + column * (cell.width() + columnSpacing),
+                                    grid.top() + row * (cell.height() + rowSpacing)),
+                            cell));
+    }
+    return rects;
+}
+
+} // namespace TickerGrid

@@ -1,0 +1,332 @@
+#include "ui/strips/ticker_strip.h"
+
+#include "core/models/settings_keys.h"
+#include "core/prefs/observation.h"
+#include "ui/app/expansion.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont placeholderFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleName(QString());
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+const QColor placeholderColor(0x8E, 0x8E, 0x93);
+
+// The page timer's interval: the setting, at least a second. A value that is not a number
+// counts as the least, and a huge one stops at what a timer can wait.
+std::chrono::milliseconds pageInterval(double seconds)
+{
+    if (std::isnan(seconds))
+        return std::chrono::seconds(1);
+    const double milliseconds = std::clamp(seconds * 1000, 1000.0, double(std::numeric_limits<int>::max()));
+    return std::chrono::milliseconds(qint64(milliseconds));
+}
+
+// Equal, or both not a number: a stored value that is not a number changes nothing when read
+// again.
+bool sameNumber(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The width of a page of `columns` cells with these column widths.
+double pageWidth(const TickerGrid::FieldWidths &widths, int columns)
+{
+    return TickerGrid::gridSize(QSizeF(widths.cellWidth(), 0), columns, 1).width();
+}
+
+} // namespace
+
+TickerStrip::Settings TickerStrip::Settings::read()
+{
+    using namespace SettingsKeys;
+    return Settings{Prefs::value(fennerwhiskPageInterval()), Prefs::value(fennerwhiskCompactTickerCount()),
+                    Prefs::value(fennerwhiskTickerDisplayMode()), Prefs::value(fennerwhiskMarqueeSpeed()),
+                    Prefs::value(fennerwhiskFontFamily())};
+}
+
+TickerStrip::TickerStrip(StripContext context, QObject *parent)
+    : StripComponent(std::move(context), parent)
+    , m_settings(Settings::read())
+    , m_placeholderFont(placeholderFont(), false)
+    , m_frames(this->context().frames.request(FrameDriver::Kind::Marquee))
+{
+    using namespace SettingsKeys;
+    // Settings may be written from inside another observer's callback: act afterwards, from
+    // the event loop, and not at all once this strip is gone.
+    m_settingsObservation = Prefs::observe(
+        {&fennerwhiskPageInterval(), &fennerwhiskCompactTickerCount(), &fennerwhiskTickerDisplayMode(),
+         &fennerwhiskMarqueeSpeed(), &fennerwhiskFontFamily()},
+        {}, [this] { QMetaObject::invokeMethod(this, &TickerStrip::readSettings, Qt::QueuedConnection); });
+    relayout();
+}
+
+TickerStrip::~TickerStrip()
+{
+    stopTimer();
+}
+
+void TickerStrip::setLane(int lane, int laneCount)
+{
+    if (lane == m_lane && laneCount == m_laneCount)
+        return;
+    m_lane = lane;
+    m_laneCount = laneCount;
+    relayout();
+    Q_EMIT updateRequested();
+}
+
+void TickerStrip::setInsets(double notchInset, double outerInset)
+{
+    if (notchInset == m_notchInset && outerInset == m_outerInset)
+        return;
+    m_notchInset = notchInset;
+    m_outerInset = outerInset;
+    relayout();
+    Q_EMIT updateRequested();
+}
+
+void TickerStrip::setLines(const QList<TickerLine> &lines)
+{
+    // The engine publishes every second; most of the time nothing on the strip has changed.
+    if (lines == m_lines)
+        return;
+    const bool countChanged = lines.size() != m_lines.size();
+    m_lines = lines;
+    relayout();
+    if (countChanged)
+        restartTimer();
+    Q_EMIT updateRequested();
+}
+
+QList<TickerLine> TickerStrip::laneLines() const
+{
+    return m_lines.mid(m_share.start, m_share.size());
+}
+
+void TickerStrip::reduceMotionChanged()
+{
+    updateFrames();
+    Q_EMIT updateRequested();
+}
+
+void TickerStrip::click(QPointF)
+{
+    Expansion &expansion = context().expansion;
+    expansion.setExpanded(!expansion.expanded());
+}
+
+void TickerStrip::layoutChanged()
+{
+    relayout();
+}
+
+void TickerStrip::shownChanged()
+{
+    if (isShown())
+        restartTimer();
+    else
+        stopTimer(); // the page stays where it was
+    updateFrames();
+}
+
+void TickerStrip::readSettings()
+{
+    const Settings settings = Settings::read();
+    const bool paging = !sameNumber(settings.pageInterval, m_settings.pageInterval) ||
+        settings.compactCount != m_settings.compactCount || settings.mode != m_settings.mode;
+    const bool looks =
+        !sameNumber(settings.marqueeSpeed, m_settings.marqueeSpeed) || settings.fontFamily != m_settings.fontFamily;
+    if (!paging && !looks)
+        return;
+    m_settings = settings;
+    relayout();
+    if (paging)
+        restartTimer();
+    Q_EMIT updateRequested();
+}
+
+void TickerStrip::relayout()
+{
+    const int total = int(std::min<qsizetype>(m_lines.size(), std::numeric_limits<int>::max()));
+    m_share = TickerGrid::laneShare(total, m_lane, m_laneCount);
+    m_cells.clear();
+    m_fonts.reset();
+    m_row = ScrollingRow();
+
+    const QList<TickerLine> lines = laneLines();
+    const FlankLayout &flank = layout();
+    if (!lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged) {
+        const TickerGrid::FieldWidths reference =
+            TickerGrid::cellFieldWidths(lines, TickerGrid::referenceFontSize(flank.height));
+        m_choice = TickerGrid::chooseGrid({flank.height, flank.width, m_notchInset, m_outerInset,
+                                           m_settings.compactCount, int(lines.size()), reference});
+        // Text is drawn at whole pixel sizes, so a half-point choice would be drawn half a pixel
+        // larger than the layout allowed for: take the whole size below it, and smaller still
+        // while the measured page is wider than the content area.
+        const double available = TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset);
+        m_cellFontSize = std::max(std::floor(m_choice.fontSize), 1.0);
+        m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize);
+        while (m_cellFontSize > TickerGrid::fallbackFontFloor && pageWidth(m_columns, m_choice.columns) > available) {
+            m_cellFontSize -= 1;
+            m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize);
+        }
+        m_fonts.emplace(m_cellFontSize);
+        for (const TickerLine &line : lines)
+            m_cells.append(TickerCellContent::of(line, m_cellFontSize, m_columns));
+        publishPaging(m_choice.shown, int(lines.size()));
+    } else if (!lines.isEmpty()) {
+        const double fontSize = TickerGrid::marqueeFontSize(flank.height);
+        m_fonts.emplace(fontSize);
+        QList<double> widths;
+        widths.reserve(lines.size());
+        for (const TickerLine &line : lines) {
+            m_cells.append(TickerCellContent::of(line, fontSize));
+            // Whole points, so that every cell of the row starts on a device pixel.
+            widths.append(std::ceil(TickerCell::size(m_cells.constLast(), *m_fonts).width()));
+        }
+        const Qt::Alignment towardNotch = flank.notchEdge == NotchEdge::Trailing ? Qt::AlignRight : Qt::AlignLeft;
+        m_row =
+            ScrollingRow(m_settings.marqueeSpeed, TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset),
+                         marqueeSpacing, towardNotch | Qt::AlignVCenter, widths);
+    }
+    m_cache.resize(m_cells.size());
+    updateFrames();
+}
+
+void TickerStrip::publishPaging(int shown, int pool)
+{
+    // The timer turns pages by what the grid last laid out, so both agree on the page count;
+    // without lines the last page size and count stay.
+    m_pageSize = shown;
+    m_pagePool = pool;
+}
+
+void TickerStrip::restartTimer()
+{
+    stopTimer();
+    m_page = 0;
+    if (m_settings.mode == TickerDisplayMode::Marquee || !isShown())
+        return;
+    armTimer();
+}
+
+void TickerStrip::stopTimer()
+{
+    m_timer.cancel();
+    m_timer = Clock::Timer();
+    m_timerArmed = false;
+}
+
+void TickerStrip::armTimer()
+{
+    m_timer = context().wall.singleShot(pageInterval(m_settings.pageInterval), this, [this] { turnPage(); });
+    m_timerArmed = true;
+}
+
+void TickerStrip::turnPage()
+{
+    m_timerArmed = false;
+    const int next = TickerPaging::nextPage(m_page, m_pagePool, m_pageSize);
+    armTimer();
+    if (next == m_page)
+        return;
+    m_page = next;
+    Q_EMIT updateRequested();
+}
+
+bool TickerStrip::shouldMove() const
+{
+    return isShown() && m_settings.mode == TickerDisplayMode::Marquee && !m_cells.isEmpty() &&
+        m_row.scrolls(context().isMotionReduced());
+}
+
+void TickerStrip::updateFrames()
+{
+    const bool move = shouldMove();
+    m_frames.setActive(move);
+    if (move && !m_frameConnection)
+        m_frameConnection = connect(&context().frames, &FrameDriver::frame, this, &TickerStrip::updateRequested);
+    else if (!move && m_frameConnection)
+        disconnect(m_frameConnection);
+}
+
+QRectF TickerStrip::contentFrame(const QRectF &frame, double width) const
+{
+    return TickerGrid::outerAligned(frame, QSizeF(width, frame.height()), layout().notchEdge, m_outerInset);
+}
+
+QList<QRectF> TickerStrip::pageCellRects(const QRectF &frame) const
+{
+    if (m_settings.mode != TickerDisplayMode::Paged || m_cells.isEmpty() || !m_fonts)
+        return {};
+    const TickerPaging::Range page = TickerGrid::pageRange(int(m_cells.size()), m_choice.shown, m_page);
+    const QSizeF cell(m_columns.cellWidth(), m_fonts->cellHeight());
+    const QRectF grid = TickerGrid::outerAligned(frame, TickerGrid::gridSize(cell, m_choice.columns, m_choice.rows),
+                                                 layout().notchEdge, m_outerInset);
+    return TickerGrid::cellRects(grid, cell, m_choice.columns, page.size());
+}
+
+void TickerStrip::paint(QPainter &painter, const QRectF &frame)
+{
+    if (m_lines.isEmpty())
+        paintPlaceholder(painter, frame);
+    else if (m_settings.mode == TickerDisplayMode::Paged)
+        paintPaged(painter, frame);
+    else
+        paintMarquee(painter, frame);
+}
+
+void TickerStrip::paintPlaceholder(QPainter &painter, const QRectF &frame) const
+{
+    static const QString dash = u"—"_s;
+    const QFontMetricsF &metrics = m_placeholderFont.metrics();
+    const QRectF area = contentFrame(frame, m_placeholderFont.width(dash));
+    const double baseline =
+        area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    painter.save();
+    painter.setPen(placeholderColor);
+    m_placeholderFont.draw(painter, QPointF(area.left(), baseline), dash);
+    painter.restore();
+}
+
+void TickerStrip::paintPaged(QPainter &painter, const QRectF &frame)
+{
+    if (!m_fonts)
+        return;
+    const TickerPaging::Range page = TickerGrid::pageRange(int(m_cells.size()), m_choice.shown, m_page);
+    const QList<QRectF> rects = pageCellRects(frame);
+    for (int i = 0; i < rects.size(); ++i)
+        m_cache.paint(painter, page.start + i, m_cells[page.start + i], *m_fonts, rects[i].topLeft());
+}
+
+void TickerStrip::paintMarquee(QPainter &painter, const QRectF &frame)
+{
+    if (!m_fonts)
+        return;
+    const bool reduceMotion = context().isMotionReduced();
+    // The desktop may have asked for less motion since the last frame.
+    if (m_frames.isActive() != shouldMove())
+        updateFrames();
+    const double cellHeight = m_fonts->cellHeight();
+    m_row.paint(painter, contentFrame(frame, m_row.frameWidth()), context().clock.effectiveTime(), reduceMotion,
+                [this, cellHeight](QPainter &p, qsizetype item, const QRectF &rect) {
+                    const QPointF origin(rect.left(), rect.top() + (rect.height() - cellHeight) / 2);
+                    m_cache.paint(p, item, m_cells[item], *m_fonts, origin);
+                });
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/models/display_options.h"
+#include "core/models/ticker_line.h"
+#include "core/platform/clock.h"
+#include "ui/components/strip_fonts.h"
+#include "ui/strips/frame_driver.h"
+#include "ui/strips/scrolling_row.h"
+#include "ui/strips/strip_component.h"
+#include "ui/strips/ticker_cell.h"
+#include "ui/strips/ticker_grid.h"
+
+#include <QList>
+#include <QMetaObject>
+
+#include <memory>
+#include <optional>
+
+namespace Prefs {
+class Observation;
+} // namespace Prefs
+
+// One flank of ticker cells: symbol, value and secondary text of each line the engine
+// publishes. In the paged form a small grid, sized to fit the flank, shows a page of cells and
+// a timer turns the pages; in the marquee form every cell runs past in one scrolling row that
+// keeps step with every other marquee. Without lines the flank shows a dash.
+//
+// When both flanks show tickers they split the lines into two lanes. A click anywhere opens or
+// closes the drop-down panel.
+//
+// The row that owns the strip pushes the engine's lines in through setLines(); the strip
+// follows its own settings (page interval, cells per page, form, marquee speed, typeface).
+class TickerStrip final : public StripComponent
+{
+    Q_OBJECT
+public:
+    // The room kept free beside the notch and the padding on the outer edge that the strip row
+    // gives a ticker flank.
+    static constexpr double defaultNotchInset = 22;
+    static constexpr double defaultOuterInset = 14;
+    // Between the cells of the marquee.
+    static constexpr double marqueeSpacing = 22;
+
+    explicit TickerStrip(StripContext context, QObject *parent = nullptr);
+    ~TickerStrip() override;
+
+    // This strip is lane `lane` of `laneCount` strips sharing the lines.
+    void setLane(int lane, int laneCount);
+    int lane() const { return m_lane; }
+    int laneCount() const { return m_laneCount; }
+
+    void setInsets(double notchInset, double outerInset);
+    double notchInset() const { return m_notchInset; }
+    double outerInset() const { return m_outerInset; }
+
+    // Every line the engine shows on the strips; this strip draws its lane's share.
+    void setLines(const QList<TickerLine> &lines);
+    const QList<TickerLine> &lines() const { return m_lines; }
+    // The lines of this strip's lane: its share, or all of them when its share is empty.
+    QList<TickerLine> laneLines() const;
+
+    void reduceMotionChanged() override;
+
+    void paint(QPainter &painter, const QRectF &frame) override;
+    void click(QPointF pos) override;
+
+    TickerDisplayMode displayMode() const { return m_settings.mode; }
+    // The page on show, and the page size and line count the page timer turns pages by: those
+    // the grid last laid out.
+    int currentPage() const { return m_page; }
+    int pageSize() const { return m_pageSize; }
+    int pagePool() const { return m_pagePool; }
+    bool isPageTimerRunning() const { return m_timerArmed; }
+    // Whether the strip asks the frame driver for frames: only while shown and scrolling.
+    bool wantsFrames() const { return m_frames.isActive(); }
+
+    // The paged form's layout for the present lines and flank.
+    const TickerGrid::GridChoice &gridChoice() const { return m_choice; }
+    const TickerGrid::FieldWidths &columnWidths() const { return m_columns; }
+    // The size the paged cells are drawn at: the choice's size in whole pixels, smaller if the
+    // page would not fit otherwise.
+    double cellFontSize() const { return m_cellFontSize; }
+    // Where the cells of the current page stand when the flank is painted into `frame`;
+    // empty outside the paged form or without lines.
+    QList<QRectF> pageCellRects(const QRectF &frame) const;
+    // The marquee form's row; empty outside it.
+    const ScrollingRow &marqueeRow() const { return m_row; }
+    // How many cell pictures have been drawn, to see that frames reuse them.
+    qsizetype cellRenderCount() const { return m_cache.renderCount(); }
+
+protected:
+    void layoutChanged() override;
+    void shownChanged() override;
+
+private:
+    struct Settings
+    {
+        double pageInterval = 10;
+        qint64 compactCount = 2;
+        TickerDisplayMode mode = TickerDisplayMode::Paged;
+        double marqueeSpeed = 10;
+        qint64 fontFamily = 4;
+
+        static Settings read();
+    };
+
+    void readSettings();
+    void relayout();
+    void publishPaging(int shown, int pool);
+    void restartTimer();
+    void stopTimer();
+    void armTimer();
+    void turnPage();
+    bool shouldMove() const;
+    void updateFrames();
+    QRectF contentFrame(const QRectF &frame, double width) const;
+    void paintPlaceholder(QPainter &painter, const QRectF &frame) const;
+    void paintPaged(QPainter &painter, const QRectF &frame);
+    void paintMarquee(QPainter &painter, const QRectF &frame);
+
+    QList<TickerLine> m_lines;
+    int m_lane = 0;
+    int m_laneCount = 1;
+    double m_notchInset = defaultNotchInset;
+    double m_outerInset = defaultOuterInset;
+    Settings m_settings;
+
+    // The present layout: the lane's share, the cells and their fonts, and the form's geometry.
+    TickerPaging::Range m_share;
+    QList<TickerCellContent> m_cells;
+    std::optional<TickerCellFonts> m_fonts;
+    TickerGrid::GridChoice m_choice;
+    TickerGrid::FieldWidths m_columns;
+    double m_cellFontSize = 0;
+    ScrollingRow m_row;
+    TickerCellCache m_cache;
+    StripFont m_placeholderFont;
+
+    int m_page = 0;
+    int m_pageSize = 1;
+    int m_pagePool = 1;
+    Clock::Timer m_timer;
+    bool m_timerArmed = false;
+
+    FrameDriver::Request m_frames;
+    QMetaObject::Connection m_frameConnection;
+    std::shared_ptr<Prefs::Observation> m_settingsObservation;
+};

@@ -1,0 +1,130 @@
+// Whole strip rows compared with reviewed pictures: a news flank and a paged ticker flank
+// around the island, and the no-data banner, at 1× and 2×, from a fixed market and a fixed
+// clock. Fonts are those the install script provides; a picture may differ from its reference
+// only in a few anti-aliased pixels.
+//
+// FENNERWHISK_UPDATE_GOLDENS=1 writes the pictures instead of comparing (review them before
+// committing).
+#include "ui/components/shader_driver.h"
+#include "ui/strips/strip_row.h"
+
+#include "core/models/notch_geometry.h"
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+
+#include "strip_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<TickerLine> market()
+{
+    auto line = [](const QString &symbol, const QString &price, const QString &change, bool up, bool stale) {
+        TickerLine::Fields fields;
+        fields.symbol = symbol;
+        fields.priceText = price;
+        fields.pctText = change;
+        fields.isUp = up;
+        fields.isStale = stale;
+        return TickerLine(fields);
+    };
+    return {line(u"BTC"_s, u"97214.50"_s, u"+2.31"_s, true, false),
+            line(u"ETH"_s, u"3641.22"_s, u"-1.08"_s, false, true)};
+}
+
+NewsSnapshot headlines(const QDateTime &now)
+{
+    NewsSnapshot news;
+    news.loading = false;
+    news.headlines = {u"Central bank holds rates"_s, u"Chipmaker shares jump"_s};
+    news.breakingMask = {true, false};
+    news.sources = {u"Wire"_s, u"Markets"_s};
+    news.times = {now.addSecs(-60), now.addSecs(-600)};
+    news.laneMask = {3, 3};
+    return news;
+}
+
+class StripGoldenTest : public testing::TestWithParam<std::tuple<const char *, int>>
+{
+protected:
+    StripTestEnv env;
+    ShaderDriver shader{{}, env.wall};
+    NotchGeometry geometry;
+};
+
+// Share of pixels whose channels differ by more than a rounding step.
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1;
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int delta =
+                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            differing += delta > 8;
+        }
+    }
+    return double(differing) / double(a.width() * a.height());
+}
+
+TEST_P(StripGoldenTest, MatchesTheReviewedPicture)
+{
+    const auto [scene, ratio] = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskPageInterval(), 10.0);
+    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(2));
+    ScreenInfo screen;
+    screen.id = u"DP-1"_s;
+    screen.frame = screen.availableFrame = QRectF(0, 0, 1920, 1080);
+    screen.devicePixelRatio = ratio;
+    screen.stableKey = u"MONITOR"_s;
+    geometry.update(screen);
+
+    StripRow row(env.context(), shader, geometry);
+    row.resize(634, 32);
+    row.show();
+    row.setTickers(market());
+    row.setNews(headlines(env.wall.wallNow()));
+    if (scene == std::string_view("banner"))
+        row.setDataPresent(false);
+    QCoreApplication::processEvents();
+
+    QImage image(QSize(634, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    row.render(&image);
+
+    const QString name = u"%1-%2x.png"_s.arg(QString::fromLatin1(scene)).arg(ratio);
+    const QString path = QDir(QStringLiteral(FIXTURES_DIR "/strips")).filePath(name);
+    if (qEnvironmentVariableIntValue("FENNERWHISK_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(image.save(path));
+        GTEST_SKIP() << "wrote " << path.toStdString();
+    }
+    const QImage reference(path);
+    ASSERT_FALSE(reference.isNull()) << "missing " << path.toStdString();
+    const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
+    const double share = differingShare(actual, reference.convertToFormat(QImage::Format_ARGB32));
+    if (share > 0.01)
+        actual.save(QDir::temp().filePath(name));
+    EXPECT_LE(share, 0.01) << "differs from " << path.toStdString() << "; this run's picture is in "
+                           << QDir::temp().filePath(name).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, StripGoldenTest,
+                         testing::Combine(testing::Values("strips", "banner"), testing::Values(1, 2)),
+                         [](const auto &scene) {
+                             return std::string(std::get<0>(scene.param)) + "_" +
+                                 std::to_string(std::get<1>(scene.param)) + "x";
+                         });
+
+} // namespace

@@ -1,0 +1,332 @@
+// The strip row of one panel: which strip each flank shows, the no-data banner, the island,
+// the gap, the calibration guide, and the pointer over the flanks.
+#include "ui/strips/strip_row.h"
+
+#include "core/models/notch_geometry.h"
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+#include "ui/components/shader_driver.h"
+#include "ui/strips/news_strip.h"
+#include "ui/strips/ticker_strip.h"
+
+#include "qt_printers.h"
+#include "strip_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ScreenInfo monitor()
+{
+    ScreenInfo info;
+    info.id = u"DP-1"_s;
+    info.frame = info.availableFrame = QRectF(0, 0, 1920, 1080);
+    info.devicePixelRatio = 1;
+    info.stableKey = u"MONITOR"_s;
+    return info;
+}
+
+ScreenInfo notchedLaptop()
+{
+    ScreenInfo info;
+    info.id = u"eDP-1"_s;
+    info.frame = QRectF(0, 0, 1512, 982);
+    info.availableFrame = QRectF(0, 32, 1512, 950);
+    info.devicePixelRatio = 2;
+    info.safeAreaTop = 32;
+    info.auxiliaryTopLeft = QSizeF(540, 32);
+    info.auxiliaryTopRight = QSizeF(540, 32);
+    info.stableKey = u"LAPTOP"_s;
+    return info;
+}
+
+class StripRowTest : public testing::Test
+{
+protected:
+    std::unique_ptr<StripRow> makeRow(const ScreenInfo &screen, QSize size)
+    {
+        geometry.update(screen);
+        auto row = std::make_unique<StripRow>(env.context(), shader, geometry);
+        // As the panel does: the strip row is as high as the island, rounded up.
+        row->resize(size.width(), std::max(size.height(), int(std::ceil(geometry.islandHeight()))));
+        row->show();
+        return row;
+    }
+
+    static QImage render(StripRow &row, qreal ratio)
+    {
+        QImage image((QSizeF(row.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        row.render(&image);
+        return image;
+    }
+
+    static QColor at(const QImage &image, QPointF point)
+    {
+        const qreal ratio = image.devicePixelRatio();
+        return image.pixelColor(int(point.x() * ratio), int(point.y() * ratio));
+    }
+
+    static void move(StripRow &row, QPointF pos)
+    {
+        QMouseEvent event(QEvent::MouseMove, pos, row.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &event);
+    }
+
+    static void press(StripRow &row, QPointF pos)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, pos, row.mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &event);
+    }
+
+    static void settle() { QCoreApplication::processEvents(); }
+
+    StripTestEnv env;
+    ShaderDriver shader{{}, env.wall};
+    NotchGeometry geometry;
+};
+
+// What a flank shows: a news lane (breaking only or not), or a ticker lane of a count.
+struct FlankShows
+{
+    bool news;
+    int lane;
+    bool breakingOnly = false; // news
+    int laneCount = 1; // tickers
+};
+
+struct ModeCase
+{
+    const char *name;
+    SideMode a;
+    SideMode b;
+    FlankShows left;
+    FlankShows right;
+};
+
+void expectShows(StripComponent *strip, const FlankShows &shows)
+{
+    if (shows.news) {
+        const auto *news = dynamic_cast<NewsStrip *>(strip);
+        ASSERT_NE(news, nullptr);
+        EXPECT_EQ(news->lane(), shows.lane);
+        EXPECT_EQ(news->breakingOnly(), shows.breakingOnly);
+    } else {
+        const auto *ticker = dynamic_cast<TickerStrip *>(strip);
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_EQ(ticker->lane(), shows.lane);
+        EXPECT_EQ(ticker->laneCount(), shows.laneCount);
+    }
+}
+
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StripRowModeTest : public StripRowTest, public testing::WithParamInterface<ModeCase>
+{ };
+
+TEST_P(StripRowModeTest, EachFlankShowsTheStripOfItsMode)
+{
+    const ModeCase c = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), c.a);
+    Prefs::setValue(SettingsKeys::fennerwhiskSideBMode(), c.b);
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    expectShows(row->strip(StripRow::Side::A), c.left);
+    expectShows(row->strip(StripRow::Side::B), c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StripRowModeTest,
+    testing::Values(
+        ModeCase{"Defaults", SideMode::News, SideMode::Strip, {true, 0}, {false, 0}},
+        // Two news flanks show the two lanes.
+        ModeCase{"BothNews", SideMode::News, SideMode::News, {true, 0}, {true, 1}},
+        ModeCase{"BreakingAndNews", SideMode::BreakingNews, SideMode::News, {true, 0, true}, {true, 1}},
+        ModeCase{"NewsAndBreaking", SideMode::News, SideMode::BreakingNews, {true, 0}, {true, 1, true}},
+        // Two ticker flanks share the lines between them.
+        ModeCase{"BothTickers", SideMode::Strip, SideMode::Strip, {false, 0, false, 2}, {false, 1, false, 2}},
+        ModeCase{"TickerThenNews", SideMode::Strip, SideMode::News, {false, 0}, {true, 0}},
+        ModeCase{"TickerThenBreaking", SideMode::Strip, SideMode::BreakingNews, {false, 0}, {true, 0, true}}));
+
+TEST_F(StripRowTest, HandsTheEngineStateToItsStrips)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), SideMode::Strip);
+    Prefs::setValue(SettingsKeys::fennerwhiskSideBMode(), SideMode::News);
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    TickerLine::Fields fields;
+    fields.symbol = u"BTC"_s;
+    fields.priceText = u"97,000"_s;
+    row->setTickers({TickerLine(fields)});
+    NewsSnapshot news;
+    news.headlines = {u"Rates on hold"_s};
+    news.loading = false;
+    row->setNews(news);
+    EXPECT_EQ(dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::A))->lines().size(), 1);
+    EXPECT_EQ(dynamic_cast<NewsStrip *>(row->strip(StripRow::Side::B))->currentSegments().size(), 1);
+
+    // A strip that replaces another starts from the same state.
+    Prefs::setValue(SettingsKeys::fennerwhiskSideBMode(), SideMode::Strip);
+    settle();
+    EXPECT_EQ(dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::B))->lines().size(), 1);
+}
+
+TEST_F(StripRowTest, ClicksBelongToTheFlanksNotTheGap)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), SideMode::Strip);
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    press(*row, row->rowLayout().gap.center());
+    EXPECT_FALSE(env.expansion.expanded());
+    press(*row, row->rowLayout().left.center());
+    EXPECT_TRUE(env.expansion.expanded()) << "a click on a ticker flank opens the panel";
+}
+
+TEST_F(StripRowTest, FlanksGetTheirSizeEdgeAndBackground)
+{
+    const auto row = makeRow(notchedLaptop(), QSize(1512, 32));
+    const FlankLayout left = row->strip(StripRow::Side::A)->layout();
+    const FlankLayout right = row->strip(StripRow::Side::B)->layout();
+    const double height = geometry.islandHeight(); // the housing plus one device pixel
+    EXPECT_EQ(left, (FlankLayout{548, height, NotchEdge::Trailing, 12, true}));
+    EXPECT_EQ(right, (FlankLayout{548, height, NotchEdge::Leading, 12, true}));
+
+    env.expansion.setExpanded(true);
+    EXPECT_EQ(row->strip(StripRow::Side::A)->layout().outerBottomCornerRadius, 0);
+}
+
+TEST_F(StripRowTest, ChangingASideModeReplacesItsStrip)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    ASSERT_NE(dynamic_cast<NewsStrip *>(row->strip(StripRow::Side::A)), nullptr);
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), SideMode::Strip);
+    settle();
+    EXPECT_NE(dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::A)), nullptr);
+}
+
+TEST_F(StripRowTest, HoverPausesOnlyOverAFlank)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    const RowLayout layout = row->rowLayout();
+    move(*row, layout.gap.center());
+    EXPECT_FALSE(env.clock.isPaused()) << "the gap is not a strip";
+    move(*row, layout.left.center());
+    EXPECT_TRUE(env.clock.isPaused());
+    EXPECT_TRUE(row->strip(StripRow::Side::A)->isHovered());
+    move(*row, layout.right.center());
+    EXPECT_TRUE(env.clock.isPaused());
+    EXPECT_FALSE(row->strip(StripRow::Side::A)->isHovered());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(row.get(), &leave);
+    EXPECT_FALSE(env.clock.isPaused());
+}
+
+// A hover that paused the marquees must not outlive the strip or its visibility.
+TEST_F(StripRowTest, HidingOrReplacingAHoveredStripResumesTheMarquees)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    move(*row, row->rowLayout().left.center());
+    ASSERT_TRUE(env.clock.isPaused());
+    row->hide();
+    EXPECT_FALSE(env.clock.isPaused());
+
+    row->show();
+    move(*row, row->rowLayout().left.center());
+    ASSERT_TRUE(env.clock.isPaused());
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), SideMode::Strip);
+    settle();
+    EXPECT_FALSE(env.clock.isPaused());
+}
+
+TEST_F(StripRowTest, BannerReplacesTheFlanksWhileNoDataArrives)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    QSignalSpy settings(row.get(), &StripRow::settingsRequested);
+    row->setDataPresent(false);
+    EXPECT_FALSE(row->strip(StripRow::Side::A)->isShown());
+    EXPECT_FALSE(row->strip(StripRow::Side::B)->isShown());
+
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage image = render(*row, ratio);
+        int yellow = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, image.height() / 2);
+            yellow += pixel.red() > 200 && pixel.green() > 170 && pixel.blue() < 80;
+        }
+        EXPECT_GT(yellow, 3) << "the warning sign at " << ratio << "×";
+    }
+
+    press(*row, row->rowLayout().gap.center());
+    EXPECT_EQ(settings.count(), 1) << "the whole banner opens the settings";
+
+    row->setDataPresent(true);
+    EXPECT_TRUE(row->strip(StripRow::Side::A)->isShown());
+    press(*row, row->rowLayout().left.center());
+    EXPECT_EQ(settings.count(), 1);
+}
+
+TEST_F(StripRowTest, DropDownShowsOnlyWithData)
+{
+    const auto row = makeRow(monitor(), QSize(634, 400));
+    env.expansion.setExpanded(true);
+    EXPECT_TRUE(row->paintedRegion().contains(QPoint(317, 200)));
+    row->setDataPresent(false);
+    EXPECT_FALSE(row->paintedRegion().contains(QPoint(317, 200)));
+}
+
+TEST_F(StripRowTest, SimulatedIslandIsBlackInsideItsOutline)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage image = render(*row, ratio);
+        EXPECT_EQ(at(image, {317, 16}), QColor(Qt::black)) << ratio;
+        EXPECT_GT(at(image, {8, 0.5}).alpha(), 200) << "the top flares out, " << ratio;
+        EXPECT_EQ(at(image, {10.5, 31.5}).alpha(), 0) << "the bottom corners are round, " << ratio;
+    }
+}
+
+TEST_F(StripRowTest, RealNotchGapIsClearUntilExpanded)
+{
+    const auto row = makeRow(notchedLaptop(), QSize(1512, 32));
+    const RowLayout layout = row->rowLayout();
+    const QPointF middle(layout.gap.center().x(), 10);
+    EXPECT_EQ(at(render(*row, 2), middle).alpha(), 0);
+    EXPECT_EQ(at(render(*row, 2), layout.cornerFills[0].center()), QColor(Qt::black));
+    env.expansion.setExpanded(true);
+    EXPECT_EQ(at(render(*row, 2), middle), QColor(Qt::black));
+}
+
+TEST_F(StripRowTest, CalibrationGuideIsOneDevicePixel)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskCalibGuideVisible(), true);
+    const auto row = makeRow(notchedLaptop(), QSize(1512, 32)); // a 2× display
+    const QImage image = render(*row, 2);
+    const int bottom = int(std::round(geometry.islandHeight() * 2)) - 1;
+    EXPECT_EQ(image.pixelColor(400, bottom), QColor(255, 0, 255));
+    EXPECT_NE(image.pixelColor(400, bottom - 1), QColor(255, 0, 255));
+}
+
+TEST_F(StripRowTest, FlankOutlineRoundsOnlyTheOuterBottomCorner)
+{
+    const QRectF rect(0, 0, 100, 32);
+    const QPainterPath left = StripRow::flankOutline(rect, NotchEdge::Trailing, 12);
+    EXPECT_FALSE(left.contains(QPointF(0.5, 31.5)));
+    EXPECT_TRUE(left.contains(QPointF(99.5, 31.5)));
+    EXPECT_TRUE(left.contains(QPointF(0.5, 0.5)));
+    const QPainterPath right = StripRow::flankOutline(rect, NotchEdge::Leading, 12);
+    EXPECT_TRUE(right.contains(QPointF(0.5, 31.5)));
+    EXPECT_FALSE(right.contains(QPointF(99.5, 31.5)));
+    EXPECT_EQ(StripRow::flankOutline(rect, NotchEdge::Leading, 0).boundingRect(), rect);
+}
+
+} // namespace

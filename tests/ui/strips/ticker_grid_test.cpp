@@ -1,0 +1,283 @@
+// The layout rules of the ticker strip: lane shares, the page chooser, balanced pages, column
+// widths and where cells stand on a flank.
+#include "ui/strips/ticker_grid.h"
+
+#include "ui/components/strip_fonts.h"
+
+#include "strip_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace TickerPaging {
+inline void PrintTo(const Range &range, std::ostream *os)
+{
+    *os << range.start << "..<" << range.end;
+}
+} // namespace TickerPaging
+
+namespace TickerGrid {
+void PrintTo(const GridChoice &choice, std::ostream *os)
+{
+    *os << choice.columns << " columns × " << choice.rows << " rows, " << choice.shown << " shown at "
+        << choice.fontSize << " pt";
+}
+} // namespace TickerGrid
+
+namespace {
+
+using TickerGrid::FieldWidths;
+using TickerGrid::GridChoice;
+using TickerGrid::GridRequest;
+using TickerPaging::Range;
+
+constexpr double ampleWidth = 2000;
+// Reference columns 100 pt wide in all, split as a cell would be.
+constexpr FieldWidths hundred{30, 45, 25};
+
+// A flank whose usable width (after the insets of 22 and 14 and the 3 pt margin) is `usable`.
+constexpr double flankForUsable(double usable)
+{
+    return usable + 3 + 22 + 14;
+}
+
+struct ChooserCase
+{
+    const char *name;
+    double height;
+    double width;
+    qint64 compactCount;
+    int lineCount;
+    FieldWidths reference;
+    GridChoice expected;
+};
+
+class ChooseGridTest : public testing::TestWithParam<ChooserCase>
+{ };
+
+TEST_P(ChooseGridTest, ChoosesTheLayoutThatShowsMostAtTheLargestSize)
+{
+    const ChooserCase &c = GetParam();
+    const GridRequest request{c.height, c.width, 22, 14, c.compactCount, c.lineCount, c.reference};
+    EXPECT_EQ(TickerGrid::chooseGrid(request), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChooseGridTest,
+    testing::Values(
+        // Three rows in one column would need 7.5 pt text; one row of three fits at R = 16.
+        ChooserCase{"OneRowOfThree", 32, ampleWidth, 3, 3, hundred, {3, 1, 3, 16}},
+        // Three columns would need 7 pt text; two columns round up to two rows, one position empty.
+        ChooserCase{"ThreeInTwoColumns", 32, flankForUsable(200), 3, 3, hundred, {2, 2, 3, 12.5}},
+        // Five cells in two columns take three rows and beat three cells in one column.
+        ChooserCase{"FiveInTwoColumns", 60, flankForUsable(150), 5, 5, hundred, {2, 3, 5, 12.5}},
+        // As many cells at the same size: more rows win.
+        ChooserCase{"SameSizeMoreRows", 80, ampleWidth, 2, 2, hundred, {1, 2, 2, 24}},
+        // The compact count of 2 over seven lines.
+        ChooserCase{"TwoOfSeven", 32, ampleWidth, 2, 7, hundred, {2, 1, 2, 16}},
+        // Never more than six cells a page.
+        ChooserCase{"AtMostSix", 60, ampleWidth, 10, 9, hundred, {3, 2, 6, 24}},
+        // A compact count below one counts as one.
+        ChooserCase{"CountZero", 32, ampleWidth, 0, 4, hundred, {1, 1, 1, 16}},
+        ChooserCase{"NoLines", 32, ampleWidth, 2, 0, FieldWidths{}, {1, 1, 1, 16}},
+        // Too low for 8 pt text: one cell at what fits, rounded down to half points.
+        ChooserCase{"FallbackByHeight", 8, ampleWidth, 2, 1, hundred, {1, 1, 1, 6.5}},
+        // Never below 6 pt, however small.
+        ChooserCase{"FallbackFloorByHeight", 5, ampleWidth, 2, 3, hundred, {1, 1, 1, 6}},
+        ChooserCase{"FallbackFloorByWidth", 32, 0, 2, 3, FieldWidths{100, 100, 100}, {1, 1, 1, 6}},
+        ChooserCase{
+            "HeightNotANumber", std::numeric_limits<double>::quiet_NaN(), ampleWidth, 2, 3, hundred, {1, 1, 1, 6}},
+        ChooserCase{"WidthsNotANumber",
+                    32,
+                    ampleWidth,
+                    3,
+                    3,
+                    FieldWidths{std::numeric_limits<double>::quiet_NaN(), 0, 0},
+                    {3, 1, 3, 16}}),
+    [](const testing::TestParamInfo<ChooserCase> &param) { return std::string(param.param.name); });
+
+TEST(TickerGridSizes, ReferenceMarqueeAndSecondarySizes)
+{
+    EXPECT_EQ(TickerGrid::referenceFontSize(32), 16);
+    EXPECT_EQ(TickerGrid::referenceFontSize(20), 13);
+    EXPECT_EQ(TickerGrid::referenceFontSize(100), 24);
+    EXPECT_EQ(TickerGrid::marqueeFontSize(32), 12);
+    EXPECT_EQ(TickerGrid::marqueeFontSize(10), 11);
+    EXPECT_EQ(TickerGrid::marqueeFontSize(80), 20);
+    EXPECT_EQ(TickerGrid::secondaryFontSize(12), 11);
+    EXPECT_EQ(TickerGrid::secondaryFontSize(7.5), 7);
+    EXPECT_EQ(TickerGrid::availableWidth(300, 22, 14), 264);
+    EXPECT_EQ(TickerGrid::availableWidth(50, 22, 14), 40);
+}
+
+struct SlotCase
+{
+    qint64 compactCount;
+    int lineCount;
+    int expected;
+};
+
+class SlotCountTest : public testing::TestWithParam<SlotCase>
+{ };
+
+TEST_P(SlotCountTest, LimitsCellsPerPage)
+{
+    EXPECT_EQ(TickerGrid::slotCount(GetParam().compactCount, GetParam().lineCount), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, SlotCountTest,
+                         testing::Values(SlotCase{2, 7, 2}, SlotCase{4, 3, 3}, SlotCase{9, 9, 6}, SlotCase{0, 5, 1},
+                                         SlotCase{-3, 5, 1}, SlotCase{2, 0, 1},
+                                         SlotCase{std::numeric_limits<qint64>::max(), 4, 4}));
+
+struct ShareCase
+{
+    int total;
+    int lane;
+    int laneCount;
+    Range expected;
+};
+
+class LaneShareTest : public testing::TestWithParam<ShareCase>
+{ };
+
+TEST_P(LaneShareTest, TakesTheLanesLinesOrAllOfThem)
+{
+    const ShareCase &c = GetParam();
+    EXPECT_EQ(TickerGrid::laneShare(c.total, c.lane, c.laneCount), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, LaneShareTest,
+                         testing::Values(ShareCase{3, 0, 2, {0, 2}}, ShareCase{3, 1, 2, {2, 3}},
+                                         // An empty share takes every line.
+                                         ShareCase{1, 1, 2, {0, 1}}, ShareCase{4, 0, 1, {0, 4}},
+                                         ShareCase{0, 0, 1, {0, 0}}, ShareCase{0, 1, 2, {0, 0}}));
+
+struct PageCase
+{
+    int lineCount;
+    int shown;
+    int page;
+    Range expected;
+};
+
+class PageRangeTest : public testing::TestWithParam<PageCase>
+{ };
+
+TEST_P(PageRangeTest, BalancesPagesAndHoldsTheLastBeyondIt)
+{
+    const PageCase &c = GetParam();
+    EXPECT_EQ(TickerGrid::pageRange(c.lineCount, c.shown, c.page), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageRangeTest,
+                         testing::Values(PageCase{7, 2, 0, {0, 2}}, PageCase{7, 2, 1, {2, 4}},
+                                         PageCase{7, 2, 2, {4, 6}}, PageCase{7, 2, 3, {6, 7}},
+                                         PageCase{7, 2, 4, {6, 7}}, // beyond the last page
+                                         PageCase{5, 4, 0, {0, 3}}, PageCase{5, 4, 1, {3, 5}}, // balanced
+                                         PageCase{5, 4, -1, {0, 3}}, PageCase{1, 6, 0, {0, 1}},
+                                         PageCase{0, 3, 0, {0, 0}}, PageCase{3, 0, 1, {1, 2}}));
+
+TEST(TickerGridPages, PageCountIsAtLeastOne)
+{
+    EXPECT_EQ(TickerGrid::pageCount(7, 2), 4);
+    EXPECT_EQ(TickerGrid::pageCount(0, 2), 1);
+    EXPECT_EQ(TickerGrid::pageCount(4, 0), 4);
+}
+
+TickerLine ticker(const QString &symbol, const QString &price, const QString &pct,
+                  std::optional<QString> pnl = std::nullopt)
+{
+    return TickerLine(TickerLine::Fields{.symbol = symbol, .priceText = price, .pctText = pct, .pnlText = pnl});
+}
+
+TickerLine slot(SlotKind kind, const QString &symbol, const QString &value, std::optional<QString> secondary)
+{
+    return TickerLine(
+        TickerLine::Fields{.symbol = symbol, .priceText = value, .kind = kind, .secondaryText = secondary});
+}
+
+TEST(TickerGridCandidates, TemplatesBySlotKindThenTheShownText)
+{
+    EXPECT_EQ(TickerGrid::valueCandidates(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s)),
+              QStringList({u"$9999999"_s, u"$97,000"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s)),
+              QStringList({u"+100.0%"_s, u"-100.0%"_s, u"+1.2%"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s, u"+$12.50"_s)),
+              QStringList({u"+$1.00M"_s, u"-$1.00M"_s, u"+$12.50"_s}));
+    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"3°"_s, std::nullopt)),
+              QStringList({u"↑188° ↓188°"_s, u"-188.8°"_s, u"188.8mm"_s, u"3°"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"3°"_s, std::nullopt)),
+              QStringList({u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s, QString()}));
+    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s)),
+              QStringList({u"888.8M"_s, u"1.2K"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s)),
+              QStringList({u"888.8K"_s, u"+3"_s}));
+    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)),
+              QStringList({u"CPU 100%"_s, u"↓888.8M"_s, u"CPU 12%"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)),
+              QStringList({u"RAM 100%"_s, u"↑888.8M"_s, u"RAM 40%"_s}));
+}
+
+class CellFieldWidthsTest : public testing::Test
+{
+protected:
+    StripTestEnv env; // settings at their defaults: the default typeface
+};
+
+TEST_F(CellFieldWidthsTest, NoLinesGiveNoWidth)
+{
+    EXPECT_EQ(TickerGrid::cellFieldWidths({}, 14), FieldWidths{});
+}
+
+TEST_F(CellFieldWidthsTest, ColumnsAreTheWidestTextsInTheFontsTheCellsDraw)
+{
+    const QList<TickerLine> lines{ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s),
+                                  ticker(u"WIDESYMBOL"_s, u"123456789012"_s, u"+0.5"_s, u"+$123,456.78"_s)};
+    const FieldWidths widths = TickerGrid::cellFieldWidths(lines, 14);
+    EXPECT_DOUBLE_EQ(widths.name, AppFont::textWidth(u"WIDESYMBOL", 14, QFont::DemiBold, false));
+    // A value wider than the template takes the column.
+    EXPECT_DOUBLE_EQ(widths.value, AppFont::textWidth(u"$123456789012", 14, QFont::Medium, true));
+    // The secondary column is measured one point smaller.
+    EXPECT_DOUBLE_EQ(widths.secondary, AppFont::textWidth(u"+$123,456.78", 13, QFont::DemiBold, true));
+}
+
+TEST_F(CellFieldWidthsTest, TemplatesReserveRoomForTheWidestValues)
+{
+    // A small value and no secondary text still keep the room the kind can need.
+    const FieldWidths widths = TickerGrid::cellFieldWidths({slot(SlotKind::Social, u"GH"_s, u"1"_s, std::nullopt)}, 14);
+    EXPECT_DOUBLE_EQ(widths.value, AppFont::textWidth(u"888.8M", 14, QFont::Medium, true));
+    EXPECT_DOUBLE_EQ(widths.secondary, AppFont::textWidth(u"888.8K", 13, QFont::DemiBold, true));
+    EXPECT_GT(widths.secondary, 0);
+}
+
+TEST_F(CellFieldWidthsTest, SecondaryTextIsNeverMeasuredBelowSevenPoints)
+{
+    const FieldWidths widths = TickerGrid::cellFieldWidths({ticker(u"BTC"_s, u"1"_s, u"+1.2"_s)}, 7);
+    EXPECT_DOUBLE_EQ(widths.secondary,
+                     std::max(AppFont::textWidth(u"+100.0%", 7, QFont::DemiBold, true),
+                              AppFont::textWidth(u"-100.0%", 7, QFont::DemiBold, true)));
+}
+
+TEST(TickerGridPlacement, GridsStandAgainstTheOuterEdge)
+{
+    EXPECT_EQ(TickerGrid::gridSize(QSizeF(100, 20), 3, 2), QSizeF(320, 42));
+    EXPECT_EQ(TickerGrid::gridSize(QSizeF(100, 20), 1, 1), QSizeF(100, 20));
+
+    const QRectF flank(0, 0, 300, 40);
+    // The left flank meets the notch with its trailing edge: content starts at the left.
+    EXPECT_EQ(TickerGrid::outerAligned(flank, QSizeF(100, 20), NotchEdge::Trailing, 14), QRectF(14, 10, 100, 20));
+    EXPECT_EQ(TickerGrid::outerAligned(flank, QSizeF(100, 20), NotchEdge::Leading, 14), QRectF(186, 10, 100, 20));
+
+    const QList<QRectF> cells = TickerGrid::cellRects(QRectF(14, 10, 210, 42), QSizeF(100, 20), 2, 3);
+    EXPECT_EQ(cells, QList<QRectF>({QRectF(14, 10, 100, 20), QRectF(124, 10, 100, 20), QRectF(14, 32, 100, 20)}));
+    EXPECT_TRUE(TickerGrid::cellRects(QRectF(0, 0, 10, 10), QSizeF(10, 10), 1, 0).isEmpty());
+}
+
+} // namespace

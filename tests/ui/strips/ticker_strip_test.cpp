@@ -1,0 +1,545 @@
+// The ticker flank: its two forms painted offscreen and probed pixel by pixel, the page timer
+// over a fake clock, frames only while a marquee moves on screen, lanes and the click.
+#include "ui/strips/ticker_strip.h"
+
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+#include "ui/components/ticker_colors.h"
+
+#include "strip_test_env.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double notchInset = TickerStrip::defaultNotchInset;
+constexpr double outerInset = TickerStrip::defaultOuterInset;
+
+TickerLine line(const QString &symbol, const QString &price, const QString &pct, bool up = true, bool stale = false)
+{
+    return TickerLine(
+        TickerLine::Fields{.symbol = symbol, .priceText = price, .pctText = pct, .isUp = up, .isStale = stale});
+}
+
+QList<TickerLine> lines(int count)
+{
+    QList<TickerLine> result;
+    for (int i = 0; i < count; ++i)
+        result.append(line(u"T%1"_s.arg(i), u"%1.00"_s.arg(100 + i), u"+0.%1"_s.arg(i)));
+    return result;
+}
+
+FlankLayout flank(double width, double height = 32, NotchEdge edge = NotchEdge::Trailing)
+{
+    return FlankLayout{width, height, edge, 12, true};
+}
+
+// What a paint left on black: where, how bright, in logical points.
+struct Ink
+{
+    QImage image;
+    double scale = 1;
+
+    static bool lit(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 24; }
+
+    // Lit pixels between x0 and x1 (points), over the whole height.
+    int countIn(double x0, double x1) const
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = int(x0 * scale); x < std::min(int(x1 * scale), image.width()); ++x)
+                count += lit(image.pixel(x, y)) ? 1 : 0;
+        }
+        return count;
+    }
+    // The lit area's bounds in points; empty when nothing is lit.
+    QRectF bounds() const
+    {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (lit(image.pixel(x, y)))
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        return QRectF(box.x() / scale, box.y() / scale, box.width() / scale, box.height() / scale);
+    }
+    qint64 brightness() const
+    {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+            }
+        }
+        return sum;
+    }
+    // Some pixel close to `color` in hue, strongly saturated and bright.
+    bool showsHue(const QColor &color) const
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+                if (pixel.valueF() > 0.6 && pixel.hsvSaturationF() > 0.5 &&
+                    std::abs(pixel.hsvHueF() - color.hsvHueF()) < 0.03)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+Ink render(TickerStrip &strip, double scale)
+{
+    const FlankLayout &size = strip.layout();
+    QImage image(int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    strip.paint(painter, QRectF(0, 0, size.width, size.height));
+    painter.end();
+    return Ink{image, scale};
+}
+
+class TickerStripTest : public testing::Test
+{
+protected:
+    StripTestEnv env;
+
+    // Delivers settings changes, which reach the strip through the event loop.
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+struct PaintCase
+{
+    TickerDisplayMode mode;
+    NotchEdge edge;
+    double scale;
+};
+
+class TickerStripPaintTest : public TickerStripTest, public testing::WithParamInterface<PaintCase>
+{ };
+
+TEST_P(TickerStripPaintTest, TextStandsOnTheOuterSideAndLeavesTheNotchInsetEmpty)
+{
+    const PaintCase &c = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), c.mode);
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(420, 32, c.edge));
+    strip.setLines(lines(3));
+    strip.setShown(true);
+
+    const Ink ink = render(strip, c.scale);
+    const QRectF bounds = ink.bounds();
+    ASSERT_FALSE(bounds.isEmpty());
+    if (c.edge == NotchEdge::Trailing) {
+        EXPECT_EQ(ink.countIn(420 - notchInset, 420), 0);
+        EXPECT_GE(bounds.left(), outerInset - 1);
+        EXPECT_LT(bounds.left(), outerInset + 30) << "the content sits against the outer edge";
+    } else {
+        EXPECT_EQ(ink.countIn(0, notchInset), 0);
+        EXPECT_LE(bounds.right(), 420 - outerInset + 1);
+        EXPECT_GT(bounds.right(), 420 - outerInset - 30) << "the content sits against the outer edge";
+    }
+    EXPECT_GE(bounds.top(), 0);
+    EXPECT_LE(bounds.bottom(), 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TickerStripPaintTest,
+                         testing::Values(PaintCase{TickerDisplayMode::Paged, NotchEdge::Trailing, 1},
+                                         PaintCase{TickerDisplayMode::Paged, NotchEdge::Trailing, 2},
+                                         PaintCase{TickerDisplayMode::Paged, NotchEdge::Leading, 1},
+                                         PaintCase{TickerDisplayMode::Paged, NotchEdge::Leading, 2},
+                                         PaintCase{TickerDisplayMode::Marquee, NotchEdge::Trailing, 1},
+                                         PaintCase{TickerDisplayMode::Marquee, NotchEdge::Trailing, 2},
+                                         PaintCase{TickerDisplayMode::Marquee, NotchEdge::Leading, 1},
+                                         PaintCase{TickerDisplayMode::Marquee, NotchEdge::Leading, 2}));
+
+TEST_F(TickerStripTest, PagesFitTheContentAreaAtWholePixelSizes)
+{
+    // Half-point sizes would be drawn a little larger than laid out; the page must still clear
+    // the notch inset.
+    for (const double height : {24.0, 32.0, 37.0, 44.0}) {
+        for (double width = 120; width <= 640; width += 20) {
+            TickerStrip strip(env.context());
+            strip.setLayout(flank(width, height));
+            strip.setLines(lines(5));
+            const double size = strip.cellFontSize();
+            EXPECT_EQ(size, std::floor(size));
+            EXPECT_LE(size, strip.gridChoice().fontSize);
+            const QList<QRectF> cells = strip.pageCellRects(QRectF(0, 0, width, height));
+            ASSERT_FALSE(cells.isEmpty());
+            const double available = TickerGrid::availableWidth(width, notchInset, outerInset);
+            if (size > TickerGrid::fallbackFontFloor) {
+                double right = 0;
+                for (const QRectF &cell : cells)
+                    right = std::max(right, cell.right());
+                EXPECT_LE(right, outerInset + available + 1e-9) << width << " × " << height;
+            }
+        }
+    }
+}
+
+class TickerStripStaleTest : public TickerStripTest, public testing::WithParamInterface<TickerDisplayMode>
+{ };
+
+TEST_P(TickerStripStaleTest, AStaleCellIsDrawnAtReducedOpacity)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), GetParam());
+    const auto brightness = [this](bool stale) {
+        TickerStrip strip(env.context());
+        strip.setLayout(flank(300));
+        strip.setLines({line(u"BTC"_s, u"97,000"_s, u"+1.20"_s, true, stale)});
+        return render(strip, 2).brightness();
+    };
+    const double fresh = double(brightness(false));
+    ASSERT_GT(fresh, 0);
+    EXPECT_NEAR(double(brightness(true)) / fresh, 0.45, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TickerStripStaleTest,
+                         testing::Values(TickerDisplayMode::Paged, TickerDisplayMode::Marquee));
+
+TEST_F(TickerStripTest, TheDirectionShowsInTheSecondaryColour)
+{
+    TickerStrip up(env.context());
+    up.setLayout(flank(300));
+    up.setLines({line(u"BTC"_s, u"97,000"_s, u"+1.20"_s, true)});
+    const Ink rising = render(up, 2);
+    EXPECT_TRUE(rising.showsHue(TickerColors::systemGreen()));
+    EXPECT_FALSE(rising.showsHue(TickerColors::systemRed()));
+
+    TickerStrip down(env.context());
+    down.setLayout(flank(300));
+    down.setLines({line(u"BTC"_s, u"97,000"_s, u"-1.20"_s, false)});
+    const Ink falling = render(down, 1);
+    EXPECT_TRUE(falling.showsHue(TickerColors::systemRed()));
+    EXPECT_FALSE(falling.showsHue(TickerColors::systemGreen()));
+}
+
+TEST_F(TickerStripTest, WithoutLinesADashStandsAtTheOuterEdge)
+{
+    for (const double scale : {1.0, 2.0}) {
+        TickerStrip strip(env.context());
+        strip.setLayout(flank(300));
+        const Ink ink = render(strip, scale);
+        const QRectF bounds = ink.bounds();
+        ASSERT_FALSE(bounds.isEmpty()) << scale;
+        EXPECT_GE(bounds.left(), outerInset - 1);
+        EXPECT_LT(bounds.right(), outerInset + 16);
+        // Grey, never brighter than #8E8E93.
+        for (int y = 0; y < ink.image.height(); ++y) {
+            for (int x = 0; x < ink.image.width(); ++x) {
+                const QRgb pixel = ink.image.pixel(x, y);
+                EXPECT_LE(qRed(pixel), 0x8E + 1);
+                EXPECT_LE(qBlue(pixel), 0x93 + 1);
+                EXPECT_LE(std::abs(qRed(pixel) - qGreen(pixel)), 2);
+            }
+        }
+    }
+}
+
+TEST_F(TickerStripTest, SevenLinesTwoPerPageTurnThroughFourBalancedPages)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    ASSERT_EQ(strip.gridChoice().shown, 2);
+    EXPECT_EQ(strip.pageSize(), 2);
+    EXPECT_EQ(strip.pagePool(), 7);
+    EXPECT_TRUE(strip.isPageTimerRunning());
+
+    QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
+    const QRectF frame(0, 0, 600, 32);
+    QList<int> pageLengths;
+    QList<int> pages;
+    for (int turn = 0; turn < 5; ++turn) {
+        pages.append(strip.currentPage());
+        pageLengths.append(int(strip.pageCellRects(frame).size()));
+        env.wall.advance(10s);
+    }
+    EXPECT_EQ(pages, QList<int>({0, 1, 2, 3, 0}));
+    EXPECT_EQ(pageLengths, QList<int>({2, 2, 2, 1, 2}));
+    EXPECT_EQ(repaints.size(), 5);
+}
+
+TEST_F(TickerStripTest, APageIntervalBelowOneSecondTurnsEverySecond)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskPageInterval(), 0.2);
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(lines(4));
+    strip.setShown(true);
+    env.wall.advance(999ms);
+    EXPECT_EQ(strip.currentPage(), 0);
+    env.wall.advance(1ms);
+    EXPECT_EQ(strip.currentPage(), 1);
+}
+
+TEST_F(TickerStripTest, AnIntervalThatIsNotANumberTurnsEverySecond)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskPageInterval(), std::numeric_limits<double>::quiet_NaN());
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(lines(4));
+    strip.setShown(true);
+    env.wall.advance(1s);
+    EXPECT_EQ(strip.currentPage(), 1);
+
+    // Reading it again after another setting changed is no change of interval.
+    Prefs::setValue(SettingsKeys::fennerwhiskMarqueeSpeed(), 25.0);
+    settle();
+    EXPECT_EQ(strip.currentPage(), 1);
+}
+
+TEST_F(TickerStripTest, TheSameLinesAgainChangeNothing)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    env.wall.advance(10s);
+    QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
+    strip.setLines(lines(7));
+    EXPECT_EQ(repaints.size(), 0);
+    EXPECT_EQ(strip.currentPage(), 1);
+}
+
+TEST_F(TickerStripTest, AChangeOfLineCountStartsAgainAtTheFirstPage)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    env.wall.advance(20s);
+    ASSERT_EQ(strip.currentPage(), 2);
+
+    // New values on as many lines keep the page.
+    QList<TickerLine> moved = lines(7);
+    moved[0] = line(u"T0"_s, u"101.50"_s, u"+1.5"_s);
+    strip.setLines(moved);
+    EXPECT_EQ(strip.currentPage(), 2);
+
+    strip.setLines(lines(6));
+    EXPECT_EQ(strip.currentPage(), 0);
+    EXPECT_EQ(strip.pagePool(), 6);
+    // The timer starts over too: a whole interval to the next page.
+    env.wall.advance(9999ms);
+    EXPECT_EQ(strip.currentPage(), 0);
+    env.wall.advance(1ms);
+    EXPECT_EQ(strip.currentPage(), 1);
+}
+
+TEST_F(TickerStripTest, AHiddenStripRunsNoTimerAndAsksForNoFrames)
+{
+    TickerStrip paged(env.context());
+    paged.setLayout(flank(600));
+    paged.setLines(lines(7));
+    EXPECT_FALSE(paged.isPageTimerRunning());
+    env.wall.advance(60s);
+    EXPECT_EQ(paged.currentPage(), 0);
+
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Marquee);
+    TickerStrip marquee(env.context());
+    marquee.setLayout(flank(200));
+    marquee.setLines(lines(7));
+    ASSERT_TRUE(marquee.marqueeRow().scrolls(false));
+    EXPECT_FALSE(marquee.wantsFrames());
+    EXPECT_FALSE(env.frames.isRunning());
+}
+
+TEST_F(TickerStripTest, HidingStopsTheTimerAndKeepsThePage)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    env.wall.advance(20s);
+    strip.setShown(false);
+    EXPECT_FALSE(strip.isPageTimerRunning());
+    env.wall.advance(60s);
+    EXPECT_EQ(strip.currentPage(), 2);
+
+    strip.setShown(true);
+    EXPECT_TRUE(strip.isPageTimerRunning());
+    EXPECT_EQ(strip.currentPage(), 0);
+}
+
+TEST_F(TickerStripTest, AMarqueeAsksForFramesOnlyWhileShownAndScrolling)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Marquee);
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(200));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    EXPECT_TRUE(strip.wantsFrames());
+    EXPECT_TRUE(env.frames.isRunning());
+    EXPECT_FALSE(strip.isPageTimerRunning());
+
+    QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
+    Q_EMIT env.frames.frame();
+    EXPECT_EQ(repaints.size(), 1);
+
+    strip.setShown(false);
+    EXPECT_FALSE(strip.wantsFrames());
+    EXPECT_FALSE(env.frames.isRunning());
+    Q_EMIT env.frames.frame();
+    EXPECT_EQ(repaints.size(), 1) << "a hidden strip ignores frames";
+
+    // One short line fits: it stands still.
+    strip.setShown(true);
+    strip.setLines({line(u"A"_s, u"1"_s, u"+1"_s)});
+    EXPECT_FALSE(strip.marqueeRow().scrolls(false));
+    EXPECT_FALSE(strip.wantsFrames());
+
+    // Less motion stops a row that would scroll.
+    strip.setLines(lines(7));
+    ASSERT_TRUE(strip.wantsFrames());
+    env.reduceMotion = true;
+    strip.reduceMotionChanged();
+    EXPECT_FALSE(strip.wantsFrames());
+}
+
+TEST_F(TickerStripTest, APagedStripAsksForNoFrames)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(200));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    EXPECT_FALSE(strip.wantsFrames());
+    EXPECT_FALSE(env.frames.isRunning());
+}
+
+TEST_F(TickerStripTest, SwitchingFormsStopsAndRestartsThePageTimer)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(200));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    env.wall.advance(10s);
+    ASSERT_EQ(strip.currentPage(), 1);
+
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Marquee);
+    settle();
+    EXPECT_EQ(strip.displayMode(), TickerDisplayMode::Marquee);
+    EXPECT_FALSE(strip.isPageTimerRunning());
+    EXPECT_EQ(strip.currentPage(), 0);
+    EXPECT_TRUE(strip.wantsFrames());
+
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Paged);
+    settle();
+    EXPECT_TRUE(strip.isPageTimerRunning());
+    EXPECT_FALSE(strip.wantsFrames());
+    env.wall.advance(10s);
+    EXPECT_EQ(strip.currentPage(), 1);
+}
+
+TEST_F(TickerStripTest, SettingsChangesLayOutAgainAndRestartThePages)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(900, 60));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    env.wall.advance(10s);
+    ASSERT_EQ(strip.currentPage(), 1);
+
+    QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
+    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(3));
+    EXPECT_EQ(strip.pageSize(), 2) << "settings arrive through the event loop";
+    settle();
+    EXPECT_EQ(strip.pageSize(), 3);
+    EXPECT_EQ(strip.currentPage(), 0);
+    EXPECT_GE(repaints.size(), 1);
+
+    Prefs::setValue(SettingsKeys::fennerwhiskPageInterval(), 3.0);
+    settle();
+    env.wall.advance(3s);
+    EXPECT_EQ(strip.currentPage(), 1);
+
+    // A new typeface repaints without touching the pages.
+    repaints.clear();
+    Prefs::setValue(SettingsKeys::fennerwhiskFontFamily(), qint64(5));
+    settle();
+    EXPECT_EQ(repaints.size(), 1);
+    EXPECT_EQ(strip.currentPage(), 1);
+}
+
+TEST_F(TickerStripTest, MarqueeFramesReuseTheCellPictures)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Marquee);
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(200));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+
+    const Ink first = render(strip, 2);
+    const qsizetype drawn = strip.cellRenderCount();
+    ASSERT_GT(drawn, 0);
+    env.wall.advance(1500ms); // 15 points further at the default speed
+    const Ink later = render(strip, 2);
+    EXPECT_NE(first.image, later.image) << "the row moved";
+    // Cells that were on screen before are not drawn again; at most the ones newly in view.
+    EXPECT_LE(strip.cellRenderCount() - drawn, 1);
+    const qsizetype afterMove = strip.cellRenderCount();
+    render(strip, 2);
+    EXPECT_EQ(strip.cellRenderCount(), afterMove);
+    // A different display scale draws them again.
+    render(strip, 1);
+    EXPECT_GT(strip.cellRenderCount(), afterMove);
+}
+
+TEST_F(TickerStripTest, TwoTickerFlanksSplitTheLines)
+{
+    TickerStrip left(env.context());
+    TickerStrip right(env.context());
+    left.setLane(0, 2);
+    right.setLane(1, 2);
+    left.setLines(lines(3));
+    right.setLines(lines(3));
+    EXPECT_EQ(left.laneLines(), lines(3).mid(0, 2));
+    EXPECT_EQ(right.laneLines(), lines(3).mid(2, 1));
+
+    // A lane with nothing of its own shows every line rather than stand empty.
+    right.setLines(lines(1));
+    EXPECT_EQ(right.laneLines(), lines(1));
+}
+
+TEST_F(TickerStripTest, AClickTogglesTheDropDownPanel)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(300));
+    strip.setLines(lines(2));
+    strip.click(QPointF(5, 5));
+    EXPECT_TRUE(env.expansion.expanded());
+    strip.click(QPointF(250, 20));
+    EXPECT_FALSE(env.expansion.expanded());
+}
+
+TEST_F(TickerStripTest, ACellKeepsItsSecondaryColumnWhenItsTextIsMissing)
+{
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(600));
+    strip.setLines(
+        {line(u"BTC"_s, u"97,000"_s, u"+1.20"_s),
+         TickerLine(TickerLine::Fields{.symbol = u"NET"_s, .priceText = u"1.2M"_s, .kind = SlotKind::System})});
+    strip.setShown(true);
+    const QList<QRectF> cells = strip.pageCellRects(QRectF(0, 0, 600, 32));
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells[0].width(), cells[1].width());
+    EXPECT_GT(strip.columnWidths().secondary, 0);
+}
+
+} // namespace
