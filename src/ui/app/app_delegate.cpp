@@ -15,6 +15,7 @@
 #include "core/prefs/key.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/window_controllers.h"
+#include "ui/chart/chart_window.h"
 #include "ui/components/reduce_motion.h"
 #include "ui/components/shader_driver.h"
 #include "ui/input/four_finger_tap.h"
@@ -99,6 +100,9 @@ void AppDelegate::applicationDidFinishLaunching()
         FullscreenObserver::shared().start();
 
     AlertNotifier::shared().install();
+    // A click on an alert opens that symbol's chart.
+    AlertNotifier::shared().setChartOpener(
+        [](const QString &symbol) { ChartWindowRegistry::shared().present(symbol); });
     CrashReporting::shared().start();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { CrashReporting::shared().stop(); });
     LoginItem().sync();

@@ -1,0 +1,150 @@
+// Chart windows: one per symbol, cascading, placed inside the visible frame, closed by
+// Escape only when they are the active window, counted with the other ordinary windows.
+#include "ui/chart/chart_window.h"
+
+#include "ui/app/window_controllers.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PlacementCase
+{
+    const char *name;
+    QRect visibleFrame;
+    int openIndex;
+    QRect frame;
+};
+
+void PrintTo(const PlacementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChartWindowPlacementTest : public testing::TestWithParam<PlacementCase>
+{ };
+
+TEST_P(ChartWindowPlacementTest, CentredAboveTheBottomAndCascading)
+{
+    const PlacementCase c = GetParam();
+    EXPECT_EQ(FullscreenChartWindowController::placement(c.visibleFrame, c.openIndex), c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartWindowPlacementTest,
+    testing::Values(
+        // 8 points above the bottom of a 1440 × 875 frame, centred.
+        PlacementCase{"Laptop", QRect(0, 0, 1440, 875), 0, QRect(220, 227, 1000, 640)},
+        PlacementCase{"SecondWindowMovesRightAndUp", QRect(0, 0, 1440, 875), 1, QRect(248, 199, 1000, 640)},
+        PlacementCase{"SeventhStartsOver", QRect(0, 0, 1440, 875), 6, QRect(220, 227, 1000, 640)},
+        PlacementCase{"UnderATopBar", QRect(0, 32, 1920, 1048), 0, QRect(460, 432, 1000, 640)},
+        PlacementCase{"SecondScreen", QRect(1920, 0, 1280, 1024), 0, QRect(2060, 376, 1000, 640)},
+        // Too little room: the window shrinks to fit and stays inside.
+        PlacementCase{"SmallFrameShrinks", QRect(0, 0, 800, 600), 0, QRect(0, 0, 800, 600)},
+        PlacementCase{"NeverBelowTheMinimum", QRect(100, 50, 400, 300), 2, QRect(100, 50, 520, 360)},
+        PlacementCase{"CascadeKeptInside", QRect(0, 0, 1010, 700), 5, QRect(10, 0, 1000, 640)}));
+
+class ChartWindowTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FullscreenChartWindowController::resetOpenIndex();
+    }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    ChartWindowRegistry registry;
+};
+
+TEST_F(ChartWindowTest, OneWindowPerSymbol)
+{
+    const int before = AuxWindowActivation::count();
+    registry.present(u"BTC"_s);
+    registry.present(u"BTC"_s);
+    EXPECT_EQ(registry.count(), 1);
+    QWidget *window = registry.controller(u"BTC"_s)->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), u"BTC"_s);
+    EXPECT_EQ(window->minimumSize(), QSize(520, 360));
+    EXPECT_EQ(AuxWindowActivation::count(), before + 1);
+
+    window->close();
+    settle();
+    EXPECT_EQ(registry.count(), 0);
+    EXPECT_EQ(AuxWindowActivation::count(), before);
+}
+
+TEST_F(ChartWindowTest, CascadeRestartsWhenAllAreClosed)
+{
+    registry.present(u"BTC"_s);
+    registry.present(u"ETH"_s);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect first = registry.controller(u"BTC"_s)->window()->geometry();
+    EXPECT_EQ(first, FullscreenChartWindowController::placement(screen, 0));
+    EXPECT_EQ(registry.controller(u"ETH"_s)->window()->geometry(),
+              FullscreenChartWindowController::placement(screen, 1));
+
+    registry.controller(u"BTC"_s)->window()->close();
+    settle();
+    EXPECT_EQ(FullscreenChartWindowController::openIndex(), 2) << "one window is still open";
+    registry.controller(u"ETH"_s)->window()->close();
+    settle();
+    EXPECT_EQ(FullscreenChartWindowController::openIndex(), 0);
+    registry.present(u"SOL"_s);
+    EXPECT_EQ(registry.controller(u"SOL"_s)->window()->geometry().topLeft(), first.topLeft());
+}
+
+TEST_F(ChartWindowTest, EscapeClosesOnlyTheActiveChartWindow)
+{
+    registry.present(u"BTC"_s);
+    QWidget *chart = registry.controller(u"BTC"_s)->window();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTest::keyClick(&other, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(registry.count(), 1) << "Escape typed elsewhere is not the chart's";
+
+    QApplication::setActiveWindow(chart);
+    QTest::keyClick(chart, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(registry.count(), 0);
+}
+
+TEST_F(ChartWindowTest, TheContentCanCloseItsWindow)
+{
+    std::function<void()> closeAction;
+    registry.setContentFactory([&](const QString &symbol, std::function<void()> close) {
+        closeAction = std::move(close);
+        return new QLabel(symbol);
+    });
+    registry.present(u"ETH"_s);
+    ASSERT_TRUE(closeAction);
+    closeAction();
+    settle();
+    EXPECT_EQ(registry.count(), 0);
+    closeAction(); // after the window is gone: nothing happens
+}
+
+TEST_F(ChartWindowTest, WindowIsDark)
+{
+    registry.present(u"BTC"_s);
+    const QPalette palette = registry.controller(u"BTC"_s)->window()->palette();
+    EXPECT_LT(palette.color(QPalette::Window).lightness(), 60);
+    EXPECT_GT(palette.color(QPalette::WindowText).lightness(), 200);
+}
+
+} // namespace
