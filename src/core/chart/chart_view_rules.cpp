@@ -84,8 +84,11 @@ std::optional<QDateTime> followedScroll(const QList<Candle> &before, const QList
         return std::nullopt;
     if (!before.isEmpty()) {
         const QDateTime rightEdge = addSeconds(scrollX, domain);
+        // How far the previous newest candle stood right of the right edge. A view scrolled
+        // back into history (the newest candle well beyond the edge) keeps its place, so a
+        // refresh never takes the user away from what they are reading.
         const double lead = double(rightEdge.msecsTo(before.last().t)) / 1000.0;
-        if (lead < -0.1 * domain)
+        if (lead < -0.1 * domain || lead > 0.1 * domain)
             return std::nullopt;
     }
     return latestScroll(after, domain);

@@ -28,8 +28,8 @@ PriceRange priceYDomain(const QList<Candle> &candles, const QList<IndicatorSerie
                         double domain);
 
 // The new left edge after the candles changed from `before` to `after`: the newest candle at
-// the right edge, when the view showed the newest candles (the previous newest one within the
-// right-most tenth of the view or beyond its right edge) or had none; otherwise none.
+// the right edge, when the view showed the newest candles (the previous newest one no further
+// than a tenth of the view from its right edge, either side) or had none; otherwise none.
 std::optional<QDateTime> followedScroll(const QList<Candle> &before, const QList<Candle> &after,
                                         const QDateTime &scrollX, double domain);
 

@@ -16,6 +16,7 @@
 #include "ui/app/single_instance.h"
 #include "ui/app/window_controllers.h"
 #include "ui/chart/chart_window.h"
+#include "ui/chart/fullscreen_chart_view.h"
 #include "ui/components/reduce_motion.h"
 #include "ui/components/shader_driver.h"
 #include "ui/input/four_finger_tap.h"
@@ -100,6 +101,9 @@ void AppDelegate::applicationDidFinishLaunching()
         FullscreenObserver::shared().start();
 
     AlertNotifier::shared().install();
+    ChartWindowRegistry::shared().setContentFactory([](const QString &symbol, std::function<void()> close) {
+        return new FullscreenChartView(symbol, std::move(close));
+    });
     // A click on an alert opens that symbol's chart.
     AlertNotifier::shared().setChartOpener(
         [](const QString &symbol) { ChartWindowRegistry::shared().present(symbol); });

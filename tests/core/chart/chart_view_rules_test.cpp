@@ -77,8 +77,10 @@ TEST(ChartViewRules, FollowsNewCandlesOnlyNearTheRightEdge)
     EXPECT_EQ(ChartViewRules::followedScroll(before, after, origin, 3600), at(0));
     EXPECT_EQ(ChartViewRules::followedScroll({candle(3200, 1, 2)}, after, origin, 3600), std::nullopt)
         << "400 s left of the edge: the view stays put";
-    EXPECT_EQ(ChartViewRules::followedScroll({candle(9000, 1, 2)}, after, origin, 3600), at(0))
-        << "beyond the right edge follows";
+    EXPECT_EQ(ChartViewRules::followedScroll({candle(3900, 1, 2)}, after, origin, 3600), at(0))
+        << "just beyond the right edge follows";
+    EXPECT_EQ(ChartViewRules::followedScroll({candle(9000, 1, 2)}, after, origin, 3600), std::nullopt)
+        << "a view scrolled back into history keeps its place";
     EXPECT_EQ(ChartViewRules::followedScroll({}, after, origin, 3600), at(0));
     EXPECT_EQ(ChartViewRules::followedScroll(before, {}, origin, 3600), std::nullopt);
     EXPECT_EQ(ChartViewRules::latestScroll({}, 3600), std::nullopt);

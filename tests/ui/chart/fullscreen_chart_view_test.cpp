@@ -1,0 +1,231 @@
+// The chart view: the card with its header, plot, panes and readout over a fake engine,
+// loader and indicator computation; following new candles, the crosshair readout, moving the
+// card and closing it.
+#include "ui/chart/fullscreen_chart_view.h"
+
+#include "core/models/settings_keys.h"
+#include "core/prefs/key.h"
+#include "ui/chart/candle_canvas_widget.h"
+#include "ui/chart/sub_pane_canvas_widget.h"
+
+#include "../../core/chart/chart_view_fakes.h"
+#include "qt_printers.h"
+#include "temp_suite.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Candle bar(qint64 seconds, double close)
+{
+    return Candle{QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()), close, close + 1, close - 1, close, 3};
+}
+
+QList<Candle> bars(qint64 from, int count)
+{
+    QList<Candle> list;
+    for (int i = 0; i < count; ++i)
+        list.append(bar(from + i * 300, 100 + i));
+    return list;
+}
+
+class FullscreenChartViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prefs::setValue(settings.suite(), SettingsKeys::fennerwhiskWatchlist(),
+                        {WatchEntry{.sym = u"BTC"_s, .source = u"hl"_s, .hl = u"BTC"_s}});
+        Prefs::setValue(settings.suite(), SettingsKeys::fennerwhiskChartDefaultTimeframe(), u"5m"_s);
+        engine.lines = {TickerLine(
+            TickerLine::Fields{.symbol = u"BTC"_s, .priceText = u"97,000"_s, .pctText = u"1.25"_s, .isUp = true})};
+    }
+
+    FullscreenChartViewModel::Services services()
+    {
+        return {engine.allTickers(),
+                engine.watchTickers(),
+                candles.services(),
+                [] { return QList<PluginIndicator>(); },
+                [](const QList<IndicatorPtr> &, const QList<Candle> &over) {
+                    // One pane, so the view shows one.
+                    ChartIndicators result;
+                    IndicatorPane pane;
+                    pane.id = u"rsi"_s;
+                    pane.title = u"RSI 14"_s;
+                    IndicatorSeries series;
+                    for (const Candle &candle : over)
+                        series.values.append(candle.c / 2);
+                    pane.series.append(series);
+                    result.panes.append(pane);
+                    return result;
+                },
+                thread.runner(),
+                &clock,
+                settings.suite()};
+    }
+
+    FullscreenChartView &view()
+    {
+        if (!m_view) {
+            m_view = std::make_unique<FullscreenChartView>(
+                u"BTC"_s, [this] { ++closes; }, std::make_unique<FullscreenChartViewModel>(services()), &clock);
+            m_view->resize(1000, 640);
+            m_view->show();
+        }
+        return *m_view;
+    }
+
+    template<class T>
+    T *child(const QString &text) const
+    {
+        for (T *widget : m_view->findChildren<T *>()) {
+            if constexpr (std::is_same_v<T, QLabel>) {
+                if (widget->text() == text)
+                    return widget;
+            } else if (widget->text() == text) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    TempSuite settings;
+    FakeClock clock{QDateTime::fromSecsSinceEpoch(1'767'700'000, QTimeZone::utc())};
+    FakeEngine engine;
+    FakeCandleClients candles{clock};
+    FakeIndicatorThread thread;
+    int closes = 0;
+    std::unique_ptr<FullscreenChartView> m_view;
+};
+
+TEST_F(FullscreenChartViewTest, OpensOnTheNewestCandlesWithHeaderAndPane)
+{
+    view();
+    ASSERT_FALSE(candles.requests().empty());
+    candles.answerLast(bars(1'767'600'000, 100));
+    FullscreenChartViewModel &vm = view().viewModel();
+    ASSERT_EQ(vm.candles().size(), 100);
+
+    // The newest candle sits at the right edge.
+    const QDateTime newest = vm.candles().last().t;
+    EXPECT_EQ(view().scrollX().addMSecs(qint64(vm.visibleDomain() * 1000)), newest);
+    EXPECT_EQ(view().plot()->input().candles.size(), 100);
+    EXPECT_LT(view().plot()->input().yLo, view().plot()->input().yHi);
+
+    EXPECT_NE(child<QLabel>(u"BTC"_s), nullptr);
+    EXPECT_NE(child<QLabel>(u"97,000"_s), nullptr);
+    EXPECT_NE(child<QLabel>(u"1.25%"_s), nullptr);
+    ASSERT_EQ(view().panes().size(), 1);
+    EXPECT_EQ(view().panes().first()->height(), FullscreenChartView::paneHeight);
+    EXPECT_EQ(view().panes().first()->input().pane.title, u"RSI 14"_s);
+    EXPECT_TRUE(view().readoutText().contains(u"Scroll to zoom"_s));
+}
+
+TEST_F(FullscreenChartViewTest, FollowsNewCandlesOnlyWhenShowingTheNewest)
+{
+    view();
+    candles.answerLast(bars(1'767'600'000, 100));
+    const QDateTime latest = view().scrollX();
+    // Dragged back by half the plot: a new candle leaves the view where it is.
+    CandleCanvasWidget *plot = view().plot();
+    const int half = (plot->width() - 52) / 2;
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(100, 100));
+    for (int x = 100; x <= 100 + half; x += 20)
+        QTest::mouseMove(plot, QPoint(x, 100));
+    QTest::mouseMove(plot, QPoint(100 + half, 100));
+    QTest::qWait(150); // rest before letting go: no glide
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(100 + half, 100));
+    const QDateTime back = view().scrollX();
+    ASSERT_LT(back, latest);
+
+    clock.advance(std::chrono::seconds(15));
+    ASSERT_GT(candles.requests().size(), 1U);
+    candles.answerLast(bars(1'767'600'000, 101));
+    EXPECT_EQ(view().scrollX(), back);
+
+    // Back at the newest candle, the next one is followed.
+    view().interaction().scrollToLatest();
+    clock.advance(std::chrono::seconds(15));
+    candles.answerLast(bars(1'767'600'000, 102));
+    EXPECT_EQ(view().scrollX().addMSecs(qint64(view().viewModel().visibleDomain() * 1000)),
+              view().viewModel().candles().last().t);
+}
+
+TEST_F(FullscreenChartViewTest, HoverShowsTheReadoutOfTheCandleUnderThePointer)
+{
+    view();
+    candles.answerLast(bars(1'767'600'000, 100));
+    CandleCanvasWidget *plot = view().plot();
+    QTest::mouseMove(plot, QPoint(plot->width() - 60, 40));
+    ASSERT_TRUE(view().viewModel().crosshair());
+    EXPECT_TRUE(plot->crosshair());
+    const QString readout = view().readoutText();
+    EXPECT_TRUE(readout.contains(u"O"_s) && readout.contains(u"C"_s) && readout.contains(u"V"_s))
+        << readout.toStdString();
+    const int renders = plot->plotRenderCount();
+    QTest::mouseMove(plot, QPoint(plot->width() / 2, 60));
+    QTest::mouseMove(plot, QPoint(plot->width() / 3, 80));
+    QCoreApplication::processEvents();
+    plot->repaint();
+    EXPECT_LE(plot->plotRenderCount(), renders + 1) << "moving the pointer does not render the candles again";
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
+    EXPECT_FALSE(view().viewModel().crosshair());
+    EXPECT_FALSE(plot->crosshair());
+}
+
+TEST_F(FullscreenChartViewTest, TimeframeSegmentAsksForNewCandles)
+{
+    view();
+    candles.answerLast(bars(1'767'600'000, 10));
+    const size_t before = candles.requests().size();
+    auto *hour = child<QAbstractButton>(u"1h"_s);
+    ASSERT_NE(hour, nullptr);
+    hour->click();
+    EXPECT_EQ(view().viewModel().timeframe(), u"1h"_s);
+    ASSERT_GT(candles.requests().size(), before);
+    EXPECT_EQ(candles.requests().back().interval, u"1h"_s);
+}
+
+TEST_F(FullscreenChartViewTest, HeaderDragMovesTheCardAndDoubleClickPutsItBack)
+{
+    view();
+    QWidget *card = view().card();
+    const QPoint home = card->pos();
+    QWidget *header = child<QLabel>(u"BTC"_s)->parentWidget();
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(header, QPoint(45, 25));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(45, 25));
+    EXPECT_EQ(card->pos() - home, QPoint(40, 20));
+    QTest::mouseDClick(header, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(card->pos(), home);
+}
+
+TEST_F(FullscreenChartViewTest, BackdropClickDismissesOnce)
+{
+    view();
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(closes, 0) << "the card animates away first";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return closes > 0; }, 3000));
+    QTest::qWait(400);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(FullscreenChartViewTest, LoadErrorShowsInTheReadout)
+{
+    view();
+    candles.answerLast({});
+    EXPECT_TRUE(view().viewModel().errorText());
+    EXPECT_EQ(view().readoutText(), *view().viewModel().errorText());
+}
+
+} // namespace
