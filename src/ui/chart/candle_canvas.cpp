@@ -15,6 +15,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +28,6 @@ namespace {
 // The widest span a plot is laid out for: far beyond any chart, yet every instant of it still
 // fits a 64-bit count of milliseconds.
 constexpr double widestDomain = 1e13;
-
-// Points per stroked run: short enough that a wide antialiased pen is cheap to rasterise.
-constexpr qsizetype runLength = 48;
 
 qint64 heldMs(double ms)
 {
@@ -159,37 +157,28 @@ void drawTopLeading(QPainter &painter, QPointF anchor, const QString &text)
 qsizetype strokeSeries(QPainter &painter, const QList<Candle> &candles, const IndicatorValues &values, IndexRange range,
                        const TimeAxis &timeAxis, const ValueAxis &valueAxis)
 {
-    qsizetype segments = 0;
-    QPolygonF run;
-    run.reserve(runLength);
-    const auto flush = [&] {
-        if (run.size() >= 2) {
-            painter.drawPolyline(run);
-            segments += run.size() - 1;
-        }
-        run.clear();
-    };
+    QVarLengthArray<QLineF, 512> lines;
+    std::optional<QPointF> previous;
     for (qsizetype i = range.begin; i < range.end; ++i) {
         const std::optional<double> &value = values[i];
         if (!value || !std::isfinite(*value)) {
-            flush();
+            previous.reset();
             continue;
         }
         const double x = held(timeAxis.x(candles[i].t));
         const double y = held(valueAxis.y(*value));
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            flush();
+            previous.reset();
             continue;
         }
-        run.append(QPointF(x, y));
-        if (run.size() == runLength) {
-            const QPointF joint = run.last();
-            flush();
-            run.append(joint);
-        }
+        const QPointF point(x, y);
+        if (previous)
+            lines.append(QLineF(*previous, point));
+        previous = point;
     }
-    flush();
-    return segments;
+    if (!lines.isEmpty())
+        painter.drawLines(lines.constData(), int(lines.size()));
+    return lines.size();
 }
 
 } // namespace ChartCanvas
@@ -339,7 +328,7 @@ qsizetype paintOverlays(QPainter &painter, const CandleCanvasInput &input, const
         if (series.values.size() != input.candles.size())
             continue;
         painter.setPen(
-            QPen(ChartColors::colorFromHexString(series.colorHint), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+            QPen(ChartColors::colorFromHexString(series.colorHint), 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         segments += strokeSeries(painter, input.candles, series.values, visible, time, values);
     }
     return segments;

@@ -22,8 +22,8 @@ class QPainter;
 // The plot leaves a price-label gutter on the right and a time-label band at the bottom; the
 // candles, the profile and the overlays are clipped to the plot so the labels stay readable.
 // Only what can be seen is drawn: the visible candles are found by binary search (candles are
-// sorted oldest first), overlay lines are stroked as short runs that end one point beyond each
-// edge, coordinates are held to ±1e6 points and values that are not finite are gaps.
+// sorted oldest first), overlay lines are stroked as separate segments from one point beyond
+// each edge, coordinates are held to ±1e6 points and values that are not finite are gaps.
 
 // Everything the candle plot is drawn from; two equal inputs draw the same picture.
 struct CandleCanvasInput
@@ -121,8 +121,9 @@ private:
 };
 
 // Strokes the line through (x of candle i, y of values[i]) over i in [range.begin, range.end)
-// in the painter's pen, lifting the pen at every absent or non-finite value, as runs of a
-// few dozen points so that a wide antialiased pen stays cheap. Returns the segments drawn.
+// in the painter's pen, lifting the pen at every absent or non-finite value. Each segment is
+// its own line, so a wide antialiased pen never has joins to compute (square caps close the
+// corners). Returns the segments drawn.
 qsizetype strokeSeries(QPainter &painter, const QList<Candle> &candles, const IndicatorValues &values, IndexRange range,
                        const TimeAxis &timeAxis, const ValueAxis &valueAxis);
 

@@ -120,7 +120,7 @@ CanvasPaintStats paintSubPaneCanvas(QPainter &painter, QSizeF size, const SubPan
             continue;
         const QColor colour = ChartColors::colorFromHexString(series.colorHint);
         if (series.style != PlotStyle::Histogram) {
-            painter.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+            painter.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             stats.segments += strokeSeries(painter, input.candles, series.values, lines, time, values);
             continue;
         }
