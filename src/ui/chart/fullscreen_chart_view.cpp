@@ -198,6 +198,9 @@ QWidget *FullscreenChartView::buildHeader()
     // The timeframe picker: five segments side by side, 220 points in all.
     auto *segments = new QWidget(header);
     segments->setFixedWidth(220);
+    segments->setStyleSheet(u"QToolButton { border: none; padding: 3px; color: rgba(255,255,255,0.75); }"
+                            u"QToolButton:checked { background: rgba(255,255,255,0.16); border-radius: 5px;"
+                            u" color: white; }"_s);
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
