@@ -65,12 +65,14 @@ int main(int argc, char **argv)
                     {IndicatorConfig{u"ema"_s, true, {}}, IndicatorConfig{u"bollinger"_s, true, {}},
                      IndicatorConfig{u"rsi"_s, true, {}}});
 
-    const QList<TickerLine> lines{
-        TickerLine(TickerLine::Fields{.symbol = u"BTC"_s, .priceText = u"97,214"_s, .pctText = u"2.31"_s, .isUp = true})};
+    const QList<TickerLine> lines{TickerLine(
+        TickerLine::Fields{.symbol = u"BTC"_s, .priceText = u"97,214"_s, .pctText = u"2.31"_s, .isUp = true})};
     FullscreenChartViewModel::Services services;
     services.allTickers = [lines] { return lines; };
     services.watchTickers = [](QObject *, std::function<void()>) {};
-    services.loader.exchangeCandles = [](QString, QString, int n, std::optional<QString>) { return scriptedCandles(n); };
+    services.loader.exchangeCandles = [](QString, QString, int n, std::optional<QString>) {
+        return scriptedCandles(n);
+    };
     services.loader.quoteCandles = [](QString, QString, int n) { return scriptedCandles(n); };
 
     ChartWindowRegistry::shared().setContentFactory([&](const QString &symbol, std::function<void()> close) {
