@@ -124,22 +124,4 @@ inline long alphaSum(const QImage &image, const QRectF &rect)
     return sum;
 }
 
-// Share of pixels whose channels differ by more than a rounding step.
-inline double differingShare(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 1;
-    qsizetype differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            const int delta = std::max({std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                                        std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
-            differing += delta > 8;
-        }
-    }
-    return double(differing) / double(a.width() * a.height());
-}
-
 } // namespace CanvasTest

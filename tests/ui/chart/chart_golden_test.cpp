@@ -10,6 +10,8 @@
 
 #include "canvas_test_support.h"
 
+#include "golden_image.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -110,19 +112,7 @@ TEST_P(ChartGoldenTest, MatchesTheReviewedPicture)
     const auto [scene, ratio] = GetParam();
     const QImage image = std::string_view(scene) == "candles" ? candleScene(ratio) : paneScene(ratio);
     const QString name = u"%1-%2x.png"_s.arg(QString::fromLatin1(scene)).arg(ratio);
-    const QString path = QDir(QStringLiteral(FIXTURES_DIR "/chart")).filePath(name);
-    if (qEnvironmentVariableIntValue("FENNERWHISK_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(image.save(path));
-        GTEST_SKIP() << "wrote " << path.toStdString();
-    }
-    const QImage reference(path);
-    ASSERT_FALSE(reference.isNull()) << "missing " << path.toStdString();
-    const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
-    const double share = differingShare(actual, reference.convertToFormat(QImage::Format_ARGB32));
-    if (share > 0.01)
-        actual.save(QDir::temp().filePath(name));
-    EXPECT_LE(share, 0.01) << "differs from " << path.toStdString() << "; this run's picture is in "
-                           << QDir::temp().filePath(name).toStdString();
+    EXPECT_NO_FATAL_FAILURE(GoldenImage::expectMatches(image, u"chart"_s, name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ChartGoldenTest,

@@ -3,6 +3,7 @@
 #include "ui/components/shader_driver.h"
 
 #include "../strips/strip_test_env.h"
+#include "test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,7 @@ protected:
     ShaderDriver shader{{}, env.wall};
 };
 
-// A laptop panel with a camera housing between two usable top areas.
-ScreenInfo notchedLaptop()
-{
-    ScreenInfo info;
-    info.id = u"eDP-1"_s;
-    info.frame = QRectF(0, 0, 1512, 982);
-    info.availableFrame = QRectF(0, 32, 1512, 950);
-    info.devicePixelRatio = 2;
-    info.safeAreaTop = 32;
-    info.auxiliaryTopLeft = QSizeF(540, 32);
-    info.auxiliaryTopRight = QSizeF(540, 32);
-    info.stableKey = u"LAPTOP"_s;
-    return info;
-}
+using TestScreens::notchedLaptop;
 
 TEST_F(HostPanelTest, TakesNoInputOverARealCameraHousing)
 {
@@ -44,10 +32,7 @@ TEST_F(HostPanelTest, TakesNoInputOverARealCameraHousing)
 
 TEST_F(HostPanelTest, SimulatedIslandIsDrawnAndTakesInput)
 {
-    ScreenInfo monitor;
-    monitor.id = u"DP-1"_s;
-    monitor.frame = monitor.availableFrame = QRectF(0, 0, 1920, 1080);
-    monitor.stableKey = u"MONITOR"_s;
+    const ScreenInfo monitor = TestScreens::plainMonitor();
     HostPanel panel(monitor, env.context(), shader);
     EXPECT_EQ(panel.targetFrame(), QRect(643, 0, 634, 32));
     EXPECT_TRUE(panel.paintedRegion().contains(QPoint(panel.width() / 2, 10)));

@@ -14,6 +14,8 @@
 
 #include "strip_test_env.h"
 
+#include "golden_image.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -59,25 +61,6 @@ protected:
     NotchGeometry geometry;
 };
 
-// Share of pixels whose channels differ by more than a rounding step.
-double differingShare(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 1;
-    qsizetype differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int delta =
-                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-            differing += delta > 8;
-        }
-    }
-    return double(differing) / double(a.width() * a.height());
-}
-
 TEST_P(StripGoldenTest, MatchesTheReviewedPicture)
 {
     const auto [scene, ratio] = GetParam();
@@ -105,19 +88,7 @@ TEST_P(StripGoldenTest, MatchesTheReviewedPicture)
     row.render(&image);
 
     const QString name = u"%1-%2x.png"_s.arg(QString::fromLatin1(scene)).arg(ratio);
-    const QString path = QDir(QStringLiteral(FIXTURES_DIR "/strips")).filePath(name);
-    if (qEnvironmentVariableIntValue("FENNERWHISK_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(image.save(path));
-        GTEST_SKIP() << "wrote " << path.toStdString();
-    }
-    const QImage reference(path);
-    ASSERT_FALSE(reference.isNull()) << "missing " << path.toStdString();
-    const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
-    const double share = differingShare(actual, reference.convertToFormat(QImage::Format_ARGB32));
-    if (share > 0.01)
-        actual.save(QDir::temp().filePath(name));
-    EXPECT_LE(share, 0.01) << "differs from " << path.toStdString() << "; this run's picture is in "
-                           << QDir::temp().filePath(name).toStdString();
+    EXPECT_NO_FATAL_FAILURE(GoldenImage::expectMatches(image, u"strips"_s, name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StripGoldenTest,

@@ -11,6 +11,7 @@
 
 #include "qt_printers.h"
 #include "strip_test_env.h"
+#include "test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +25,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestScreens::notchedLaptop;
+
 ScreenInfo monitor()
 {
-    ScreenInfo info;
-    info.id = u"DP-1"_s;
-    info.frame = info.availableFrame = QRectF(0, 0, 1920, 1080);
-    info.devicePixelRatio = 1;
-    info.stableKey = u"MONITOR"_s;
-    return info;
-}
-
-ScreenInfo notchedLaptop()
-{
-    ScreenInfo info;
-    info.id = u"eDP-1"_s;
-    info.frame = QRectF(0, 0, 1512, 982);
-    info.availableFrame = QRectF(0, 32, 1512, 950);
-    info.devicePixelRatio = 2;
-    info.safeAreaTop = 32;
-    info.auxiliaryTopLeft = QSizeF(540, 32);
-    info.auxiliaryTopRight = QSizeF(540, 32);
-    info.stableKey = u"LAPTOP"_s;
-    return info;
+    return TestScreens::plainMonitor();
 }
 
 class StripRowTest : public testing::Test
