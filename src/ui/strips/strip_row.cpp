@@ -14,6 +14,7 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -238,7 +239,7 @@ QPainterPath StripRow::flankOutline(const QRectF &rect, NotchEdge notchEdge, dou
     return path;
 }
 
-void StripRow::paintEvent(QPaintEvent *)
+void StripRow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -249,8 +250,11 @@ void StripRow::paintEvent(QPaintEvent *)
     if (bannerShown()) {
         paintBanner(painter, layout);
     } else {
-        paintFlank(painter, layout, Side::A);
-        paintFlank(painter, layout, Side::B);
+        // A marquee frame repaints one flank; the other need not draw anything.
+        for (const Side side : {Side::A, Side::B}) {
+            if (event->region().intersects(flankRect(layout, side).toAlignedRect()))
+                paintFlank(painter, layout, side);
+        }
         paintGap(painter, layout);
     }
     if (m_calibGuide) {
