@@ -4,9 +4,9 @@
 #include "fake_clock.h"
 #include "qt_printers.h"
 
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QSignalSpy>
+
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -200,54 +200,9 @@ TEST(MarketdPresenceDefaults, ExpectsDataUnlessToldOtherwise)
     EXPECT_FALSE(presence.running());
 }
 
-// Collects the lines of the "data-presence" log category, debug included, while alive.
-class PresenceLog
-{
-public:
-    PresenceLog()
-    {
-        current() = this;
-        QLoggingCategory::setFilterRules(u"com.caldrumwerk.fennerwhisk.data-presence.debug=true"_s);
-        m_previous = qInstallMessageHandler(&PresenceLog::handle);
-    }
-    ~PresenceLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-        current() = nullptr;
-    }
-    PresenceLog(const PresenceLog &) = delete;
-    PresenceLog &operator=(const PresenceLog &) = delete;
-
-    QStringList lines() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static PresenceLog *&current()
-    {
-        static PresenceLog *log = nullptr;
-        return log;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        PresenceLog *log = current();
-        if (!log || qstrcmp(context.category, "com.caldrumwerk.fennerwhisk.data-presence") != 0)
-            return;
-        const QMutexLocker lock(&log->m_mutex);
-        log->m_lines.append(message);
-    }
-
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 TEST_F(MarketdPresenceTest, LogsTheAgeAndEachFlip)
 {
-    PresenceLog log;
+    LogCapture log("com.caldrumwerk.fennerwhisk.data-presence", LogCapture::EnableDebug);
     engine.lastDataAt = clock.wallNow().addMSecs(-2090'040);
     presence.start();
     clock.advance(10s);

@@ -7,6 +7,8 @@
 
 #include "qt_printers.h"
 
+#include "log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -16,8 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -37,53 +37,6 @@ struct CaseName
     {
         return tested.param.name;
     }
-};
-
-// Collects what the "bridge" category logs, debug lines included, while alive, as
-// "<level>: <message>".
-class BridgeLog
-{
-public:
-    BridgeLog()
-    {
-        QLoggingCategory::setFilterRules(u"com.caldrumwerk.fennerwhisk.bridge.debug=true"_s);
-        current() = this;
-        m_previous = qInstallMessageHandler(&BridgeLog::handle);
-    }
-    ~BridgeLog()
-    {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
-    BridgeLog(const BridgeLog &) = delete;
-    BridgeLog &operator=(const BridgeLog &) = delete;
-
-    QStringList lines() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static BridgeLog *&current()
-    {
-        static BridgeLog *log = nullptr;
-        return log;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        BridgeLog *log = current();
-        if (!log || qstrcmp(context.category, "com.caldrumwerk.fennerwhisk.bridge") != 0)
-            return;
-        const QString level = type == QtCriticalMsg ? u"error"_s : type == QtDebugMsg ? u"debug"_s : u"other"_s;
-        const QMutexLocker lock(&log->m_mutex);
-        log->m_lines.append(level + u": "_s + message);
-    }
-
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
 };
 
 std::optional<QByteArray> readFile(const QString &path)
@@ -243,7 +196,7 @@ protected:
 TEST_F(BridgeConfigWrite, AFreshInstallationWritesItsDefaultsIntoANewFolder)
 {
     ASSERT_FALSE(QFileInfo::exists(folder));
-    const BridgeLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.bridge", LogCapture::EnableDebug | LogCapture::PrefixLevel);
     EXPECT_TRUE(bridge.write());
     EXPECT_EQ(readFile(bridge.configPath()), fixture("notch-config-defaults.json"));
     EXPECT_EQ(folderEntries(), QStringList{u"notch-config.json"_s});
@@ -276,7 +229,7 @@ TEST_F(BridgeConfigWrite, UnchangedSettingsLeaveTheFileAlone)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
     }
-    const BridgeLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.bridge", LogCapture::EnableDebug | LogCapture::PrefixLevel);
     EXPECT_TRUE(bridge.write());
     EXPECT_EQ(QFileInfo(bridge.configPath()).lastModified().toUTC(), past);
     EXPECT_EQ(log.lines(), QStringList{u"debug: bridge config unchanged — skipping write"_s});
@@ -343,7 +296,7 @@ TEST_P(BridgeConfigWriteFailure, KeepsThePreviousFileAndSucceedsOnceCleared)
     SettingsKeys::fennerwhiskCandleTimeframe().setValue(u"1d"_s);
     GetParam().obstruct(folder, bridge.configPath());
     {
-        const BridgeLog log;
+        const LogCapture log("com.caldrumwerk.fennerwhisk.bridge", LogCapture::EnableDebug | LogCapture::PrefixLevel);
         EXPECT_FALSE(bridge.write());
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(log.lines().at(0).startsWith(u"error: bridge config write failed: "_s))
@@ -400,7 +353,7 @@ TEST_F(BridgeConfigWrite, ChartRequestFile)
 TEST_F(BridgeConfigWrite, AFailedChartRequestIsLogged)
 {
     writeFile(home.filePath(u"share"_s), "a file where the folders should be");
-    const BridgeLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.bridge", LogCapture::EnableDebug | LogCapture::PrefixLevel);
     EXPECT_FALSE(bridge.writeChartRequest(u"r"_s, exchangeSlot(u"BTC"_s), u"1m"_s, 60, 0));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().at(0).startsWith(u"error: chart request write failed: "_s))

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QTemporaryDir>
+
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -202,49 +202,6 @@ TEST(ProcessUsage, OfThisProcessIsComplete)
 
 // --- The capture -----------------------------------------------------------------------------
 
-// Collects the lines of the "crash" log category while alive.
-class CrashLog
-{
-public:
-    CrashLog()
-    {
-        current() = this;
-        m_previous = qInstallMessageHandler(&CrashLog::handle);
-    }
-    ~CrashLog()
-    {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-    }
-    CrashLog(const CrashLog &) = delete;
-    CrashLog &operator=(const CrashLog &) = delete;
-
-    QStringList lines() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static CrashLog *&current()
-    {
-        static CrashLog *log = nullptr;
-        return log;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        CrashLog *log = current();
-        if (!log || qstrcmp(context.category, "com.caldrumwerk.fennerwhisk.crash") != 0)
-            return;
-        const QMutexLocker lock(&log->m_mutex);
-        log->m_lines.append(message);
-    }
-
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 // Launches of the capture over one state folder, on a fake clock that starts on
 // 9 December 2026 at 08:00 UTC.
 class CrashReportingTest : public testing::Test
@@ -280,7 +237,7 @@ protected:
 
 TEST_F(CrashReportingTest, FirstLaunchCreatesTheFolderAndMarksTheRun)
 {
-    CrashLog log;
+    LogCapture log("com.caldrumwerk.fennerwhisk.crash");
     QCoreApplication::setApplicationVersion(u"3.1.0"_s);
     const auto capture = launch();
     EXPECT_EQ(capture->logsFolder(), logs);
@@ -306,7 +263,7 @@ TEST_P(CrashReportingExit, OnlyAnUncleanExitIsReportedAtTheNextLaunch)
 
     clock.advance(1h);
     QCoreApplication::setApplicationVersion(u"3.2.0"_s);
-    CrashLog log;
+    LogCapture log("com.caldrumwerk.fennerwhisk.crash");
     const auto second = launch();
     if (clean) {
         EXPECT_EQ(files(), QStringList());
@@ -409,7 +366,7 @@ TEST_F(CrashReportingTest, DeletedFolderCostsThePayloadsUntilTheNextLaunch)
     auto capture = launch();
     ASSERT_TRUE(QDir(logs).removeRecursively());
 
-    CrashLog log;
+    LogCapture log("com.caldrumwerk.fennerwhisk.crash");
     clock.advance(24h);
     EXPECT_FALSE(QFileInfo::exists(logs)) << "a write does not bring the folder back";
     ASSERT_EQ(log.lines().size(), 1);

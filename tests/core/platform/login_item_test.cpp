@@ -8,12 +8,12 @@
 
 #include "qt_printers.h"
 
+#include "log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -36,50 +36,6 @@ struct CaseName
 };
 
 const QString program = u"/opt/fennerwhisk/bin/fennerwhisk"_s;
-
-// Collects what the "launch-at-login" category logs while alive, as "<level>: <message>".
-class LoginItemLog
-{
-public:
-    LoginItemLog()
-    {
-        current() = this;
-        m_previous = qInstallMessageHandler(&LoginItemLog::handle);
-    }
-    ~LoginItemLog()
-    {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-    }
-    LoginItemLog(const LoginItemLog &) = delete;
-    LoginItemLog &operator=(const LoginItemLog &) = delete;
-
-    QStringList lines() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static LoginItemLog *&current()
-    {
-        static LoginItemLog *log = nullptr;
-        return log;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        LoginItemLog *log = current();
-        if (!log || qstrcmp(context.category, "com.caldrumwerk.fennerwhisk.launch-at-login") != 0)
-            return;
-        const QString level = type == QtCriticalMsg ? u"error"_s : type == QtInfoMsg ? u"info"_s : u"other"_s;
-        const QMutexLocker lock(&log->m_mutex);
-        log->m_lines.append(level + u": "_s + message);
-    }
-
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 QByteArray ourEntry()
 {
@@ -316,7 +272,7 @@ TEST_P(LoginItemSyncTable, BringsTheEntryInLineWithTheSetting)
         ASSERT_TRUE(QDir().mkpath(folder));
         writeFile(item.entryPath(), *c.before);
     }
-    const LoginItemLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.launch-at-login", LogCapture::PrefixLevel);
     item.sync();
     EXPECT_EQ(readFile(item.entryPath()), c.after);
     EXPECT_EQ(log.lines(), c.log);
@@ -363,7 +319,7 @@ TEST_F(LoginItemSync, RoundTripThroughTheFolder)
 TEST_F(LoginItemSync, AFailedRegistrationIsLoggedAndTriedAgainNextTime)
 {
     writeFile(folder, "not a folder"); // the autostart folder cannot be created
-    const LoginItemLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.launch-at-login", LogCapture::PrefixLevel);
     item.sync();
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().at(0).startsWith(u"error: login-item register failed: "_s))
@@ -383,7 +339,7 @@ TEST_F(LoginItemSync, AFailedUnregistrationIsLogged)
     // Something that cannot be removed as a file sits under the entry's name.
     ASSERT_TRUE(QDir().mkpath(item.entryPath() + u"/inside"_s));
     SettingsKeys::fennerwhiskLaunchAtLogin().setValue(false);
-    const LoginItemLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.launch-at-login", LogCapture::PrefixLevel);
     item.sync();
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().at(0).startsWith(u"error: login-item unregister failed: "_s))
@@ -394,7 +350,7 @@ TEST_F(LoginItemSync, AFailedUnregistrationIsLogged)
 TEST_F(LoginItemSync, WithoutAnAbsoluteProgramPathNothingIsWritten)
 {
     const LoginItem nowhere(folder, u"fennerwhisk"_s);
-    const LoginItemLog log;
+    const LogCapture log("com.caldrumwerk.fennerwhisk.launch-at-login", LogCapture::PrefixLevel);
     nowhere.sync();
     EXPECT_FALSE(QFile::exists(nowhere.entryPath()));
     ASSERT_EQ(log.lines().size(), 1);

@@ -2,7 +2,7 @@
 // another client holding the combination.
 #include "ui/input/global_hotkey.h"
 
-#include "../log_capture.h"
+#include "../../../support/log_capture.h"
 #include "qt_printers.h"
 #include "x11_client.h"
 
