@@ -309,3 +309,65 @@ TEST(CandleCanvasGeometryTest, BodyWidthFollowsTheVisibleCandleCount)
 }
 
 } // namespace
+
+// Two thousand minutes of a long history in the 268-point plot: far more points than pixels,
+// so the overlay is filled as the band it covers instead of stroked segment by segment. The
+// candles lie far below the price range and out of sight.
+class CandleCanvasDenseTest : public testing::TestWithParam<int>
+{
+protected:
+    static constexpr qsizetype first = 50'000;
+    static constexpr qsizetype visible = 2000;
+    const QColor colour = QColor(0x4F, 0xC3, 0xF7);
+
+    // A flat overlay at 210, the middle of 200…220, absent over `hole`.
+    CandleCanvasInput input(std::pair<qsizetype, qsizetype> hole = {0, 0}) const
+    {
+        CandleCanvasInput input;
+        input.candles = minuteCandles(100'000);
+        input.timeframe = u"1m"_s;
+        input.scrollX = origin().addSecs(first * 60);
+        input.visibleDomain = double(visible) * 60;
+        input.yLo = 200;
+        input.yHi = 220;
+        IndicatorValues values(100'000, 210.0);
+        for (qsizetype i = hole.first; i < hole.second; ++i)
+            values[i] = std::nullopt;
+        input.overlays = {series(u"#4FC3F7"_s, values)};
+        return input;
+    }
+
+    // The device pixels of one column that show the overlay.
+    static int thicknessAt(const QImage &image, double x, const QColor &colour)
+    {
+        return countNear(image, QRectF(x, 0, 0.1, plotH), colour);
+    }
+};
+
+TEST_P(CandleCanvasDenseTest, TheLineIsUnbrokenAndAsThickAsThePen)
+{
+    CanvasPaintStats stats;
+    const QImage image = paint(input(), GetParam(), &stats);
+    // The 2,001 points from edge to edge and one beyond each, joined.
+    EXPECT_EQ(stats.segments, visible + 2);
+    for (double x = 1; x < plotW - 1; x += 0.5) {
+        const int thickness = thicknessAt(image, x, colour);
+        EXPECT_GE(thickness, GetParam()) << "x = " << x;
+        EXPECT_LE(thickness, 2 * GetParam()) << "x = " << x;
+    }
+    EXPECT_EQ(thicknessAt(image, plotW + 4, colour), 0);
+}
+
+TEST_P(CandleCanvasDenseTest, AGapLiftsThePen)
+{
+    // Minutes 50 800 to 51 200 are missing: x from 107.2 to 160.8.
+    CanvasPaintStats stats;
+    const QImage image = paint(input({first + 800, first + 1200}), GetParam(), &stats);
+    EXPECT_EQ(stats.segments, visible + 2 - 401);
+    EXPECT_GT(thicknessAt(image, 100, colour), 0);
+    EXPECT_EQ(thicknessAt(image, 110, colour), 0);
+    EXPECT_EQ(thicknessAt(image, 158, colour), 0);
+    EXPECT_GT(thicknessAt(image, 168, colour), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, CandleCanvasDenseTest, testing::Values(1, 2));
