@@ -120,15 +120,6 @@ private:
     double m_plotH;
 };
 
-// Strokes the line through (x of candle i, y of values[i]) over i in [range.begin, range.end)
-// in the painter's pen, lifting the pen at every absent or non-finite value. Each segment is
-// its own line, so a wide antialiased pen never has joins to compute (square caps close the
-// corners). Where the points lie closer together than the pen is wide and the painter clips,
-// the line is filled instead as the band the pen covers, one device pixel column at a time.
-// Returns the segments drawn.
-qsizetype strokeSeries(QPainter &painter, const QList<Candle> &candles, const IndicatorValues &values, IndexRange range,
-                       const TimeAxis &timeAxis, const ValueAxis &valueAxis);
-
 // Fills the rectangles in `colour`. A translucent colour is drawn opaque into a layer that is
 // then laid down once at the colour's opacity: the same picture where the rectangles do not
 // overlap, and far cheaper, since Qt blends every translucent fill on its own, handing tall ones

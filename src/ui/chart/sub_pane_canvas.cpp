@@ -3,6 +3,7 @@
 #include "core/chart/chart_math.h"
 #include "ui/chart/chart_colors.h"
 #include "ui/chart/price_label.h"
+#include "ui/chart/series_stroke.h"
 
 #include <QLineF>
 #include <QPainter>
