@@ -3,9 +3,18 @@
 #include "core/models/ticker_line.h"
 #include "ui/strips/strip_component.h"
 
+#include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+
+class QScrollArea;
+class TickerPanelRow;
+struct TickerPanelFonts;
+namespace Prefs {
+class Observation;
+}
 
 // The ticker half of the drop-down panel: one row per market ticker of the strip, with its
 // readings, a small candle chart (or a sparkline) and the chart's time span. Rows are kept and
@@ -25,4 +34,35 @@ public:
 
 Q_SIGNALS:
     void chartRequested(const QString &symbol);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    class RowStack;
+
+    void settingsChanged();
+    void restructure(const QStringList &ids);
+    void refreshRows();
+    void relayout();
+    void restoreScroll();
+    void scrollToRow(qsizetype index);
+    void scrolled(int value);
+
+    StripContext m_context;
+    std::optional<QString> *m_memory;
+    QScrollArea *m_scroll = nullptr;
+    RowStack *m_stack = nullptr;
+    std::shared_ptr<const TickerPanelFonts> m_fonts;
+    QString m_timeframe;
+    qint64 m_chartsPerView = 0;
+    qint64 m_fontChoice = 0;
+    QList<TickerLine> m_lines; // the lines that have a row, in order
+    QStringList m_ids;
+    QList<TickerPanelRow *> m_rows;
+    std::optional<QString> m_live; // the id of the row at the top, once known
+    bool m_restorePending = false;
+    bool m_restoring = false;
+    std::shared_ptr<Prefs::Observation> m_settings;
 };
