@@ -3,7 +3,7 @@
 // a temporary folder.
 //
 //   fennerwhisk-strip-demo [--sides news,strip] [--mode paged|marquee] [--count N] [--fps N]
-//                          [--screenshot FILE [--after MS]] [--seconds S] [--backdrop]
+//                          [--screenshot FILE [--after MS]] [--seconds S] [--backdrop] [--expanded]
 #include "core/models/settings_keys.h"
 #include "core/platform/clock.h"
 #include "core/prefs/key.h"
@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -53,6 +55,54 @@ bool applySettings(const QCommandLineParser &parser)
     Prefs::setValue(fennerwhiskMarqueeFPS(), parser.value(u"fps"_s).toLongLong());
     Prefs::setValue(fennerwhiskMarqueeSpeed(), 30.0);
     return true;
+}
+
+// The demonstration's lines with an hour of five-minute candles for every market ticker, as
+// the drop-down panel charts them: a slow swing around today's price that moves on each step.
+QList<TickerLine> withCandles(const QList<TickerLine> &lines, int step)
+{
+    constexpr int candleCount = 48;
+    QList<TickerLine> result;
+    int seed = 0;
+    for (const TickerLine &line : lines) {
+        ++seed;
+        if (line.kind() != SlotKind::Ticker) {
+            result.append(line);
+            continue;
+        }
+        TickerLine::Fields fields;
+        fields.symbol = line.symbol();
+        fields.priceText = line.priceText();
+        fields.pctText = line.pctText();
+        fields.isUp = line.isUp();
+        fields.pnlText = line.pnlText();
+        fields.pnlIsUp = line.pnlIsUp();
+        fields.stats = line.stats();
+        fields.kind = line.kind();
+        fields.id = line.id();
+        fields.valuePrefix = line.valuePrefix();
+        fields.valueSuffix = line.valueSuffix();
+        fields.secondaryText = line.secondaryText();
+        fields.colorSemantic = line.colorSemantic();
+        fields.isStale = line.isStale();
+        fields.valueLevel = line.valueLevel();
+        fields.secondaryLevel = line.secondaryLevel();
+        fields.colorMode = line.colorMode();
+        fields.palette = line.palette();
+        const double price = QLocale::c().toDouble(line.priceText());
+        double close = price * (line.isUp() ? 0.985 : 1.015);
+        for (int i = 0; i < candleCount; ++i) {
+            const double open = close;
+            const double drift = (price - open) / double(candleCount - i);
+            const double swing = price * 0.004 * std::sin((i + step) * 0.6 + seed);
+            close = i == candleCount - 1 ? price : open + drift + swing;
+            const double wick = price * 0.0015 * (1 + std::abs(std::sin(i * 1.7 + seed)));
+            fields.candles.append({open, std::max(open, close) + wick, std::min(open, close) - wick, close});
+            fields.spark.append(close);
+        }
+        result.append(TickerLine(fields));
+    }
+    return result;
 }
 
 // A plain desktop under the strips, so that screenshots show their outline.
@@ -97,6 +147,7 @@ int main(int argc, char **argv)
         {u"after"_s, u"Milliseconds before the screenshot."_s, u"ms"_s, u"1500"_s},
         {u"seconds"_s, u"Quit after this many seconds."_s, u"s"_s},
         {u"backdrop"_s, u"Show a plain desktop under the strips."_s},
+        {u"expanded"_s, u"Open the drop-down panel under the strips."_s},
     });
     parser.process(app);
     if (!applySettings(parser))
@@ -112,14 +163,25 @@ int main(int argc, char **argv)
     const StripContext context{Clock::system(), MarqueeClock::shared(), FrameDriver::shared(), expansion,
                                [] { return ReduceMotion::enabled(); }};
     ShaderDriver shader([] { return ReduceMotion::enabled(); });
+    const bool expanded = parser.isSet(u"expanded"_s);
     std::vector<std::unique_ptr<HostPanel>> panels;
-    for (const ScreenInfo &screen : Screens::current())
+    for (const ScreenInfo &screen : Screens::current()) {
         panels.push_back(std::make_unique<HostPanel>(screen, context, shader));
+        if (expanded) {
+            // Held open, as the hotkey opens it.
+            expansion.setExpanded(true);
+            expansion.setPinned(true);
+            panels.back()->relayout(screen, true, double(Prefs::value(SettingsKeys::fennerwhiskExpandedHeight())),
+                                    false);
+        }
+    }
 
     int step = 0;
     auto publish = [&] {
+        const QList<TickerLine> lines =
+            expanded ? withCandles(StripDemoData::tickers(step), step) : StripDemoData::tickers(step);
         for (const auto &panel : panels) {
-            panel->stripRow().setTickers(StripDemoData::tickers(step));
+            panel->stripRow().setTickers(lines);
             if (step == 0)
                 panel->stripRow().setNews(StripDemoData::news(QDateTime::currentDateTime()));
         }

@@ -21,7 +21,7 @@ struct TitleParts
     QString symbol{};
     QString value{};
     std::optional<QString> delta{}; // a second reading after the value
-    bool colored = false;           // the delta takes the up/down colours
+    bool colored = false; // the delta takes the up/down colours
     bool up = true;
     bool stale = false; // the whole title is dimmed
 

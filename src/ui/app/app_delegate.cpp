@@ -23,6 +23,7 @@
 #include "ui/input/fullscreen_observer.h"
 #include "ui/input/global_hotkey.h"
 #include "ui/input/global_pointer_monitor.h"
+#include "ui/menubar/menu_bar_pin_controller.h"
 #include "ui/notch/host_panel.h"
 #include "ui/notch/screens.h"
 #include "ui/strips/frame_driver.h"
@@ -96,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchMigrations::run();
 
     MarketDataSource::shared().start();
+    MenuBarPinController::shared().start();
     MarketdPresence::shared().start();
     if (panelsPossible())
         FullscreenObserver::shared().start();

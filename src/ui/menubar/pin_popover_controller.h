@@ -14,7 +14,7 @@ class QWidget;
 struct PopoverAnchor
 {
     std::optional<QRect> itemGeometry{}; // global, of the clicked item
-    std::optional<QPoint> cursor{};      // global pointer position at the click
+    std::optional<QPoint> cursor{}; // global pointer position at the click
 };
 
 // Owns the one pin popover that can be open at a time.

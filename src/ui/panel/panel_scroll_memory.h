@@ -8,6 +8,6 @@
 // the places survive a collapse: the panel and its lists are rebuilt on every opening.
 struct PanelScrollMemory
 {
-    std::optional<int> newsRow{};         // a row position in the news list
-    std::optional<QString> tickerLine{};  // the id of a ticker line
+    std::optional<int> newsRow{}; // a row position in the news list
+    std::optional<QString> tickerLine{}; // the id of a ticker line
 };

@@ -9,6 +9,9 @@
 #include "ui/components/shader_driver.h"
 #include "ui/components/strip_fonts.h"
 #include "ui/components/ticker_colors.h"
+#include "ui/panel/expanded_panel.h"
+#include "ui/panel/panel_slide_effect.h"
+#include "ui/panel/panel_transition.h"
 #include "ui/strips/news_strip.h"
 #include "ui/strips/ticker_strip.h"
 
@@ -22,7 +25,6 @@ namespace {
 
 constexpr double islandTopRadius = 10;
 constexpr double islandBottomRadius = 13;
-constexpr double dropDownRadius = 14;
 constexpr double tickerNotchInset = 22;
 constexpr double stripOuterInset = 14;
 
@@ -32,15 +34,26 @@ const QColor warningYellow(0xFF, 0xD6, 0x0A);
 } // namespace
 
 StripRow::StripRow(const StripContext &context, ShaderDriver &shader, const NotchGeometry &geometry, QWidget *parent)
-    : QWidget(parent), m_context(context), m_shader(shader), m_geometry(geometry)
+    : QWidget(parent)
+    , m_context(context)
+    , m_shader(shader)
+    , m_geometry(geometry)
+    , m_panelTransition(std::make_unique<PanelTransition>(m_context.wall))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     readSettings();
     rebuildStrips();
+    connect(m_panelTransition.get(), &PanelTransition::progressed, this, &StripRow::placePanel);
+    connect(m_panelTransition.get(), &PanelTransition::finished, this, &StripRow::panelTransitionFinished);
+    // A row made while the panel is open shows it in place, without a slide.
+    updatePanel(false);
 
     connect(&m_geometry, &NotchGeometry::changed, this, &StripRow::relayoutStrips);
-    connect(&m_context.expansion, &Expansion::changed, this, &StripRow::relayoutStrips);
+    connect(&m_context.expansion, &Expansion::changed, this, [this] {
+        relayoutStrips();
+        updatePanel(true);
+    });
     auto repaintRow = [this] { update(QRectF(0, 0, width(), m_geometry.islandHeight()).toAlignedRect()); };
     connect(&m_shader, &ShaderDriver::frame, this, repaintRow);
     connect(&m_shader, &ShaderDriver::lookChanged, this, repaintRow);
@@ -57,6 +70,8 @@ StripRow::StripRow(const StripContext &context, ShaderDriver &shader, const Notc
                     readSettings();
                     if (a != m_modeA || b != m_modeB)
                         rebuildStrips();
+                    if (m_panel)
+                        m_panel->setTickerOnLeft(m_modeA == SideMode::Strip);
                     update();
                 },
                 Qt::QueuedConnection);
@@ -66,6 +81,7 @@ StripRow::StripRow(const StripContext &context, ShaderDriver &shader, const Notc
 StripRow::~StripRow()
 {
     m_settings.reset();
+    m_panel.reset();
     m_shader.setIslandVisible(this, false);
 }
 
@@ -129,6 +145,7 @@ void StripRow::relayoutStrips()
                                                  layout.outerRadius, !m_geometry.isSimulated()});
     }
     updateShown();
+    placePanel();
     update();
     Q_EMIT paintedRegionChanged();
 }
@@ -153,6 +170,8 @@ void StripRow::setTickers(const QList<TickerLine> &tickers)
         if (auto *ticker = dynamic_cast<TickerStrip *>(strip(side)))
             ticker->setLines(m_tickers);
     }
+    if (m_panel)
+        m_panel->setTickers(m_tickers);
 }
 
 void StripRow::setNews(const NewsSnapshot &news)
@@ -162,6 +181,8 @@ void StripRow::setNews(const NewsSnapshot &news)
         if (auto *strip = dynamic_cast<NewsStrip *>(this->strip(side)))
             strip->setNews(m_news);
     }
+    if (m_panel)
+        m_panel->setNews(m_news);
 }
 
 void StripRow::reduceMotionChanged()
@@ -177,6 +198,7 @@ void StripRow::setDataPresent(bool present)
         return;
     m_dataPresent = present;
     updateShown();
+    updatePanel(true);
     update();
     Q_EMIT paintedRegionChanged();
 }
@@ -184,6 +206,74 @@ void StripRow::setDataPresent(bool present)
 bool StripRow::dropDownShown() const
 {
     return m_context.expansion.expanded() && m_dataPresent && height() > m_geometry.islandHeight() + 1;
+}
+
+QRect StripRow::panelRect() const
+{
+    // Whole points: the panel tucks under the strips' last fraction of a point rather than
+    // leave a hairline between them.
+    const int top = int(std::floor(m_geometry.islandHeight()));
+    return QRect(0, top, width(), std::max(0, height() - top));
+}
+
+void StripRow::updatePanel(bool animate)
+{
+    const bool wanted = m_context.expansion.expanded() && m_dataPresent;
+    if (!wanted && !m_panel)
+        return;
+    if (wanted && !m_panel) {
+        m_panel =
+            std::make_unique<ExpandedPanel>(m_context, m_shader, m_scrollMemory, m_modeA == SideMode::Strip, this);
+        m_panel->installEventFilter(this);
+        m_panel->setTickers(m_tickers);
+        m_panel->setNews(m_news);
+        placePanel();
+        m_panel->show();
+    }
+    // Hidden rows and reduced motion skip the slide. Arriving at "gone" removes the panel.
+    m_panelTransition->setTarget(wanted, animate && isVisible() && !m_context.isMotionReduced());
+}
+
+void StripRow::placePanel()
+{
+    if (!m_panel)
+        return;
+    const QRect target = panelRect();
+    const double shown = m_panelTransition->eased();
+    // Slides down from behind the strips, fading in; the part still above their bottom edge
+    // is cut off. The effect draws the panel through an image: only while it moves.
+    const int hidden = int(std::lround((1 - shown) * target.height()));
+    m_panel->setGeometry(target.translated(0, -hidden));
+    // While it moves, partly over the strips, clicks go to the strips.
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, shown < 1);
+    if (shown < 1) {
+        auto *effect = qobject_cast<PanelSlideEffect *>(m_panel->graphicsEffect());
+        if (!effect) {
+            effect = new PanelSlideEffect;
+            m_panel->setGraphicsEffect(effect); // takes it
+        }
+        effect->setOpacity(shown);
+        effect->setVisibleTop(hidden);
+    } else if (m_panel->graphicsEffect()) {
+        m_panel->setGraphicsEffect(nullptr);
+    }
+}
+
+void StripRow::panelTransitionFinished()
+{
+    if (!m_panelTransition->target())
+        m_panel.reset();
+}
+
+bool StripRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The row hears no more pointer moves once the pointer is over the panel: a flank it
+    // left that way must not stay hovered and hold the marquees.
+    if (watched == m_panel.get() && event->type() == QEvent::Enter) {
+        for (const Side side : {Side::A, Side::B})
+            strip(side)->setHovered(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRegion StripRow::paintedRegion() const
@@ -204,8 +294,10 @@ QRegion StripRow::paintedRegion() const
         else
             region += QRegion(islandOutline(layout).toFillPolygon().toPolygon());
     }
-    if (dropDownShown())
-        region += QRectF(0, m_geometry.islandHeight(), width(), height() - m_geometry.islandHeight()).toAlignedRect();
+    if (dropDownShown()) {
+        const QRect panel = panelRect();
+        region += QRegion(ExpandedPanel::outline(panel.size()).toFillPolygon().toPolygon()).translated(panel.topLeft());
+    }
     return region;
 }
 
@@ -262,8 +354,6 @@ void StripRow::paintEvent(QPaintEvent *event)
         painter.fillRect(layout.guide(bannerShown()), magenta);
         painter.setRenderHint(QPainter::Antialiasing);
     }
-    if (dropDownShown())
-        paintDropDown(painter, layout);
 }
 
 void StripRow::paintIsland(QPainter &painter, const RowLayout &layout)
@@ -344,16 +434,6 @@ void StripRow::paintBanner(QPainter &painter, const RowLayout &layout)
     const double baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.drawText(QPointF(x + icon + spacing, baseline), text);
     painter.restore();
-}
-
-void StripRow::paintDropDown(QPainter &painter, const RowLayout &layout)
-{
-    // The drop-down panel's place: its content arrives with the panel itself.
-    const double top = layout.left.bottom();
-    const QRectF area(0, top, width(), height() - top);
-    QPainterPath path;
-    path.addRoundedRect(area.adjusted(0, -dropDownRadius, 0, 0), dropDownRadius, dropDownRadius);
-    painter.fillPath(path, QColor(12, 12, 16, 240));
 }
 
 void StripRow::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,7 @@
 #include "core/models/display_options.h"
 #include "core/models/ticker_line.h"
 #include "ui/components/shader_background.h"
+#include "ui/panel/panel_scroll_memory.h"
 #include "ui/strips/row_layout.h"
 #include "ui/strips/strip_component.h"
 
@@ -13,7 +14,9 @@
 
 #include <memory>
 
+class ExpandedPanel;
 class NotchGeometry;
+class PanelTransition;
 class ShaderDriver;
 namespace Prefs {
 class Observation;
@@ -21,11 +24,16 @@ class Observation;
 
 // The content of one host panel: the two flanks around the notch, chosen by the two side-mode
 // settings, the simulated island behind them, the no-data banner in their place while no market
-// data arrives, the calibration guide, and the drop-down area while the panel is open.
+// data arrives, the calibration guide, and the drop-down panel under them while it is open.
 //
-// Everything is painted here from one RowLayout and hit-tested with the same rectangles; the
+// The row itself is painted from one RowLayout and hit-tested with the same rectangles; the
 // strips are painter components, not widgets, so the fractional widths of the layout stay
 // exact. A strip that asks for a repaint repaints only its own flank.
+//
+// The drop-down panel is the row's one child widget. It exists while the expansion is open and
+// market data arrives, slides in from the top edge and fades in over 0.18 s (at once when the
+// desktop asks for less motion), and goes the same way when either ends. The lists' places
+// are kept here, so they survive the panel.
 class StripRow : public QWidget
 {
     Q_OBJECT
@@ -51,11 +59,15 @@ public:
     RowLayout rowLayout() const;
     // The strip showing on a flank.
     StripComponent *strip(Side side) const;
+    // The drop-down panel while it is open, or on its way in or out; else none.
+    ExpandedPanel *expandedPanel() const { return m_panel.get(); }
+    // Where the panel's lists last stood.
+    PanelScrollMemory &scrollMemory() { return m_scrollMemory; }
     // What the side-mode settings choose for the two flanks.
     SideMode mode(Side side) const { return side == Side::A ? m_modeA : m_modeB; }
 
     // The parts of the row that are drawn and take the pointer: the flanks, or the banner, the
-    // simulated island, and the drop-down area while open.
+    // simulated island, and the drop-down panel's place while it is open.
     QRegion paintedRegion() const;
 
     // The outline a flank is clipped to: square except its outer bottom corner.
@@ -72,6 +84,7 @@ Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -99,12 +112,16 @@ private:
     QRectF flankRect(const RowLayout &layout, Side side) const;
     bool bannerShown() const { return !m_dataPresent; }
     bool dropDownShown() const;
+    // Creates, sends in or sends away the drop-down panel as the expansion and data say.
+    void updatePanel(bool animate);
+    void placePanel();
+    void panelTransitionFinished();
+    QRect panelRect() const;
 
     void paintIsland(QPainter &painter, const RowLayout &layout);
     void paintFlank(QPainter &painter, const RowLayout &layout, Side side);
     void paintGap(QPainter &painter, const RowLayout &layout);
     void paintBanner(QPainter &painter, const RowLayout &layout);
-    void paintDropDown(QPainter &painter, const RowLayout &layout);
 
     StripContext m_context;
     ShaderDriver &m_shader;
@@ -119,5 +136,8 @@ private:
     Flank m_right;
     ShaderOrBlack m_islandBackground;
     ShaderOrBlack m_bannerBackground;
+    PanelScrollMemory m_scrollMemory;
+    std::unique_ptr<PanelTransition> m_panelTransition;
+    std::unique_ptr<ExpandedPanel> m_panel; // a child; goes before the transition that moves it
     std::shared_ptr<Prefs::Observation> m_settings; // last: ends before anything it touches
 };

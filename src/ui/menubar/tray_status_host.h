@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/menubar/status_item_host.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+class QSystemTrayIcon;
+
+// Pins as tray icons. A tray shows a picture, not text, so each title is drawn into the icon:
+// the slot's symbol and its reading, dimmed while stale; the whole title is in the tooltip. A
+// left click opens the pin's popover under the icon when the tray tells where the icon is,
+// else at the pointer.
+class TrayStatusHost final : public QObject, public StatusItemHost
+{
+    Q_OBJECT
+
+public:
+    // The icon's height in pixels at scale 1; trays scale what they are given to fit.
+    static constexpr int iconHeight = 22;
+
+    // `label` is the colour of plain text in the icons.
+    explicit TrayStatusHost(QColor label = Qt::white, QObject *parent = nullptr);
+    ~TrayStatusHost() override;
+
+    void setActivationHandler(Activated handler) override;
+    void createItem(const QString &itemKey, const std::optional<QString> &glyph, const QString &toolTip) override;
+    void setTitle(const QString &itemKey, const PinDecision::TitleParts &parts) override;
+    void removeItem(const QString &itemKey) override;
+
+    // The tray icon of an item, for tests; null when there is none.
+    QSystemTrayIcon *icon(const QString &itemKey) const;
+
+private:
+    struct Item
+    {
+        std::unique_ptr<QSystemTrayIcon> icon;
+        std::optional<QString> glyph;
+        QString toolTip;
+    };
+
+    QColor m_label;
+    Activated m_activated;
+    std::map<QString, Item> m_items;
+};
