@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -30,6 +31,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(u"com.caldrumwerk.fennerwhisk"_s);
     setWindowIcon(appIcon());
     setQuitOnLastWindowClosed(false);
+    // One look for the settings and the other windows, whatever the desktop's theme engine.
+    setStyle(QStyleFactory::create(u"Fusion"_s));
     CountServerConfig::applyFromEnvironment(Endpoints::current());
 }
 

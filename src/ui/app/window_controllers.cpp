@@ -2,6 +2,7 @@
 
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
+#include "ui/settings/settings_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,15 +36,17 @@ void raise(QWidget *window)
     window->activateWindow();
 }
 
-// Until the settings panes exist the window says what it is.
+// A new window holds a new settings view, which takes any pending tab request.
 QWidget *makeSettingsWindow()
 {
     auto *window = new QWidget(
         nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window->setWindowTitle(u"Fennerwhisk Settings"_s);
+    window->setObjectName(u"settingsWindow"_s);
     window->setFixedSize(settingsSize);
     auto *layout = new QVBoxLayout(window);
-    layout->addWidget(new QLabel(u"Fennerwhisk Settings"_s, window), 0, Qt::AlignCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SettingsView(window));
     return window;
 }
 
