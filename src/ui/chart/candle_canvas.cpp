@@ -283,8 +283,14 @@ qsizetype paintCandles(QPainter &painter, const CandleCanvasInput &input, const 
         marks[falling].append(QRectF(cx - bodyW / 2, top, bodyW, std::max(bottom - top, 1.0)));
         ++drawn;
     }
+    // Where bodies overlap their neighbours, antialiased edges are lost under the next candle
+    // anyway; whole device pixels take Qt's fast path for rectangles.
+    const bool dense = drawn > 1 && plotW / double(drawn) < bodyW;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, !dense);
     fillRects(painter, marks[0], TickerColors::systemGreen());
     fillRects(painter, marks[1], TickerColors::systemRed());
+    painter.restore();
     return drawn;
 }
 
