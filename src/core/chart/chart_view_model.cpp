@@ -1,7 +1,6 @@
 #include "core/chart/chart_view_model.h"
 
 #include "core/chart/chart_math.h"
-#include "core/engine/market_data_source.h"
 #include "core/indicators/builtin_indicators.h"
 #include "core/indicators/indicator_engine.h"
 #include "core/indicators/indicator_selection.h"
@@ -83,13 +82,9 @@ QList<IndicatorPtr> instantiateEnabled(const QList<IndicatorConfig> &selection,
 FullscreenChartViewModel::Services withDefaults(FullscreenChartViewModel::Services services)
 {
     if (!services.allTickers)
-        services.allTickers = [] { return MarketDataSource::shared().allTickers(); };
-    if (!services.watchTickers) {
-        services.watchTickers = [](QObject *context, std::function<void()> onPublish) {
-            QObject::connect(&MarketDataSource::shared(), &MarketDataSource::tickersChanged, context,
-                             std::move(onPublish));
-        };
-    }
+        services.allTickers = TickerFeed::engineLines;
+    if (!services.watchTickers)
+        services.watchTickers = TickerFeed::watchEngine;
     if (!services.discoverPlugins)
         services.discoverPlugins = PluginLoader::discover;
     if (!services.computeIndicators)

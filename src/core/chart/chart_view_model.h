@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/chart_detail_loader.h"
+#include "core/engine/ticker_feed.h"
 #include "core/indicators/indicator.h"
 #include "core/indicators/indicator_types.h"
 #include "core/indicators/plugin_indicator.h"
@@ -70,10 +71,8 @@ public:
         friend bool operator==(const AvailableIndicator &, const AvailableIndicator &) = default;
     };
 
-    // The engine's ticker lines, hidden slots included, as last published.
-    using TickerLines = std::function<QList<TickerLine>()>;
-    // Calls `onPublish` after each publication of the lines, for as long as `context` lives.
-    using WatchTickers = std::function<void(QObject *context, std::function<void()> onPublish)>;
+    using TickerLines = TickerFeed::Lines;
+    using WatchTickers = TickerFeed::Watch;
     // Every valid plug-in folder, read now. Blocking; called on the indicator thread and by
     // availableIndicators().
     using DiscoverPlugins = std::function<QList<PluginIndicator>()>;

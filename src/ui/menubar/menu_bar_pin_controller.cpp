@@ -1,6 +1,5 @@
 #include "ui/menubar/menu_bar_pin_controller.h"
 
-#include "core/engine/market_data_source.h"
 #include "core/menubar/pin_glyph.h"
 #include "core/menubar/pin_store.h"
 #include "core/models/settings_keys.h"
@@ -23,13 +22,9 @@ MenuBarPinController::Services withDefaults(MenuBarPinController::Services servi
     if (!services.host)
         services.host = MenuBarPinController::platformHost();
     if (!services.allTickers)
-        services.allTickers = [] { return MarketDataSource::shared().allTickers(); };
-    if (!services.watchTickers) {
-        services.watchTickers = [](QObject *context, std::function<void()> onPublish) {
-            QObject::connect(&MarketDataSource::shared(), &MarketDataSource::tickersChanged, context,
-                             std::move(onPublish));
-        };
-    }
+        services.allTickers = TickerFeed::engineLines;
+    if (!services.watchTickers)
+        services.watchTickers = TickerFeed::watchEngine;
     MenuBarPinController::Popover &popover = services.popover;
     if (!popover.toggle) {
         popover.toggle = [](const QString &key, const PopoverAnchor &anchor) {

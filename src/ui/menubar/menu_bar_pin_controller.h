@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/ticker_feed.h"
 #include "core/menubar/pin_decision.h"
 #include "core/models/ticker_line.h"
 #include "core/models/watch_entry.h"
@@ -28,10 +29,8 @@ class MenuBarPinController : public QObject
     Q_OBJECT
 
 public:
-    // The engine's lines, hidden slots included, as last published.
-    using TickerLines = std::function<QList<TickerLine>()>;
-    // Calls `onPublish` after each publication of the lines, for as long as `context` lives.
-    using WatchTickers = std::function<void(QObject *context, std::function<void()> onPublish)>;
+    using TickerLines = TickerFeed::Lines;
+    using WatchTickers = TickerFeed::Watch;
 
     // The one pin popover, as the controller drives it.
     struct Popover

@@ -2,6 +2,7 @@
 
 #include "ui/app/window_controllers.h"
 #include "ui/chart/chart_window.h"
+#include "ui/components/bottom_rounded_rect.h"
 #include "ui/components/shader_driver.h"
 #include "ui/menubar/symbol_icon.h"
 #include "ui/panel/news_panel.h"
@@ -117,22 +118,7 @@ void ExpandedPanel::openChart(const QString &symbol) const
 
 QPainterPath ExpandedPanel::outline(const QSizeF &size, double radius)
 {
-    const QRectF rect(QPointF(0, 0), size);
-    const double r = std::clamp(radius, 0.0, std::min(rect.width() / 2, rect.height()));
-    QPainterPath path;
-    if (r <= 0) {
-        path.addRect(rect);
-        return path;
-    }
-    const QRectF corner(0, 0, 2 * r, 2 * r);
-    path.moveTo(rect.topLeft());
-    path.lineTo(rect.topRight());
-    path.lineTo(rect.right(), rect.bottom() - r);
-    path.arcTo(corner.translated(rect.right() - 2 * r, rect.bottom() - 2 * r), 0, -90);
-    path.lineTo(rect.left() + r, rect.bottom());
-    path.arcTo(corner.translated(rect.left(), rect.bottom() - 2 * r), 270, -90);
-    path.closeSubpath();
-    return path;
+    return BottomRoundedRect::path(QRectF(QPointF(0, 0), size), radius, radius);
 }
 
 void ExpandedPanel::layoutChildren()

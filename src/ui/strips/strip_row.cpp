@@ -5,6 +5,7 @@
 #include "core/prefs/key.h"
 #include "core/prefs/observation.h"
 #include "ui/app/expansion.h"
+#include "ui/components/bottom_rounded_rect.h"
 #include "ui/components/island_shape.h"
 #include "ui/components/shader_driver.h"
 #include "ui/components/strip_fonts.h"
@@ -308,27 +309,9 @@ QPainterPath StripRow::islandOutline(const RowLayout &layout)
 
 QPainterPath StripRow::flankOutline(const QRectF &rect, NotchEdge notchEdge, double outerRadius)
 {
-    const double r = std::clamp(outerRadius, 0.0, std::min(rect.width(), rect.height()));
-    QPainterPath path;
-    if (r <= 0) {
-        path.addRect(rect);
-        return path;
-    }
-    const QRectF corner(0, 0, 2 * r, 2 * r);
-    path.moveTo(rect.topLeft());
-    path.lineTo(rect.topRight());
-    if (notchEdge == NotchEdge::Leading) {
-        // The outer edge is the right one.
-        path.lineTo(rect.right(), rect.bottom() - r);
-        path.arcTo(corner.translated(rect.right() - 2 * r, rect.bottom() - 2 * r), 0, -90);
-        path.lineTo(rect.bottomLeft());
-    } else {
-        path.lineTo(rect.bottomRight());
-        path.lineTo(rect.left() + r, rect.bottom());
-        path.arcTo(corner.translated(rect.left(), rect.bottom() - 2 * r), 270, -90);
-    }
-    path.closeSubpath();
-    return path;
+    // The outer edge is the right one beside a leading notch edge.
+    return notchEdge == NotchEdge::Leading ? BottomRoundedRect::path(rect, 0, outerRadius)
+                                           : BottomRoundedRect::path(rect, outerRadius, 0);
 }
 
 void StripRow::paintEvent(QPaintEvent *event)
