@@ -1,5 +1,6 @@
 // The real program on a virtual X server: it maps one panel at the top centre, takes no focus,
 // hands a second launch over to the first, and quits cleanly on SIGTERM.
+#include "agent_environment.h"
 #include "private_session_bus.h"
 #include "xvfb_server.h"
 
@@ -101,22 +102,7 @@ protected:
         if (!xvfb.isRunning())
             GTEST_SKIP() << "no virtual X server: " << xvfb.errorString().toStdString();
         ASSERT_TRUE(bus.isRunning()) << bus.errorString().toStdString();
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_s, xvfb.display());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
-        // The program is stopped with requests still in flight on purpose; its leak check at
-        // exit belongs to the unit tests, not to this one.
-        environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
-        for (const auto &[variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
-                                               {"XDG_DATA_HOME", "data"},
-                                               {"XDG_CACHE_HOME", "cache"},
-                                               {"XDG_STATE_HOME", "state"}})
-            environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(folder)));
-        // Nothing of the network is needed to place the panels.
-        environment.insert(u"http_proxy"_s, u"http://127.0.0.1:9"_s);
-        environment.insert(u"https_proxy"_s, u"http://127.0.0.1:9"_s);
+        environment = agentEnvironment(xvfb.display(), bus.address(), home);
         paintRoot(xvfb.display());
         agent.setProcessEnvironment(environment);
         agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
