@@ -2,6 +2,7 @@
 // settings: it keeps its own in a temporary folder.
 //
 //   fennerwhisk-settings-demo --tab <raw value> [--screenshot FILE [--after MS]] [--dark]
+//   fennerwhisk-settings-demo --welcome [--screenshot FILE [--after MS]] [--dark]
 #include "ui/app/window_controllers.h"
 #include "ui/settings/settings_navigator.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
     parser.addOption({u"screenshot"_s, u"Save the window to FILE and quit."_s, u"file"_s});
     parser.addOption({u"after"_s, u"Wait MS before the screenshot."_s, u"ms"_s, u"600"_s});
     parser.addOption({u"dark"_s, u"Use a dark palette."_s});
+    parser.addOption({u"welcome"_s, u"Show the first-run welcome window instead."_s});
     parser.process(app);
 
     const auto tab = Prefs::fromRawValue<SettingsTab>(parser.value(u"tab"_s));
@@ -69,11 +71,16 @@ int main(int argc, char **argv)
     if (parser.isSet(u"dark"_s))
         QApplication::setPalette(darkPalette());
 
-    SettingsWindowController::shared().present(*tab);
+    const bool welcome = parser.isSet(u"welcome"_s);
+    if (welcome)
+        WelcomeWindowController::shared().present();
+    else
+        SettingsWindowController::shared().present(*tab);
     const QString file = parser.value(u"screenshot"_s);
     if (!file.isEmpty()) {
-        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [file] {
-            QWidget *window = SettingsWindowController::shared().window();
+        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [file, welcome] {
+            QWidget *window =
+                welcome ? WelcomeWindowController::shared().window() : SettingsWindowController::shared().window();
             const bool saved = window && window->grab().save(file);
             if (!saved)
                 std::fprintf(stderr, "could not save %s\n", qPrintable(file));

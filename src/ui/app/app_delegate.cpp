@@ -26,6 +26,7 @@
 #include "ui/menubar/menu_bar_pin_controller.h"
 #include "ui/notch/host_panel.h"
 #include "ui/notch/screens.h"
+#include "ui/settings/welcome_model.h"
 #include "ui/strips/frame_driver.h"
 #include "ui/strips/marquee_clock.h"
 #include "ui/strips/strip_row.h"
@@ -43,7 +44,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto welcomeDelay = 400ms;
 constexpr double hoverMargin = 8;
 
 // Screens that get a panel: a camera housing, or a simulated island. The first of two screens
@@ -113,10 +113,7 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { CrashReporting::shared().stop(); });
     LoginItem().sync();
 
-    Clock::system().singleShot(welcomeDelay, this, [] {
-        if (!Prefs::value(SettingsKeys::fennerwhiskHasSeenWelcome()))
-            WelcomeWindowController::shared().present();
-    });
+    WelcomeModel::presentAfterLaunch(Clock::system(), this, [] { WelcomeWindowController::shared().present(); });
 
     // No updater exists on this desktop (there is no signing key to check updates with).
     TelemetryReporter::shared().startSchedule();

@@ -1,12 +1,9 @@
 #include "ui/app/window_controllers.h"
 
-#include "core/models/settings_keys.h"
-#include "core/prefs/key.h"
 #include "ui/settings/settings_window.h"
+#include "ui/settings/welcome_sheet.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -50,23 +47,26 @@ QWidget *makeSettingsWindow()
     return window;
 }
 
+// The sheet's "Get started" closes the window through the controller's reference to it, so a
+// window already gone is left alone.
 QWidget *makeWelcomeWindow(QPointer<QWidget> &slot)
 {
     auto *window = new QWidget(
         nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    window->setWindowTitle(u"Welcome to Fennerwhisk"_s);
+    window->setWindowTitle(WelcomeModel::title());
+    window->setObjectName(u"welcomeWindow"_s);
     window->setFixedSize(welcomeSize);
     auto *layout = new QVBoxLayout(window);
-    layout->addStretch();
-    layout->addWidget(new QLabel(u"Welcome to Fennerwhisk"_s, window), 0, Qt::AlignCenter);
-    auto *confirm = new QPushButton(u"Get Started"_s, window);
-    layout->addWidget(confirm, 0, Qt::AlignCenter);
-    layout->addStretch();
-    QObject::connect(confirm, &QPushButton::clicked, window, [&slot] {
-        Prefs::setValue(SettingsKeys::fennerwhiskHasSeenWelcome(), true);
-        if (slot)
-            slot->close();
-    });
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(new WelcomeSheet(
+                          [&slot] {
+                              if (slot)
+                                  slot->close();
+                          },
+                          window),
+                      0, Qt::AlignHCenter);
+    layout->addStretch(1);
     return window;
 }
 
