@@ -1,5 +1,6 @@
 #include "ui/settings/settings_panes.h"
 
+#include "ui/settings/about_pane.h"
 #include "ui/settings/text_pane.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ std::unique_ptr<QWidget> tablePane(SettingsTab tab)
         return nullptr;
 
     case SettingsTab::About:
-        return nullptr;
+        return std::make_unique<AboutTabPane>();
     }
     return nullptr;
 }
