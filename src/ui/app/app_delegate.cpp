@@ -26,6 +26,7 @@
 #include "ui/menubar/menu_bar_pin_controller.h"
 #include "ui/notch/host_panel.h"
 #include "ui/notch/screens.h"
+#include "ui/settings/controls_pane_model.h"
 #include "ui/settings/welcome_model.h"
 #include "ui/strips/frame_driver.h"
 #include "ui/strips/marquee_clock.h"
@@ -166,6 +167,7 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_expansion.togglePinned();
     };
     m_hotkey = GlobalHotkey::create(toggle);
+    ControlsPaneModel::setShellHotkey(m_hotkey.get());
     FourFingerTap::shared().setOnToggle(toggle);
     applyInputSettings();
     onKeys({&fennerwhiskHotkeyEnabled(), &fennerwhiskFourFingerTapEnabled()}, &AppDelegate::applyInputSettings);

@@ -1,6 +1,9 @@
 #include "ui/settings/settings_panes.h"
 
 #include "ui/settings/about_pane.h"
+#include "ui/settings/controls_pane.h"
+#include "ui/settings/experimental_pane.h"
+#include "ui/settings/motion_pane.h"
 #include "ui/settings/text_pane.h"
 
 #include <QLabel>
@@ -25,7 +28,7 @@ std::unique_ptr<QWidget> tablePane(SettingsTab tab)
         return std::make_unique<TextPane>();
 
     case SettingsTab::Motion:
-        return nullptr;
+        return std::make_unique<MotionPane>();
 
     case SettingsTab::Notch:
         return nullptr;
@@ -34,10 +37,10 @@ std::unique_ptr<QWidget> tablePane(SettingsTab tab)
         return nullptr;
 
     case SettingsTab::Controls:
-        return nullptr;
+        return std::make_unique<ControlsPane>();
 
     case SettingsTab::Experimental:
-        return nullptr;
+        return std::make_unique<ExperimentalPane>();
 
     case SettingsTab::About:
         return std::make_unique<AboutTabPane>();
