@@ -4,56 +4,9 @@
 
 QList<const Prefs::AnyKey *> SettingsReset::keys()
 {
-    using namespace SettingsKeys;
-    // The usage-report switch and its last-report day are deliberately not here: a reset must
-    // not switch the report back on for someone who turned it off.
-    return {
-        &fennerwhiskIslandFactor(),
-        &fennerwhiskWidthAsymmetric(),
-        &fennerwhiskIslandFactorLeft(),
-        &fennerwhiskIslandFactorRight(),
-        &fennerwhiskSwapSides(),
-        &fennerwhiskSideAMode(),
-        &fennerwhiskSideBMode(),
-        &fennerwhiskCalibByDisplay(),
-        &fennerwhiskCalibGuideVisible(),
-        &fennerwhiskCalibOffsetX(),
-        &fennerwhiskCalibOffsetY(),
-        &fennerwhiskCalibHeight(),
-        &fennerwhiskFullscreenBehavior(),
-        &fennerwhiskHotkeyEnabled(),
-        &fennerwhiskFourFingerTapEnabled(),
-        &fennerwhiskFontFamily(),
-        &fennerwhiskTickerFontSize(),
-        &fennerwhiskNewsFontSize(),
-        &fennerwhiskTickerDisplayMode(),
-        &fennerwhiskPageInterval(),
-        &fennerwhiskCompactTickerCount(),
-        &fennerwhiskMarqueeSpeed(),
-        &fennerwhiskMarqueeFPS(),
-        &fennerwhiskPauseOnHover(),
-        &fennerwhiskScrubSensitivity(),
-        &fennerwhiskNewsStripCount(),
-        &fennerwhiskNewsStripBreakingOnly(),
-        &fennerwhiskNewsListCount(),
-        &fennerwhiskRssRefreshSec(),
-        &fennerwhiskHiddenNewsSources(),
-        &fennerwhiskNewsFeedsBMirrorsA(),
-        &fennerwhiskWeatherUnit(),
-        &fennerwhiskWindUnit(),
-        &fennerwhiskPrecipUnit(),
-        &fennerwhiskCandleTimeframe(),
-        &fennerwhiskChartsPerView(),
-        &fennerwhiskExpandedHeight(),
-        &fennerwhiskChartDefaultTimeframe(),
-        &fennerwhiskIndicatorsGlobal(),
-        &fennerwhiskShaderEnabled(),
-        &fennerwhiskShaderStyle(),
-        &fennerwhiskShaderColor(),
-        &fennerwhiskFullNotchEnabled(),
-        &fennerwhiskSimulatedIslandHeight(),
-        &fennerwhiskFullNotchOnNotched(),
-    };
+    // The registry's list: every look-and-behaviour key, without the user's content or the
+    // usage-report choice.
+    return SettingsKeys::resetKeys();
 }
 
 void SettingsReset::toDefaults(const BridgeConfig &bridge)
