@@ -2,11 +2,11 @@
 
 #include "core/models/settings_keys.h"
 #include "ui/components/app_icon.h"
-#include "ui/settings/about_glyph.h"
 #include "ui/settings/about_row_visibility.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/kit/pref_binding.h"
+#include "ui/settings/settings_glyph.h"
 #include "ui/settings/support_section.h"
 
 #include <QBoxLayout>
@@ -133,7 +133,7 @@ void AboutTabPane::buildStartup()
     auto *row = new QHBoxLayout(m_warningRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new AboutGlyph(u"exclamationmark.triangle.fill"_s, warningYellow, 14, m_warningRow), 0,
+    row->addWidget(new SettingsGlyph(u"exclamationmark.triangle.fill"_s, warningYellow, 14, m_warningRow), 0,
                    Qt::AlignVCenter);
     QLabel *text = plainLabel(AboutPaneModel::loginItemWarning(), m_warningRow);
     text->setWordWrap(true);
@@ -169,7 +169,7 @@ void AboutTabPane::buildReset()
     auto *buttonLayout = new QHBoxLayout(buttonRow);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->setSpacing(6);
-    buttonLayout->addWidget(new AboutGlyph(u"arrow.counterclockwise"_s, PaneStyle::errorColor(), 14, buttonRow), 0,
+    buttonLayout->addWidget(new SettingsGlyph(u"arrow.counterclockwise"_s, PaneStyle::errorColor(), 14, buttonRow), 0,
                             Qt::AlignVCenter);
     buttonLayout->addWidget(button);
     buttonLayout->addStretch(1);
@@ -181,7 +181,8 @@ void AboutTabPane::buildReset()
     auto *doneLayout = new QHBoxLayout(m_resetDone);
     doneLayout->setContentsMargins(0, 0, 0, 0);
     doneLayout->setSpacing(6);
-    doneLayout->addWidget(new AboutGlyph(u"checkmark.circle.fill"_s, doneGreen, 12, m_resetDone), 0, Qt::AlignVCenter);
+    doneLayout->addWidget(new SettingsGlyph(u"checkmark.circle.fill"_s, doneGreen, 12, m_resetDone), 0,
+                          Qt::AlignVCenter);
     QLabel *done = plainLabel(AboutPaneModel::resetDoneText(), m_resetDone);
     FormSection::styleAsCaption(done);
     setTextColor(done, doneGreen);

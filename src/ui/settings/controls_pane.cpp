@@ -4,12 +4,12 @@
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/kit/pref_binding.h"
+#include "ui/settings/settings_glyph.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -17,38 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor warningOrange(255, 149, 0);
-
-// A filled warning triangle with an exclamation mark cut out of it.
-class WarningGlyph : public QWidget
-{
-public:
-    explicit WarningGlyph(QWidget *parent) : QWidget(parent)
-    {
-        const int side = QFontMetrics(PaneStyle::captionFont()).height();
-        setFixedSize(side, side);
-        setAccessibleName(QString());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 1, -0.5, -1);
-        QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top());
-        triangle.lineTo(box.right(), box.bottom());
-        triangle.lineTo(box.left(), box.bottom());
-        triangle.closeSubpath();
-        const qreal w = box.width();
-        QPainterPath mark;
-        mark.addRoundedRect(
-            QRectF(box.center().x() - w * 0.06, box.top() + box.height() * 0.32, w * 0.12, box.height() * 0.36),
-            w * 0.06, w * 0.06);
-        mark.addEllipse(QPointF(box.center().x(), box.bottom() - box.height() * 0.15), w * 0.07, w * 0.07);
-        painter.fillPath(triangle.subtracted(mark), warningOrange);
-    }
-};
 
 // A line in the caption font and orange, after a warning triangle; hidden until needed.
 QWidget *warningRow(const QString &objectName, const QString &text, QLabel **label, QWidget *parent)
@@ -58,7 +26,8 @@ QWidget *warningRow(const QString &objectName, const QString &text, QLabel **lab
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(new WarningGlyph(row), 0, Qt::AlignTop);
+    const int side = QFontMetrics(PaneStyle::captionFont()).height();
+    layout->addWidget(new SettingsGlyph(u"exclamationmark.triangle.fill"_s, warningOrange, side, row), 0, Qt::AlignTop);
     auto *words = new QLabel(text, row);
     words->setWordWrap(true);
     words->setFont(PaneStyle::captionFont());

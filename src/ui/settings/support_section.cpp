@@ -1,11 +1,11 @@
 #include "ui/settings/support_section.h"
 
 #include "core/models/settings_keys.h"
-#include "ui/settings/about_glyph.h"
 #include "ui/settings/about_row_visibility.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/kit/pref_binding.h"
+#include "ui/settings/settings_glyph.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -90,7 +90,7 @@ FormSection *AboutSupportSections::buildUpdates()
     m_progress->setFixedSize(48, 8);
     row->addWidget(m_progress, 0, Qt::AlignVCenter);
 
-    m_statusGlyph = new AboutGlyph(u"checkmark.circle.fill"_s, green, 13, rowWidget);
+    m_statusGlyph = new SettingsGlyph(u"checkmark.circle.fill"_s, green, 13, rowWidget);
     row->addWidget(m_statusGlyph, 0, Qt::AlignVCenter);
     m_status = captionLabel(QString(), rowWidget);
     m_status->setObjectName(u"updateStatus"_s);

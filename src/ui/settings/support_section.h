@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AboutGlyph;
+class SettingsGlyph;
 class FormSection;
 class QAbstractButton;
 class QCheckBox;
@@ -43,7 +43,7 @@ private:
     SupportSectionModel m_model;
     QPushButton *m_checkButton = nullptr;
     QProgressBar *m_progress = nullptr;
-    AboutGlyph *m_statusGlyph = nullptr;
+    SettingsGlyph *m_statusGlyph = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_download = nullptr;
     FormSection *m_privacy = nullptr;

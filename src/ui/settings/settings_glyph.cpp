@@ -1,36 +1,36 @@
-#include "ui/settings/about_glyph.h"
+#include "ui/settings/settings_glyph.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
-AboutGlyph::AboutGlyph(QString name, QColor color, int size, QWidget *parent)
+SettingsGlyph::SettingsGlyph(QString name, QColor color, int size, QWidget *parent)
     : QWidget(parent), m_name(std::move(name)), m_color(color)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void AboutGlyph::setName(const QString &name)
+void SettingsGlyph::setName(const QString &name)
 {
     m_name = name;
     update();
 }
 
-void AboutGlyph::setColor(const QColor &color)
+void SettingsGlyph::setColor(const QColor &color)
 {
     m_color = color;
     update();
 }
 
-bool AboutGlyph::isKnown(const QString &name)
+bool SettingsGlyph::isKnown(const QString &name)
 {
     return name == u"exclamationmark.triangle.fill"_s || name == u"checkmark.circle.fill"_s ||
         name == u"arrow.down.circle.fill"_s || name == u"arrow.counterclockwise"_s;
 }
 
-void AboutGlyph::paintEvent(QPaintEvent *)
+void SettingsGlyph::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -4,15 +4,15 @@
 #include <QString>
 #include <QWidget>
 
-// The few small status symbols of the About pane, drawn as one-colour vector shapes at any
+// The small status symbols of the settings panes, drawn as one-colour vector shapes at any
 // scale: "exclamationmark.triangle.fill", "checkmark.circle.fill", "arrow.down.circle.fill" and
 // "arrow.counterclockwise". An unknown name draws nothing.
-class AboutGlyph : public QWidget
+class SettingsGlyph : public QWidget
 {
     Q_OBJECT
 
 public:
-    AboutGlyph(QString name, QColor color, int size, QWidget *parent = nullptr);
+    SettingsGlyph(QString name, QColor color, int size, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
     void setName(const QString &name);
