@@ -4,6 +4,7 @@
 #include "ui/settings/controls_pane.h"
 #include "ui/settings/experimental_pane.h"
 #include "ui/settings/motion_pane.h"
+#include "ui/settings/notch_pane.h"
 #include "ui/settings/text_pane.h"
 
 #include <QLabel>
@@ -31,7 +32,7 @@ std::unique_ptr<QWidget> tablePane(SettingsTab tab)
         return std::make_unique<MotionPane>();
 
     case SettingsTab::Notch:
-        return nullptr;
+        return std::make_unique<NotchPane>();
 
     case SettingsTab::Alerts:
         return nullptr;
