@@ -41,36 +41,36 @@ RangeRow range(const QList<CandleRow> &candles)
     return RangeRow{.high = u"H "_s + EngineFormat::formatPrice(high), .low = u"L "_s + EngineFormat::formatPrice(low)};
 }
 
-void tickerBody(const WatchEntry &entry, const QString &pinKey, const Inputs &inputs, QList<Piece> &pieces)
+void tickerBody(const WatchEntry &entry, const QString &pinKey, const Inputs &inputs, QList<Block> &blocks)
 {
     const std::optional<TickerLine> line = lineFor(pinKey, inputs);
     if (!line) {
-        pieces.append(WaitingRow{waitingText(entry.sym)});
+        blocks.append(WaitingRow{waitingText(entry.sym)});
         return;
     }
-    pieces.append(TickerHeader{.symbol = line->symbol(),
+    blocks.append(TickerHeader{.symbol = line->symbol(),
                                .value = line->valueText(),
                                .secondary = line->secondaryText(),
                                .secondaryColor = TickerColors::secondaryColor(*line)});
     if (line->candles().size() >= 2)
-        pieces.append(CandleChart{line->candles()});
+        blocks.append(CandleChart{line->candles()});
     else
-        pieces.append(SparkChart{.points = line->spark(), .up = line->isUp()});
+        blocks.append(SparkChart{.points = line->spark(), .up = line->isUp()});
     if (line->candles().size() > 1)
-        pieces.append(range(line->candles()));
+        blocks.append(range(line->candles()));
 }
 
-void weatherBody(const WatchEntry &entry, const Inputs &inputs, QList<Piece> &pieces)
+void weatherBody(const WatchEntry &entry, const Inputs &inputs, QList<Block> &blocks)
 {
     if (!entry.weather)
         return;
     const WeatherSlot &slot = *entry.weather;
-    pieces.append(KindHeader{
+    blocks.append(KindHeader{
         .glyph = PinGlyph::name(entry).value_or(u"cloud.sun"_s), .title = slot.label, .caption = label(slot.metric)});
     const std::optional<WeatherClient::Reading> reading =
         inputs.weatherReading ? inputs.weatherReading(slot.lat, slot.lon) : std::nullopt;
     if (!reading) {
-        pieces.append(WaitingRow{waitingText(slot.label)});
+        blocks.append(WaitingRow{waitingText(slot.label)});
         return;
     }
     WeatherRows rows;
@@ -79,7 +79,7 @@ void weatherBody(const WatchEntry &entry, const Inputs &inputs, QList<Piece> &pi
             WeatherClient::cellValue(*reading, metric, inputs.temperature, inputs.wind, inputs.precip);
         rows.rows.append(WeatherRow{.label = label(metric), .value = cell.secondary, .own = metric == slot.metric});
     }
-    pieces.append(rows);
+    blocks.append(rows);
 }
 
 // The desktop locale's short time: hours and minutes. Some locales (C among them) put seconds
@@ -92,38 +92,38 @@ QString shortTime(const QDateTime &instant)
     return locale.toString(instant.toLocalTime().time(), format);
 }
 
-void socialBody(const WatchEntry &entry, const QString &pinKey, const Inputs &inputs, QList<Piece> &pieces)
+void socialBody(const WatchEntry &entry, const QString &pinKey, const Inputs &inputs, QList<Block> &blocks)
 {
     if (!entry.social)
         return;
     const SocialSlot &slot = *entry.social;
-    pieces.append(KindHeader{.glyph = u"person.2"_s, .title = label(slot.platform), .caption = slot.handle});
+    blocks.append(KindHeader{.glyph = u"person.2"_s, .title = label(slot.platform), .caption = slot.handle});
     const std::optional<TickerLine> line = lineFor(pinKey, inputs);
     if (!line || !line->secondaryText()) {
-        pieces.append(WaitingRow{waitingText(slot.label)});
+        blocks.append(WaitingRow{waitingText(slot.label)});
         return;
     }
-    pieces.append(SocialCount{.text = *line->secondaryText(), .stale = line->isStale()});
+    blocks.append(SocialCount{.text = *line->secondaryText(), .stale = line->isStale()});
     const std::optional<QDateTime> updatedAt = inputs.slotUpdatedAt ? inputs.slotUpdatedAt(entry.id()) : std::nullopt;
     SocialCaption caption{.stale = line->isStale()};
     if (updatedAt && updatedAt->isValid())
         caption.updated = u"Updated "_s + shortTime(*updatedAt);
-    pieces.append(caption);
+    blocks.append(caption);
 }
 
-void systemBody(const WatchEntry &entry, const QString &pinKey, const Inputs &inputs, QList<Piece> &pieces)
+void systemBody(const WatchEntry &entry, const QString &pinKey, const Inputs &inputs, QList<Block> &blocks)
 {
     if (!entry.system)
         return;
     const SystemMetric metric = entry.system->metric;
-    pieces.append(KindHeader{.glyph = PinGlyph::name(entry).value_or(u"cpu"_s), .title = label(metric)});
+    blocks.append(KindHeader{.glyph = PinGlyph::name(entry).value_or(u"cpu"_s), .title = label(metric)});
     const std::optional<TickerLine> line = lineFor(pinKey, inputs);
     if (!line || !line->secondaryText()) {
-        pieces.append(WaitingRow{waitingText(shortCode(metric))});
+        blocks.append(WaitingRow{waitingText(shortCode(metric))});
         return;
     }
-    pieces.append(SystemReadings{.first = line->valueText(), .second = *line->secondaryText()});
-    pieces.append(Note{pairDescription(metric) + u". Sampled on this computer; nothing leaves your machine."_s});
+    blocks.append(SystemReadings{.first = line->valueText(), .second = *line->secondaryText()});
+    blocks.append(Note{pairDescription(metric) + u". Sampled on this computer; nothing leaves your machine."_s});
 }
 
 } // namespace
@@ -138,22 +138,22 @@ Content content(const QString &pinKey, const Inputs &inputs)
     Content result;
     const std::optional<WatchEntry> entry = PinDecision::entry(pinKey, inputs.watchlist);
     if (!entry) {
-        result.pieces.append(GoneNotice{goneText});
+        result.blocks.append(GoneNotice{goneText});
         return result;
     }
     switch (entry->kind) {
     case SlotKind::Ticker:
-        tickerBody(*entry, pinKey, inputs, result.pieces);
+        tickerBody(*entry, pinKey, inputs, result.blocks);
         result.chartSymbol = entry->sym;
         break;
     case SlotKind::Weather:
-        weatherBody(*entry, inputs, result.pieces);
+        weatherBody(*entry, inputs, result.blocks);
         break;
     case SlotKind::Social:
-        socialBody(*entry, pinKey, inputs, result.pieces);
+        socialBody(*entry, pinKey, inputs, result.blocks);
         break;
     case SlotKind::System:
-        systemBody(*entry, pinKey, inputs, result.pieces);
+        systemBody(*entry, pinKey, inputs, result.blocks);
         break;
     }
     return result;

@@ -15,7 +15,7 @@
 #include <variant>
 
 // What the detail view of one pin shows, worked out from the watchlist, the engine's lines and
-// readings and the three weather units. Plain values: the view draws them piece by piece, top
+// readings and the three weather units. Plain values: the view draws them block by block, top
 // to bottom, and compares them to redraw only what changed.
 namespace PinDetail {
 
@@ -120,12 +120,12 @@ struct GoneNotice
     friend bool operator==(const GoneNotice &, const GoneNotice &) = default;
 };
 
-using Piece = std::variant<TickerHeader, CandleChart, SparkChart, RangeRow, KindHeader, WaitingRow, WeatherRows,
+using Block = std::variant<TickerHeader, CandleChart, SparkChart, RangeRow, KindHeader, WaitingRow, WeatherRows,
                            SocialCount, SocialCaption, SystemReadings, Note, GoneNotice>;
 
 struct Content
 {
-    QList<Piece> pieces{};
+    QList<Block> blocks{};
     // "Open chart" in the footer, for ticker slots only; "Unpin" and "Settings" always show.
     std::optional<QString> chartSymbol{};
     friend bool operator==(const Content &, const Content &) = default;

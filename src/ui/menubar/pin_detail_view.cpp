@@ -9,7 +9,7 @@
 #include "ui/app/window_controllers.h"
 #include "ui/chart/chart_window.h"
 #include "ui/components/strip_fonts.h"
-#include "ui/menubar/pin_detail_pieces.h"
+#include "ui/menubar/pin_detail_blocks.h"
 #include "ui/menubar/pin_popover_controller.h"
 
 #include <QHBoxLayout>
@@ -39,12 +39,12 @@ QPushButton *footerButton(const QString &text, const QString &name, QWidget *par
     return button;
 }
 
-bool sameKinds(const QList<PinDetailPiece *> &widgets, const QList<PinDetail::Piece> &pieces)
+bool sameKinds(const QList<PinDetailBlock *> &widgets, const QList<PinDetail::Block> &blocks)
 {
-    if (widgets.size() != pieces.size())
+    if (widgets.size() != blocks.size())
         return false;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (widgets[i]->kind() != pieces[i].index())
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (widgets[i]->kind() != blocks[i].index())
             return false;
     }
     return true;
@@ -147,28 +147,28 @@ void PinDetailView::refresh()
     if (next == m_content)
         return;
     m_content = std::move(next);
-    if (sameKinds(m_pieces, m_content.pieces)) {
-        for (qsizetype i = 0; i < m_pieces.size(); ++i)
-            m_pieces[i]->setPiece(m_content.pieces[i]);
+    if (sameKinds(m_blocks, m_content.blocks)) {
+        for (qsizetype i = 0; i < m_blocks.size(); ++i)
+            m_blocks[i]->setBlock(m_content.blocks[i]);
     } else {
-        rebuildPieces();
+        rebuildBlocks();
     }
     // A slot without its part has nothing to show; the footer then moves up.
-    m_body->setVisible(!m_pieces.isEmpty());
+    m_body->setVisible(!m_blocks.isEmpty());
     m_openChart->setVisible(m_content.chartSymbol.has_value());
     // A view that is not shown gets no layout requests; its size must still follow.
     m_body->updateGeometry();
     layout()->invalidate();
 }
 
-void PinDetailView::rebuildPieces()
+void PinDetailView::rebuildBlocks()
 {
-    qDeleteAll(m_pieces);
-    m_pieces.clear();
-    for (const PinDetail::Piece &piece : std::as_const(m_content.pieces)) {
-        PinDetailPiece *widget = PinDetailPiece::make(piece, contentWidth, m_body);
+    qDeleteAll(m_blocks);
+    m_blocks.clear();
+    for (const PinDetail::Block &block : std::as_const(m_content.blocks)) {
+        PinDetailBlock *widget = PinDetailBlock::make(block, contentWidth, m_body);
         m_body->layout()->addWidget(widget);
-        m_pieces.append(widget);
+        m_blocks.append(widget);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class PinDetailPiece;
+class PinDetailBlock;
 class QPushButton;
 
 namespace Prefs {
@@ -20,7 +20,7 @@ class Observation;
 // and range; every weather reading of a place; a social count and when it was updated; a
 // system metric's two readings) over a footer of "Unpin", "Open chart" (tickers only) and
 // "Settings". It follows the engine's lines, the watchlist and the three weather units while
-// it is open, redrawing only the pieces that changed.
+// it is open, redrawing only the blocks that changed.
 class PinDetailView : public QWidget
 {
     Q_OBJECT
@@ -69,7 +69,7 @@ protected:
 
 private:
     void buildFooter();
-    void rebuildPieces();
+    void rebuildBlocks();
     void unpinClicked();
     void openChartClicked();
     void settingsClicked();
@@ -78,8 +78,8 @@ private:
     Source m_source;
     Actions m_actions;
     PinDetail::Content m_content;
-    QWidget *m_body = nullptr; // holds the pieces; hidden when there are none
-    QList<PinDetailPiece *> m_pieces;
+    QWidget *m_body = nullptr; // holds the blocks; hidden when there are none
+    QList<PinDetailBlock *> m_blocks;
     QPushButton *m_openChart = nullptr;
     std::shared_ptr<Prefs::Observation> m_settings; // last: ends before anything it touches
 };

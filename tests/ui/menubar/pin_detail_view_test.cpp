@@ -7,7 +7,7 @@
 #include "core/platform/user_defaults.h"
 #include "core/prefs/key.h"
 #include "ui/components/ticker_colors.h"
-#include "ui/menubar/pin_detail_pieces.h"
+#include "ui/menubar/pin_detail_blocks.h"
 
 #include "golden_image.h"
 #include "qt_printers.h"
@@ -98,8 +98,8 @@ Inputs inputs(QList<WatchEntry> watchlist, QList<TickerLine> lines = {},
                   .slotUpdatedAt = [updatedAt](const QString &) { return updatedAt; }};
 }
 
-// A piece in a word, with its text where the text is the point.
-QString describe(const Piece &piece)
+// A block in a word, with its text where the text is the point.
+QString describe(const Block &block)
 {
     return std::visit(
         [](const auto &value) -> QString {
@@ -129,25 +129,25 @@ QString describe(const Piece &piece)
             else
                 return value.text;
         },
-        piece);
+        block);
 }
 
 QStringList describe(const Content &content)
 {
     QStringList words;
-    for (const Piece &piece : content.pieces)
-        words.append(describe(piece));
+    for (const Block &block : content.blocks)
+        words.append(describe(block));
     return words;
 }
 
 template<class T>
 T only(const Content &content)
 {
-    for (const Piece &piece : content.pieces) {
-        if (const T *value = std::get_if<T>(&piece))
+    for (const Block &block : content.blocks) {
+        if (const T *value = std::get_if<T>(&block))
             return *value;
     }
-    ADD_FAILURE() << "no such piece";
+    ADD_FAILURE() << "no such block";
     return T{};
 }
 
@@ -159,7 +159,7 @@ struct ContentCase
     QList<WatchEntry> watchlist;
     QList<TickerLine> lines;
     std::optional<WeatherClient::Reading> reading;
-    QStringList pieces;
+    QStringList blocks;
     std::optional<QString> chartSymbol;
 };
 
@@ -171,11 +171,11 @@ void PrintTo(const ContentCase &c, std::ostream *os)
 class PinDetailContentTest : public testing::TestWithParam<ContentCase>
 { };
 
-TEST_P(PinDetailContentTest, PiecesByKindAndState)
+TEST_P(PinDetailContentTest, BlocksByKindAndState)
 {
     const ContentCase &c = GetParam();
     const Content content = PinDetail::content(c.pinKey, inputs(c.watchlist, c.lines, c.reading));
-    EXPECT_EQ(describe(content), c.pieces);
+    EXPECT_EQ(describe(content), c.blocks);
     EXPECT_EQ(content.chartSymbol, c.chartSymbol);
 }
 
@@ -406,9 +406,9 @@ TEST(PinDetailContent, SystemReadingsAndTheirNote)
 
 // The widget.
 
-QList<PinDetailPiece *> pieces(const PinDetailView &view)
+QList<PinDetailBlock *> blocks(const PinDetailView &view)
 {
-    return view.findChildren<PinDetailPiece *>();
+    return view.findChildren<PinDetailBlock *>();
 }
 
 QPushButton *button(const PinDetailView &view, const char *name)
@@ -524,18 +524,18 @@ TEST_F(PinDetailViewTest, SettingsClosesFirstThenOpensTheSettings)
     EXPECT_EQ(log, (QStringList{u"close"_s, u"settings"_s}));
 }
 
-TEST_F(PinDetailViewTest, EngineTicksRedrawThePiecesInPlace)
+TEST_F(PinDetailViewTest, EngineTicksRedrawTheBlocksInPlace)
 {
     setWatchlist({btc});
     lines = {tickerLine(8)};
     auto detail = view(u"BTC"_s);
-    const QList<PinDetailPiece *> before = pieces(*detail);
+    const QList<PinDetailBlock *> before = blocks(*detail);
     ASSERT_EQ(before.size(), 3);
     const QImage first = picture(*detail);
 
     lines = {tickerLine(9, false)};
     detail->refresh();
-    EXPECT_EQ(pieces(*detail), before);
+    EXPECT_EQ(blocks(*detail), before);
     EXPECT_EQ(only<TickerHeader>(detail->content()).secondary, u"-0.87%"_s);
     EXPECT_NE(picture(*detail), first);
 }
@@ -549,7 +549,7 @@ TEST_F(PinDetailViewTest, FirstDataReplacesTheWaitingRow)
 
     lines = {tickerLine(8)};
     detail->refresh();
-    EXPECT_EQ(pieces(*detail).size(), 3);
+    EXPECT_EQ(blocks(*detail).size(), 3);
     EXPECT_GT(detail->sizeHint().height(), waitingHeight);
 }
 
@@ -558,14 +558,14 @@ TEST_F(PinDetailViewTest, UnitChangeRedrawsTheWeatherRowsInPlace)
     setWatchlist({lisbonUv});
     reading = lisbonReading;
     auto detail = view(lisbonUv.id());
-    const QList<PinDetailPiece *> before = pieces(*detail);
+    const QList<PinDetailBlock *> before = blocks(*detail);
     const QImage celsius = picture(*detail);
     ASSERT_TRUE(only<WeatherRows>(detail->content()).rows.first().value.endsWith(u"°C"_s));
 
     Prefs::setValue(SettingsKeys::fennerwhiskWeatherUnit(), TemperatureUnit::Fahrenheit);
     settle();
     EXPECT_TRUE(only<WeatherRows>(detail->content()).rows.first().value.endsWith(u"°F"_s));
-    EXPECT_EQ(pieces(*detail), before);
+    EXPECT_EQ(blocks(*detail), before);
     EXPECT_NE(picture(*detail), celsius);
 }
 
@@ -583,14 +583,14 @@ TEST_F(PinDetailViewTest, SlotLeavingTheWatchlistShowsTheNoticeAndHidesOpenChart
 
     setWatchlist({btc, network});
     settle();
-    EXPECT_EQ(pieces(*detail).size(), 3);
+    EXPECT_EQ(blocks(*detail).size(), 3);
 }
 
 TEST_F(PinDetailViewTest, SlotWithoutItsPartShowsOnlyTheFooter)
 {
     setWatchlist({partlessWeather});
     auto detail = view(partlessWeather.id());
-    EXPECT_TRUE(pieces(*detail).isEmpty());
+    EXPECT_TRUE(blocks(*detail).isEmpty());
     const int footerOnly = picture(*detail).height();
     const int footer = button(*detail, "settingsButton")->sizeHint().height();
     EXPECT_LE(footerOnly, 2 * PinDetailView::padding + footer + 2);

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LineSpec
+struct LineFields
 {
     QString symbol;
     QString price = u"100.00"_s;
@@ -46,21 +46,21 @@ struct LineSpec
     std::optional<ColorSemantic> semantic{};
 };
 
-TickerLine makeLine(const LineSpec &spec)
+TickerLine makeLine(const LineFields &line)
 {
     TickerLine::Fields fields;
-    fields.symbol = spec.symbol;
-    fields.priceText = spec.price;
-    fields.pctText = spec.change;
-    fields.isUp = spec.up;
-    fields.kind = spec.kind;
-    fields.id = spec.symbol + u"|"_s + spec.symbol;
-    fields.candles = spec.candles;
-    fields.spark = spec.spark;
-    fields.pnlText = spec.profit;
-    fields.pnlIsUp = spec.profitUp;
-    fields.stats = spec.stats;
-    fields.colorSemantic = spec.semantic;
+    fields.symbol = line.symbol;
+    fields.priceText = line.price;
+    fields.pctText = line.change;
+    fields.isUp = line.up;
+    fields.kind = line.kind;
+    fields.id = line.symbol + u"|"_s + line.symbol;
+    fields.candles = line.candles;
+    fields.spark = line.spark;
+    fields.pnlText = line.profit;
+    fields.pnlIsUp = line.profitUp;
+    fields.stats = line.stats;
+    fields.colorSemantic = line.semantic;
     return TickerLine(fields);
 }
 

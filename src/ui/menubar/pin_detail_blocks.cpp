@@ -1,4 +1,4 @@
-#include "ui/menubar/pin_detail_pieces.h"
+#include "ui/menubar/pin_detail_blocks.h"
 
 #include "ui/components/candlestick_chart.h"
 #include "ui/components/ping_pong_loader.h"
@@ -60,11 +60,11 @@ QString elided(const StripFont &font, const QString &text, Qt::TextElideMode mod
     return font.metrics().elidedText(text, mode, std::max(width, 0.0));
 }
 
-// Sizes and drawings of each kind of piece, at the content width.
+// Sizes and drawings of each kind of block, at the content width.
 
 struct Drawing
 {
-    qreal elapsed = 0; // seconds since the piece appeared, for the busy indicator
+    qreal elapsed = 0; // seconds since the block appeared, for the busy indicator
     bool reduceMotion = false;
 };
 
@@ -74,46 +74,46 @@ StripFont symbolFont()
     return AppFont::font(16, QFont::DemiBold, false);
 }
 
-qreal pieceHeight(const TickerHeader &, qreal)
+qreal blockHeight(const TickerHeader &, qreal)
 {
     return std::max({lineHeight(symbolFont()), lineHeight(AppFont::font(14, QFont::Medium, true)),
                      lineHeight(AppFont::font(13, QFont::DemiBold, true))});
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const TickerHeader &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const TickerHeader &block, const Drawing &)
 {
-    qreal x = drawCentred(painter, symbolFont(), rect, rect.left(), piece.symbol, primary) + 8;
-    x = drawCentred(painter, AppFont::font(14, QFont::Medium, true), rect, x, piece.value, primary) + 8;
-    if (piece.secondary)
-        drawCentred(painter, AppFont::font(13, QFont::DemiBold, true), rect, x, *piece.secondary, piece.secondaryColor);
+    qreal x = drawCentred(painter, symbolFont(), rect, rect.left(), block.symbol, primary) + 8;
+    x = drawCentred(painter, AppFont::font(14, QFont::Medium, true), rect, x, block.value, primary) + 8;
+    if (block.secondary)
+        drawCentred(painter, AppFont::font(13, QFont::DemiBold, true), rect, x, *block.secondary, block.secondaryColor);
 }
 
 constexpr qreal chartHeight = 90;
 
-qreal pieceHeight(const CandleChart &, qreal)
+qreal blockHeight(const CandleChart &, qreal)
 {
     return chartHeight;
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const CandleChart &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const CandleChart &block, const Drawing &)
 {
-    CandlestickChart::paint(painter, rect, piece.candles);
+    CandlestickChart::paint(painter, rect, block.candles);
 }
 
-qreal pieceHeight(const SparkChart &, qreal)
+qreal blockHeight(const SparkChart &, qreal)
 {
     return chartHeight;
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const SparkChart &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const SparkChart &block, const Drawing &)
 {
-    QPen pen(piece.up ? TickerColors::systemGreen() : TickerColors::systemRed(), 1.5, Qt::SolidLine, Qt::FlatCap,
+    QPen pen(block.up ? TickerColors::systemGreen() : TickerColors::systemRed(), 1.5, Qt::SolidLine, Qt::FlatCap,
              Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Sparkline::path(piece.points, rect));
+    painter.drawPath(Sparkline::path(block.points, rect));
 }
 
 StripFont rangeFont()
@@ -121,35 +121,35 @@ StripFont rangeFont()
     return AppFont::font(10, QFont::Normal, true);
 }
 
-qreal pieceHeight(const RangeRow &, qreal)
+qreal blockHeight(const RangeRow &, qreal)
 {
     return lineHeight(rangeFont());
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const RangeRow &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const RangeRow &block, const Drawing &)
 {
     const StripFont font = rangeFont();
-    drawCentred(painter, font, rect, rect.left(), piece.high, secondary());
-    drawCentred(painter, font, rect, rect.right() - font.width(piece.low), piece.low, secondary());
+    drawCentred(painter, font, rect, rect.left(), block.high, secondary());
+    drawCentred(painter, font, rect, rect.right() - font.width(block.low), block.low, secondary());
 }
 
 // A weather, social or system header: symbol, title and caption.
 constexpr qreal glyphSize = 16;
 
-qreal pieceHeight(const KindHeader &, qreal)
+qreal blockHeight(const KindHeader &, qreal)
 {
     return std::max({glyphSize, lineHeight(symbolFont()), lineHeight(systemFont(11))});
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const KindHeader &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const KindHeader &block, const Drawing &)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF glyph(rect.left(), rect.center().y() - glyphSize / 2, glyphSize, glyphSize);
-    SymbolIcon::paint(painter, glyph, piece.glyph, primary);
-    const qreal x = drawCentred(painter, symbolFont(), rect, glyph.right() + 8, piece.title, primary) + 8;
-    if (piece.caption) {
+    SymbolIcon::paint(painter, glyph, block.glyph, primary);
+    const qreal x = drawCentred(painter, symbolFont(), rect, glyph.right() + 8, block.title, primary) + 8;
+    if (block.caption) {
         const StripFont font = systemFont(11);
-        drawCentred(painter, font, rect, x, elided(font, *piece.caption, Qt::ElideMiddle, rect.right() - x),
+        drawCentred(painter, font, rect, x, elided(font, *block.caption, Qt::ElideMiddle, rect.right() - x),
                     secondary());
     }
 }
@@ -158,18 +158,18 @@ void paintPiece(QPainter &painter, const QRectF &rect, const KindHeader &piece, 
 constexpr qreal busyTrack = 16;
 constexpr qreal busyDot = 5;
 
-qreal pieceHeight(const WaitingRow &, qreal)
+qreal blockHeight(const WaitingRow &, qreal)
 {
     return std::max(busyDot, lineHeight(systemFont(11)));
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const WaitingRow &piece, const Drawing &drawing)
+void paintBlock(QPainter &painter, const QRectF &rect, const WaitingRow &block, const Drawing &drawing)
 {
     const PingPongLoader loader{.dotSize = busyDot, .color = secondary(), .reduceMotion = drawing.reduceMotion};
     loader.paint(painter, QRectF(rect.left(), rect.top(), busyTrack, rect.height()), drawing.elapsed);
     const StripFont font = systemFont(11);
     const qreal x = rect.left() + busyTrack + 6;
-    drawCentred(painter, font, rect, x, elided(font, piece.text, Qt::ElideRight, rect.right() - x), secondary());
+    drawCentred(painter, font, rect, x, elided(font, block.text, Qt::ElideRight, rect.right() - x), secondary());
 }
 
 constexpr qreal weatherRowSpacing = 4;
@@ -184,17 +184,17 @@ qreal weatherRowHeight()
     return std::max(lineHeight(weatherFont(false)), lineHeight(weatherFont(true)));
 }
 
-qreal pieceHeight(const WeatherRows &piece, qreal)
+qreal blockHeight(const WeatherRows &block, qreal)
 {
-    const auto count = qreal(piece.rows.size());
+    const auto count = qreal(block.rows.size());
     return count > 0 ? count * weatherRowHeight() + (count - 1) * weatherRowSpacing : 0;
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const WeatherRows &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const WeatherRows &block, const Drawing &)
 {
     const qreal rowHeight = weatherRowHeight();
     qreal y = rect.top();
-    for (const WeatherRow &row : piece.rows) {
+    for (const WeatherRow &row : block.rows) {
         const QRectF line(rect.left(), y, rect.width(), rowHeight);
         drawCentred(painter, weatherFont(false), line, line.left(), row.label, secondary());
         const StripFont font = weatherFont(row.own);
@@ -208,31 +208,31 @@ StripFont countFont()
     return AppFont::font(28, QFont::DemiBold, true);
 }
 
-qreal pieceHeight(const SocialCount &, qreal)
+qreal blockHeight(const SocialCount &, qreal)
 {
     return lineHeight(countFont());
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const SocialCount &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const SocialCount &block, const Drawing &)
 {
-    painter.setOpacity(piece.stale ? 0.45 : 1.0);
-    drawCentred(painter, countFont(), rect, rect.left(), piece.text, primary);
+    painter.setOpacity(block.stale ? 0.45 : 1.0);
+    drawCentred(painter, countFont(), rect, rect.left(), block.text, primary);
 }
 
 const QString outOfDate = u"· may be out of date"_s;
 
-qreal pieceHeight(const SocialCaption &piece, qreal)
+qreal blockHeight(const SocialCaption &block, qreal)
 {
-    return piece.updated || piece.stale ? lineHeight(systemFont(10)) : 0;
+    return block.updated || block.stale ? lineHeight(systemFont(10)) : 0;
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const SocialCaption &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const SocialCaption &block, const Drawing &)
 {
     const StripFont font = systemFont(10);
     qreal x = rect.left();
-    if (piece.updated)
-        x = drawCentred(painter, font, rect, x, *piece.updated, secondary()) + 6;
-    if (piece.stale)
+    if (block.updated)
+        x = drawCentred(painter, font, rect, x, *block.updated, secondary()) + 6;
+    if (block.stale)
         drawCentred(painter, font, rect, x, outOfDate, orange());
 }
 
@@ -241,15 +241,15 @@ StripFont readingFont()
     return AppFont::font(26, QFont::DemiBold, true);
 }
 
-qreal pieceHeight(const SystemReadings &, qreal)
+qreal blockHeight(const SystemReadings &, qreal)
 {
     return lineHeight(readingFont());
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const SystemReadings &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const SystemReadings &block, const Drawing &)
 {
-    const qreal x = drawCentred(painter, readingFont(), rect, rect.left(), piece.first, primary) + 14;
-    drawCentred(painter, readingFont(), rect, x, piece.second, primary);
+    const qreal x = drawCentred(painter, readingFont(), rect, rect.left(), block.first, primary) + 14;
+    drawCentred(painter, readingFont(), rect, x, block.second, primary);
 }
 
 // Wrapped text: as many lines as the width needs.
@@ -265,46 +265,46 @@ void drawWrapped(QPainter &painter, const StripFont &font, const QRectF &rect, c
     painter.drawText(rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-qreal pieceHeight(const Note &piece, qreal width)
+qreal blockHeight(const Note &block, qreal width)
 {
-    return wrappedHeight(systemFont(10), piece.text, width);
+    return wrappedHeight(systemFont(10), block.text, width);
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const Note &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const Note &block, const Drawing &)
 {
-    drawWrapped(painter, systemFont(10), rect, piece.text);
+    drawWrapped(painter, systemFont(10), rect, block.text);
 }
 
-qreal pieceHeight(const GoneNotice &piece, qreal width)
+qreal blockHeight(const GoneNotice &block, qreal width)
 {
-    return wrappedHeight(systemFont(13), piece.text, width);
+    return wrappedHeight(systemFont(13), block.text, width);
 }
 
-void paintPiece(QPainter &painter, const QRectF &rect, const GoneNotice &piece, const Drawing &)
+void paintBlock(QPainter &painter, const QRectF &rect, const GoneNotice &block, const Drawing &)
 {
-    drawWrapped(painter, systemFont(13), rect, piece.text);
+    drawWrapped(painter, systemFont(13), rect, block.text);
 }
 
 template<class T>
-class PieceWidget : public PinDetailPiece
+class BlockWidget : public PinDetailBlock
 {
 public:
-    PieceWidget(T piece, qreal width, std::size_t kind, QWidget *parent)
-        : PinDetailPiece(parent), m_piece(std::move(piece)), m_width(width), m_kind(kind)
+    BlockWidget(T block, qreal width, std::size_t kind, QWidget *parent)
+        : PinDetailBlock(parent), m_block(std::move(block)), m_width(width), m_kind(kind)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_height = pieceHeight(m_piece, m_width);
+        m_height = blockHeight(m_block, m_width);
     }
 
     std::size_t kind() const override { return m_kind; }
 
-    void setPiece(const Piece &piece) override
+    void setBlock(const Block &block) override
     {
-        const T *next = std::get_if<T>(&piece);
-        if (!next || *next == m_piece)
+        const T *next = std::get_if<T>(&block);
+        if (!next || *next == m_block)
             return;
-        m_piece = *next;
-        const qreal newHeight = pieceHeight(m_piece, m_width);
+        m_block = *next;
+        const qreal newHeight = blockHeight(m_block, m_width);
         if (newHeight != m_height) {
             m_height = newHeight;
             updateGeometry();
@@ -321,11 +321,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintPiece(painter, QRectF(rect()), m_piece, drawing());
+        paintBlock(painter, QRectF(rect()), m_block, drawing());
     }
 
 private:
-    T m_piece;
+    T m_block;
     qreal m_width;
     qreal m_height = 0;
     std::size_t m_kind;
@@ -333,11 +333,11 @@ private:
 
 // The waiting row moves its dot while it shows, counting from when it appeared; drawn while
 // hidden (a picture of it) the dot stands at its start.
-class WaitingWidget final : public PieceWidget<WaitingRow>
+class WaitingWidget final : public BlockWidget<WaitingRow>
 {
 public:
-    WaitingWidget(WaitingRow piece, qreal width, std::size_t kind, QWidget *parent)
-        : PieceWidget(std::move(piece), width, kind, parent)
+    WaitingWidget(WaitingRow block, qreal width, std::size_t kind, QWidget *parent)
+        : BlockWidget(std::move(block), width, kind, parent)
     {
         m_frames.setInterval(1000 / 30);
         connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -353,7 +353,7 @@ protected:
 
     void showEvent(QShowEvent *event) override
     {
-        PieceWidget::showEvent(event);
+        BlockWidget::showEvent(event);
         m_reduceMotion = ReduceMotion::enabled();
         m_shown.start();
         m_frames.start();
@@ -362,7 +362,7 @@ protected:
     void hideEvent(QHideEvent *event) override
     {
         m_frames.stop();
-        PieceWidget::hideEvent(event);
+        BlockWidget::hideEvent(event);
     }
 
 private:
@@ -373,16 +373,16 @@ private:
 
 } // namespace
 
-PinDetailPiece *PinDetailPiece::make(const Piece &piece, qreal contentWidth, QWidget *parent)
+PinDetailBlock *PinDetailBlock::make(const Block &block, qreal contentWidth, QWidget *parent)
 {
-    const std::size_t kind = piece.index();
+    const std::size_t kind = block.index();
     return std::visit(
-        [&](const auto &value) -> PinDetailPiece * {
+        [&](const auto &value) -> PinDetailBlock * {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, WaitingRow>)
                 return new WaitingWidget(value, contentWidth, kind, parent);
             else
-                return new PieceWidget<T>(value, contentWidth, kind, parent);
+                return new BlockWidget<T>(value, contentWidth, kind, parent);
         },
-        piece);
+        block);
 }
