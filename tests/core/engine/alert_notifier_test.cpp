@@ -444,9 +444,11 @@ TEST(AlertNotifierWithoutService, EveryAlertIsOneWarning)
     notifier.deliver(levelRule(u"BTC"_s, 100), 100);
     notifier.deliver(levelRule(u"ETH"_s, 100), 100);
     ASSERT_TRUE(log.waitForLines(QtWarningMsg, 3));
-    const QStringList warnings = log.lines(QtWarningMsg);
-    EXPECT_TRUE(warnings[1].contains(u"BTC"_s)) << warnings[1].toStdString();
-    EXPECT_TRUE(warnings[2].contains(u"ETH"_s)) << warnings[2].toStdString();
+    // The bus may answer the two failed calls in either order.
+    const QStringList alerts = log.lines(QtWarningMsg).mid(1);
+    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(alerts.filter(u"BTC"_s).size(), 1) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(alerts.filter(u"ETH"_s).size(), 1) << alerts.join(u'\n').toStdString();
 }
 
 TEST(AlertNotifierWithoutBus, AlertsStillEvaluateAndEachIsOneWarning)
