@@ -10,6 +10,7 @@
 #include "ui/settings/settings_tab_bar.h"
 #include "ui/settings/settings_window.h"
 
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QCheckBox>
@@ -61,12 +62,9 @@ SupportServices quietSupport()
     return {[] {}, [](const QUrl &) {}, [] {}, [](const QString &) {}};
 }
 
-class AboutPaneTest : public testing::Test
+class AboutPaneTest : public PaneTest
 {
 protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-
     std::unique_ptr<AboutTabPane> makePane()
     {
         return std::make_unique<AboutTabPane>(platform.services(), quietSupport(), QUrl());

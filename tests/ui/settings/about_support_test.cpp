@@ -7,6 +7,7 @@
 #include "ui/settings/kit/form_section.h"
 
 #include "fake_http_server.h"
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QCheckBox>
@@ -23,12 +24,9 @@ namespace {
 
 const QString installId = u"0B7C2A4E-9F31-4C5D-8E2A-1D3F5B7C9E11"_s;
 
-class AboutSupportTest : public testing::Test
+class AboutSupportTest : public PaneTest
 {
 protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-
     SupportServices services()
     {
         return {
@@ -41,13 +39,6 @@ protected:
     std::unique_ptr<AboutSupportSections> makeSections(const QUrl &siteBase = {})
     {
         return std::make_unique<AboutSupportSections>(services(), siteBase, u"1.4.2"_s);
-    }
-    template<class T>
-    static T *child(QWidget &parent, const QString &name)
-    {
-        auto *found = parent.findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
     }
 
     int scheduleResets = 0;

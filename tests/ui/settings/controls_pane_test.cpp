@@ -6,6 +6,7 @@
 #include "core/platform/user_defaults.h"
 #include "ui/settings/kit/form_section.h"
 
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QCheckBox>
@@ -31,12 +32,9 @@ public:
     void report(Status status) { setStatus(status); }
 };
 
-class ControlsPaneTest : public testing::Test
+class ControlsPaneTest : public PaneTest
 {
 protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-
     ControlsPaneModel::Platform platform()
     {
         return {&hotkey, [this] { return touchpadReadable; }, [this] { ++requests; }};

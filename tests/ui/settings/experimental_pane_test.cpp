@@ -10,6 +10,7 @@
 #include "ui/settings/settings_window.h"
 
 #include "fake_clock.h"
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QCheckBox>
@@ -27,20 +28,8 @@ using namespace SettingsKeys;
 
 namespace {
 
-class ExperimentalPaneTest : public testing::Test
-{
-protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-};
-
-template<class W>
-W *child(const QWidget &pane, const char *name)
-{
-    auto *widget = pane.findChild<W *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+class ExperimentalPaneTest : public PaneTest
+{ };
 
 bool shown(const QWidget &pane, const char *name)
 {

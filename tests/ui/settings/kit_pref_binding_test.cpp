@@ -5,6 +5,7 @@
 #include "core/platform/user_defaults.h"
 #include "core/prefs/observation.h"
 
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QCheckBox>
@@ -43,12 +44,9 @@ const Prefs::Key<QString> &nameKey()
     return key;
 }
 
-class PrefBindingTest : public testing::Test
+class PrefBindingTest : public PaneTest
 {
 protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-
     // Counts every write of `key` from now on.
     template<class T>
     void countWrites(const Prefs::Key<T> &key)

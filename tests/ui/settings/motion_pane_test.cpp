@@ -5,6 +5,7 @@
 #include "core/platform/user_defaults.h"
 #include "ui/settings/kit/form_section.h"
 
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QCheckBox>
@@ -24,20 +25,8 @@ using namespace SettingsKeys;
 
 namespace {
 
-class MotionPaneTest : public testing::Test
-{
-protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-};
-
-template<class W>
-W *child(const QWidget &pane, const char *name)
-{
-    auto *widget = pane.findChild<W *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+class MotionPaneTest : public PaneTest
+{ };
 
 // ---- the model
 

@@ -12,6 +12,7 @@
 #include "ui/settings/settings_tab_bar.h"
 #include "ui/settings/settings_window.h"
 
+#include "pane_test_support.h"
 #include "qt_printers.h"
 #include "test_screens.h"
 
@@ -44,20 +45,8 @@ NotchPaneModel::ScreenSource laptopOnly()
     return screens({TestScreens::notchedLaptop()}, TestScreens::notchedLaptop());
 }
 
-class NotchPaneTest : public testing::Test
-{
-protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-};
-
-template<class T>
-T *child(const QWidget &pane, const QString &name)
-{
-    T *found = pane.findChild<T *>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
+class NotchPaneTest : public PaneTest
+{ };
 
 QString text(const QWidget &pane, const QString &name)
 {

@@ -5,6 +5,7 @@
 #include "core/platform/user_defaults.h"
 #include "ui/settings/kit/form_section.h"
 
+#include "pane_test_support.h"
 #include "qt_printers.h"
 
 #include <QApplication>
@@ -23,12 +24,8 @@ using namespace SettingsKeys;
 
 namespace {
 
-class TextPaneTest : public testing::Test
-{
-protected:
-    void SetUp() override { Prefs::removeAll(UserDefaults::standard()); }
-    void TearDown() override { Prefs::removeAll(UserDefaults::standard()); }
-};
+class TextPaneTest : public PaneTest
+{ };
 
 // ---- the model
 
