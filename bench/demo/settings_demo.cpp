@@ -2,13 +2,16 @@
 // settings: it keeps its own in a temporary folder.
 //
 //   fennerwhisk-settings-demo --tab <raw value> [--screenshot FILE [--after MS]] [--dark]
+//   fennerwhisk-settings-demo --tab tickers --scene results|holdings [--screenshot FILE …]
 //   fennerwhisk-settings-demo --welcome [--screenshot FILE [--after MS]] [--dark]
+#include "strip_pane_scenes.h"
 #include "ui/app/window_controllers.h"
 #include "ui/settings/settings_navigator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPalette>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,6 +43,17 @@ QPalette darkPalette()
     return palette;
 }
 
+// The window with any popover open over it, as the screen shows them.
+QPixmap grabWithPopups(QWidget &window)
+{
+    QRect area = window.frameGeometry();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowType() == Qt::Popup)
+            area |= top->frameGeometry();
+    }
+    return window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +73,7 @@ int main(int argc, char **argv)
     parser.addOption({u"after"_s, u"Wait MS before the screenshot."_s, u"ms"_s, u"600"_s});
     parser.addOption({u"dark"_s, u"Use a dark palette."_s});
     parser.addOption({u"welcome"_s, u"Show the first-run welcome window instead."_s});
+    parser.addOption({u"scene"_s, u"Stage the Strip pane: results or holdings."_s, u"name"_s});
     parser.process(app);
 
     const auto tab = Prefs::fromRawValue<SettingsTab>(parser.value(u"tab"_s));
@@ -71,17 +86,30 @@ int main(int argc, char **argv)
     if (parser.isSet(u"dark"_s))
         QApplication::setPalette(darkPalette());
 
+    const QString scene = parser.value(u"scene"_s);
+    if (!scene.isEmpty() && !StripPaneScenes::isKnown(scene)) {
+        std::fprintf(stderr, "--scene takes results or holdings\n");
+        return 2;
+    }
+    const auto staged = scene.isEmpty() ? nullptr : StripPaneScenes::stage(scene);
+
     const bool welcome = parser.isSet(u"welcome"_s);
     if (welcome)
         WelcomeWindowController::shared().present();
     else
         SettingsWindowController::shared().present(*tab);
+    if (!scene.isEmpty()) {
+        QTimer::singleShot(100, &app, [scene] {
+            if (QWidget *window = SettingsWindowController::shared().window())
+                StripPaneScenes::act(scene, *window);
+        });
+    }
     const QString file = parser.value(u"screenshot"_s);
     if (!file.isEmpty()) {
-        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [file, welcome] {
+        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [file, welcome, scene] {
             QWidget *window =
                 welcome ? WelcomeWindowController::shared().window() : SettingsWindowController::shared().window();
-            const bool saved = window && window->grab().save(file);
+            const bool saved = window && (scene.isEmpty() ? window->grab() : grabWithPopups(*window)).save(file);
             if (!saved)
                 std::fprintf(stderr, "could not save %s\n", qPrintable(file));
             QCoreApplication::exit(saved ? 0 : 1);

@@ -169,13 +169,13 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
         co_return std::nullopt;
     }
     if (collected.truncated)
-        co_return Response{collected.status, collected.body, true};
+        co_return Response{collected.status, collected.body, true, raw->url()};
     const int status = statusOf(*raw);
     if (status <= 0 || !arrivedWhole(raw->error())) {
         qCDebug(Log::data()) << "HTTP" << request.url.host() << "failed:" << raw->errorString();
         co_return std::nullopt;
     }
-    co_return Response{status, collected.body, false};
+    co_return Response{status, collected.body, false, raw->url()};
 }
 
 } // namespace Http

@@ -38,6 +38,7 @@ struct Response
     int status = 0;
     QByteArray body;
     bool truncated = false;
+    QUrl url; // where the reply came from: the request's address after any redirects
 };
 
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404

@@ -9,8 +9,10 @@
 #include <QDBusPendingReply>
 #include <QPointer>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -102,18 +104,36 @@ void AlertNotifier::requestAuthorizationIfNeeded()
                 describe(m_bus.lastError()) + u')';
         return;
     }
+    checkService(this, [](bool available) {
+        if (!available)
+            qCWarning(Log::data()) << "no notification service on the session bus: alert notifications"
+                                      " cannot be shown";
+    });
+}
+
+void AlertNotifier::checkService(QObject *context, std::function<void(bool available)> done)
+{
+    auto report = [context = QPointer<QObject>(context), done = std::move(done)](bool available) {
+        if (context && done)
+            done(available);
+    };
+    if (!m_bus.isConnected()) {
+        // Answered from the event loop like the bus calls, so callers see one order of events.
+        QTimer::singleShot(0, this, [report] { report(false); });
+        return;
+    }
     QDBusMessage hasOwner = busCall(u"NameHasOwner"_s);
     hasOwner << notificationService;
-    whenFinished(m_bus.asyncCall(hasOwner), [this](const QDBusPendingCall &call) {
+    whenFinished(m_bus.asyncCall(hasOwner), [this, report](const QDBusPendingCall &call) {
         const QDBusPendingReply<bool> running = call;
-        if (!running.isError() && running.value())
+        if (!running.isError() && running.value()) {
+            report(true);
             return;
+        }
         // Not running yet is fine when the bus can start it on the first notification.
-        whenFinished(m_bus.asyncCall(busCall(u"ListActivatableNames"_s)), [](const QDBusPendingCall &names) {
+        whenFinished(m_bus.asyncCall(busCall(u"ListActivatableNames"_s)), [report](const QDBusPendingCall &names) {
             const QDBusPendingReply<QStringList> activatable = names;
-            if (activatable.isError() || !activatable.value().contains(notificationService))
-                qCWarning(Log::data()) << "no notification service on the session bus: alert notifications"
-                                          " cannot be shown";
+            report(!activatable.isError() && activatable.value().contains(notificationService));
         });
     });
 }
@@ -141,7 +161,15 @@ QString AlertNotifier::priceText(double value, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return u"$—"_s;
-    const int maxDigits = value >= 1000 ? 0 : value >= 1 ? 2 : 4;
+    const double magnitude = std::abs(value);
+    int maxDigits = 4;
+    if (value >= 1000)
+        maxDigits = 0;
+    else if (value >= 1)
+        maxDigits = 2;
+    else if (magnitude > 0 && magnitude < 1)
+        // Four significant digits: a level of a small-cap token must not read "$0.00".
+        maxDigits = std::clamp(3 - int(std::floor(std::log10(magnitude))), 4, 8);
     const int minDigits = value >= 1000 ? 0 : 2;
     QLocale grouped = locale;
     grouped.setNumberOptions(locale.numberOptions() & ~QLocale::NumberOptions(QLocale::OmitGroupSeparator));

@@ -40,6 +40,11 @@ public:
     // could show them.
     void requestAuthorizationIfNeeded();
 
+    // Finds out, without blocking, whether a notification service runs on the bus or can be
+    // started by it, and tells `done` from the event loop. Without a bus the answer is false.
+    // `done` is not called once `context` is gone.
+    void checkService(QObject *context, std::function<void(bool available)> done);
+
     // Posts one notification for `rule`; `value` is the current price for a level rule and the
     // signed move in percent for a move rule.
     void deliver(const AlertRule &rule, double value);
@@ -49,7 +54,9 @@ public:
     void setChartOpener(std::function<void(const QString &symbol)> opener);
 
     // "$" and the price in `locale` with grouping: whole numbers from 1000 up, two decimals
-    // from 1, two to four below 1.
+    // from 1; below 1 four significant digits (at most eight decimals, so a level of 0.000012
+    // still shows), trailing zeros dropped down to two decimals. The alerts pane writes
+    // prices the same way. "$—" for a value that is not finite.
     static QString priceText(double value, const QLocale &locale = QLocale::system());
     static QString title(const AlertRule &rule, double value, const QLocale &locale = QLocale::system());
     static QString body(const AlertRule &rule, double value, const QLocale &locale = QLocale::system());

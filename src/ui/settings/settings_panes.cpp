@@ -1,11 +1,14 @@
 #include "ui/settings/settings_panes.h"
 
 #include "ui/settings/about_pane.h"
+#include "ui/settings/alerts_pane.h"
 #include "ui/settings/controls_pane.h"
 #include "ui/settings/experimental_pane.h"
 #include "ui/settings/motion_pane.h"
+#include "ui/settings/news_pane.h"
 #include "ui/settings/notch_pane.h"
 #include "ui/settings/text_pane.h"
+#include "ui/settings/tickers_pane.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,10 +23,10 @@ std::unique_ptr<QWidget> tablePane(SettingsTab tab)
 {
     switch (tab) {
     case SettingsTab::Tickers:
-        return nullptr;
+        return std::make_unique<TickersPane>();
 
     case SettingsTab::News:
-        return nullptr;
+        return std::make_unique<NewsPane>();
 
     case SettingsTab::Text:
         return std::make_unique<TextPane>();
@@ -35,7 +38,7 @@ std::unique_ptr<QWidget> tablePane(SettingsTab tab)
         return std::make_unique<NotchPane>();
 
     case SettingsTab::Alerts:
-        return nullptr;
+        return std::make_unique<AlertsPane>();
 
     case SettingsTab::Controls:
         return std::make_unique<ControlsPane>();

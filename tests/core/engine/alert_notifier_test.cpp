@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -105,11 +106,15 @@ TEST_P(PriceText, InUSEnglish)
 INSTANTIATE_TEST_SUITE_P(Table, PriceText,
                          testing::Values(PriceCase{0.5, u"$0.50"}, PriceCase{0.12346, u"$0.1235"},
                                          PriceCase{0.1, u"$0.10"}, PriceCase{0.123, u"$0.123"},
-                                         PriceCase{0.00001, u"$0.00"}, PriceCase{1, u"$1.00"},
+                                         PriceCase{0.00001, u"$0.00001"}, PriceCase{1, u"$1.00"},
                                          PriceCase{12.3, u"$12.30"}, PriceCase{999.999, u"$1,000.00"},
                                          PriceCase{1234.56, u"$1,235"}, PriceCase{100000, u"$100,000"},
                                          PriceCase{100251.2, u"$100,251"}, PriceCase{nan, u"$—"}, PriceCase{inf, u"$—"},
-                                         PriceCase{-inf, u"$—"}));
+                                         PriceCase{-inf, u"$—"},
+                                         // Below 1: four significant digits, at most eight decimals.
+                                         PriceCase{0.000012, u"$0.000012"}, PriceCase{0.0123456, u"$0.01235"},
+                                         PriceCase{0.00000001234, u"$0.00000001"}, PriceCase{1e-9, u"$0.00"},
+                                         PriceCase{0.99996, u"$1.00"}, PriceCase{0, u"$0.00"}));
 
 TEST(PriceTextLocale, FollowsTheLocalesSeparators)
 {
@@ -117,6 +122,7 @@ TEST(PriceTextLocale, FollowsTheLocalesSeparators)
     EXPECT_EQ(AlertNotifier::priceText(1234.56, german), u"$1.235"_s);
     EXPECT_EQ(AlertNotifier::priceText(12.3, german), u"$12,30"_s);
     EXPECT_EQ(AlertNotifier::priceText(0.5, german), u"$0,50"_s);
+    EXPECT_EQ(AlertNotifier::priceText(0.000012, german), u"$0,000012"_s);
 }
 
 struct TextCase
@@ -426,6 +432,91 @@ TEST_F(AlertNotifierBus, ServiceThatIsThereNeedsNoWord)
     server.emitActionInvoked(btc, u"default"_s);
     ASSERT_TRUE(waitForOpened(1));
     EXPECT_TRUE(log.lines(QtWarningMsg).isEmpty());
+}
+
+// ---- Whether anyone can show notifications ----
+
+// The answers of checkService(), as they arrive.
+struct ServiceAnswers
+{
+    QList<bool> answers;
+    std::function<void(bool)> record()
+    {
+        return [this](bool available) { answers.append(available); };
+    }
+    bool waitFor(qsizetype count) const
+    {
+        return QTest::qWaitFor([&] { return answers.size() >= count; }, 5000);
+    }
+};
+
+TEST_F(AlertNotifierBus, ServiceCheckFindsTheRunningService)
+{
+    QObject context;
+    ServiceAnswers seen;
+    notifier.checkService(&context, seen.record());
+    ASSERT_TRUE(seen.waitFor(1));
+    EXPECT_EQ(seen.answers, QList<bool>{true});
+    EXPECT_TRUE(log.lines(QtWarningMsg).isEmpty());
+}
+
+TEST(AlertNotifierServiceCheck, NoServiceOnTheBusIsFalseAndLogsNothing)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << bus.errorString().toStdString();
+    DataLog log;
+    AlertNotifier notifier(bus.connect());
+    QObject context;
+    ServiceAnswers seen;
+    notifier.checkService(&context, seen.record());
+    ASSERT_TRUE(seen.waitFor(1));
+    EXPECT_EQ(seen.answers, QList<bool>{false});
+    EXPECT_TRUE(log.lines(QtWarningMsg).isEmpty()) << "the caller tells the user; the log stays quiet";
+}
+
+TEST(AlertNotifierServiceCheck, WithoutABusTheAnswerIsFalseFromTheEventLoop)
+{
+    AlertNotifier notifier(PrivateSessionBus::unreachable());
+    QObject context;
+    ServiceAnswers seen;
+    notifier.checkService(&context, seen.record());
+    EXPECT_TRUE(seen.answers.isEmpty()) << "never answered inside the call";
+    ASSERT_TRUE(seen.waitFor(1));
+    EXPECT_EQ(seen.answers, QList<bool>{false});
+}
+
+TEST(AlertNotifierServiceCheck, NoAnswerOnceTheContextIsGone)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << bus.errorString().toStdString();
+    FakeNotificationServer server(bus.connect());
+    ASSERT_TRUE(server.isRegistered());
+    AlertNotifier notifier(bus.connect());
+
+    ServiceAnswers gone;
+    auto context = std::make_unique<QObject>();
+    notifier.checkService(context.get(), gone.record());
+    context.reset();
+    // A later check on the same connection is answered after the first.
+    QObject alive;
+    ServiceAnswers later;
+    notifier.checkService(&alive, later.record());
+    ASSERT_TRUE(later.waitFor(1));
+    EXPECT_TRUE(gone.answers.isEmpty());
+}
+
+TEST(AlertNotifierServiceCheck, GoneNotifierLeavesNothingBehind)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << bus.errorString().toStdString();
+    QObject context;
+    ServiceAnswers seen;
+    {
+        AlertNotifier notifier(bus.connect());
+        notifier.checkService(&context, seen.record());
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(seen.answers.isEmpty());
 }
 
 // ---- Without a service, without a bus ----

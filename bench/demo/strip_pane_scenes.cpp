@@ -1,0 +1,80 @@
+#include "strip_pane_scenes.h"
+
+#include "core/models/settings_keys.h"
+#include "ui/settings/tickers_pane.h"
+
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TickersPaneServices cannedServices()
+{
+    return {
+        .coreMarkets =
+            [] {
+                return QStringList{u"BTC"_s, u"ETH"_s, u"SOL"_s, u"WBTC"_s, u"HYPE"_s};
+            },
+        .builderMarkets =
+            [] {
+                return QStringList{u"xyz:TSLA"_s, u"xyz:NVDA"_s};
+            },
+        .watchMarkets = [](QObject *, std::function<void()>) { return QMetaObject::Connection(); },
+        .searchYahoo = [](QString) -> QCoro::Task<QList<YahooSearch::YahooMatch>> {
+            co_return QList<YahooSearch::YahooMatch>{
+                {u"BTC-USD"_s, u"Bitcoin USD"_s, u"CCC"_s, u"CRYPTOCURRENCY"_s},
+                {u"BTCW"_s, u"WisdomTree Bitcoin Fund"_s, u"PCX"_s, u"ETF"_s},
+                {u"BTCM"_s, u"BIT Mining Limited"_s, u"NYQ"_s, u"EQUITY"_s},
+            };
+        },
+        .geocode = [](QString) -> QCoro::Task<QList<WeatherClient::Place>> { co_return {}; },
+        .fetchSocial = [](SocialPlatform, QString) -> QCoro::Task<SocialClient::FetchResult> {
+            co_return SocialClient::FetchResult::ok({15'300, u"followers"_s});
+        },
+        .writeBridge = [] {},
+        .clock = &Clock::system(),
+    };
+}
+
+QList<WatchEntry> watchlistWithPosition()
+{
+    QList<WatchEntry> watchlist = SettingsKeys::fennerwhiskWatchlist().value();
+    for (WatchEntry &entry : watchlist) {
+        if (entry.sym == u"BTC"_s) {
+            entry.lots = QList<Lot>{{0.5, 61'200}, {0.25, 66'800}};
+            break;
+        }
+    }
+    return watchlist;
+}
+
+} // namespace
+
+namespace StripPaneScenes {
+
+bool isKnown(const QString &scene)
+{
+    return scene == u"results"_s || scene == u"holdings"_s;
+}
+
+std::unique_ptr<SettingsPanes::Override> stage(const QString &scene)
+{
+    if (scene == u"holdings"_s)
+        SettingsKeys::fennerwhiskWatchlist().setValue(watchlistWithPosition());
+    return std::make_unique<SettingsPanes::Override>(SettingsTab::Tickers,
+                                                     [] { return std::make_unique<TickersPane>(cannedServices()); });
+}
+
+void act(const QString &scene, QWidget &window)
+{
+    auto *pane = window.findChild<TickersPane *>();
+    if (!pane)
+        return;
+    if (scene == u"results"_s)
+        pane->model().setQuery(u"btc"_s);
+    else if (scene == u"holdings"_s)
+        pane->model().setHoldingsOpen(u"BTC"_s, true);
+}
+
+} // namespace StripPaneScenes
