@@ -1,5 +1,6 @@
 #include "core/data/social_client.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/compact_format.h"
 #include "core/data/endpoints.h"
 #include "core/data/url_query.h"
@@ -18,18 +19,6 @@ namespace {
 
 // A count reply is a few dozen bytes.
 constexpr qint64 maxReplyBytes = 64 * 1024;
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool matchesWhole(const QString &pattern, const QString &text)
 {
@@ -156,7 +145,7 @@ QString compact(double value)
 
 QList<Suggestion> detect(const QString &text)
 {
-    const QString t = trimmedSpacesAndTabs(text);
+    const QString t = BlankText::trimmed(text);
     if (t.isEmpty() || t.contains(u' ') || t.size() < 2 || t.size() > 320 || t.startsWith("r/"_L1, Qt::CaseInsensitive))
         return {};
     if (t.indexOf(u'@', 1) > 0)

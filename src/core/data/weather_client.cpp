@@ -1,5 +1,6 @@
 #include "core/data/weather_client.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/endpoints.h"
 #include "core/data/lenient_number.h"
 #include "core/data/url_query.h"
@@ -41,18 +42,6 @@ std::optional<QJsonObject> jsonObject(const std::optional<QByteArray> &body)
     return document.object();
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // The first value of a daily series ("temperature_2m_max": [24.5, …]); nothing when the key is
 // missing, not an array, empty or unreadable.
 std::optional<double> firstOfDay(const QJsonObject &daily, QLatin1StringView key)
@@ -88,7 +77,7 @@ size_t qHash(const Place &place, size_t seed)
 
 std::optional<Http::Request> geocodeRequest(const QString &query)
 {
-    const QString name = trimmedSpacesAndTabs(query);
+    const QString name = BlankText::trimmed(query);
     if (name.isEmpty())
         return std::nullopt;
     const QUrlQuery items = UrlQuery::fromItems({{u"name"_s, name}, {u"count"_s, u"8"_s}});

@@ -2,6 +2,7 @@
 
 #include "core/engine/market_data_source.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/social_client.h"
 #include "core/engine/slot_tint.h"
 #include "core/models/settings_keys.h"
@@ -19,19 +20,6 @@ namespace {
 QString placeKey(const WeatherSlot &weather)
 {
     return NumberFormat::describe(weather.lat) + u',' + NumberFormat::describe(weather.lon);
-}
-
-// Spaces and tabs only; a new line in a label is the server's business.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 QString countText(double value)
@@ -126,7 +114,7 @@ QCoro::Task<bool> MarketDataSource::refreshSocialEntry(WatchEntry entry)
     if (!self || result.status != SocialClient::FetchResult::Status::Ok)
         co_return false;
 
-    const QString noun = trimBlanks(result.count.label).toUpper();
+    const QString noun = BlankText::trimmed(result.count.label).toUpper();
     const QString number = countText(result.count.value);
     SlotValue value{noun.isEmpty() ? number : noun, QString(), now(), std::nullopt, SlotTintLevel::Normal,
                     SlotTintLevel::Normal};

@@ -1,5 +1,6 @@
 #include "core/engine/yahoo_search.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/endpoints.h"
 #include "core/data/url_query.h"
 #include "core/platform/log.h"
@@ -18,23 +19,6 @@ namespace {
 
 // A reply of twelve quotes is a few kilobytes; anything near this is not the service.
 constexpr qint64 maxReplyBytes = 1024 * 1024;
-
-// Spaces of every kind and tabs; line breaks are kept.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QString textOr(const QJsonObject &quote, QLatin1StringView key, const QString &fallback = {})
 {
@@ -94,7 +78,7 @@ QList<YahooMatch> parseYahoo(const QJsonObject &reply)
 
 std::optional<Http::Request> searchRequest(const QString &query)
 {
-    const QString text = trimmedSpacesAndTabs(query);
+    const QString text = BlankText::trimmed(query);
     // Half a surrogate pair has no UTF-8 form; sending a substitute would search for
     // something the user did not type.
     if (text.isEmpty() || !text.isValidUtf16())

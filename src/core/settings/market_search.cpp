@@ -1,5 +1,6 @@
 #include "core/settings/market_search.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/symbol_aliases.h"
 #include "core/data/unified_search.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 const QString builderPrefix = u"xyz:"_s;
 const QString builderDex = u"xyz"_s;
-
-bool isBlank(QChar character)
-{
-    return character == u' ' || character == u'\t';
-}
 
 // The name without a leading "xyz:" in any letter case, whichever list it comes from.
 QStringView withoutPrefix(const QString &name)
@@ -38,17 +34,6 @@ void collect(QList<Market> &found, const QStringList &names, bool isBuilder, con
 
 } // namespace
 
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString bareName(const QString &name, bool isBuilder)
 {
     if (isBuilder && name.startsWith(builderPrefix, Qt::CaseInsensitive))
@@ -59,7 +44,7 @@ QString bareName(const QString &name, bool isBuilder)
 QList<Market> matches(const QString &text, const QStringList &coreMarkets, const QStringList &builderMarkets,
                       qsizetype cap)
 {
-    const QString needle = trimmedBlanks(text);
+    const QString needle = BlankText::trimmed(text);
     if (needle.isEmpty())
         return {};
     const QString upper = needle.toUpper();

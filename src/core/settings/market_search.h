@@ -24,9 +24,6 @@ struct Market
     friend bool operator==(const Market &, const Market &) = default;
 };
 
-// `text` without spaces and tabs at either end (line breaks and other blanks stay).
-QString trimmedBlanks(const QString &text);
-
 // A builder market's name without its "xyz:" prefix (any letter case); every other name as
 // it is.
 QString bareName(const QString &name, bool isBuilder);

@@ -1,5 +1,6 @@
 #include "core/settings/social_slot_rules.h"
 
+#include "core/data/blank_text.h"
 #include "core/settings/market_search.h"
 
 using namespace Qt::StringLiterals;
@@ -8,21 +9,8 @@ namespace SocialSlotRules {
 
 QString defaultTag(SocialPlatform platform)
 {
-    switch (platform) {
-    case SocialPlatform::Youtube:
-        return u"YT"_s;
-    case SocialPlatform::Github:
-        return u"GH"_s;
-    case SocialPlatform::Reddit:
-        return u"r/"_s;
-    case SocialPlatform::Twitch:
-        return u"TW"_s;
-    case SocialPlatform::Bluesky:
-        return u"BSKY"_s;
-    case SocialPlatform::Mastodon:
-        return u"MSTDN"_s;
-    }
-    return {};
+    // The strip tag a new slot gets is the platform's short code.
+    return shortCode(platform);
 }
 
 QString noun(const SocialClient::Suggestion &suggestion)
@@ -49,7 +37,7 @@ QString detail(const SocialClient::Suggestion &suggestion)
 
 QString previewText(const SocialClient::Count &count)
 {
-    const QString label = MarketSearch::trimmedBlanks(count.label);
+    const QString label = BlankText::trimmed(count.label);
     if (label.isEmpty())
         return SocialClient::compact(count.value).toLower();
     return SocialClient::compact(count.value) + u' ' + label.toLower();
@@ -67,7 +55,7 @@ QString failedMessage(SocialPlatform platform)
 
 QString effectiveLabel(const QString &typed, SocialPlatform platform)
 {
-    const QString label = MarketSearch::trimmedBlanks(typed);
+    const QString label = BlankText::trimmed(typed);
     return label.isEmpty() ? defaultTag(platform) : label;
 }
 

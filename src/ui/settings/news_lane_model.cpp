@@ -1,5 +1,6 @@
 #include "ui/settings/news_lane_model.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/feed_discovery.h"
 #include "core/data/feed_page_fetch.h"
 #include "core/models/settings_keys.h"
@@ -33,19 +34,6 @@ QString unreachableText()
 QString noFeedText()
 {
     return u"No feed found on that page. Try the direct feed address."_s;
-}
-
-// Spaces and tabs only: a typed line break is kept, as the name field can hold one.
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 // Addresses are compared as stored: whole texts, letter case and trailing "/" included.
@@ -154,7 +142,7 @@ void NewsLaneModel::Pending::finish(const FeedPage &page, const QUrl &typed)
         end(alreadyAddedText());
         return;
     }
-    QString channelName = trimmedSpacesAndTabs(name);
+    QString channelName = BlankText::trimmed(name);
     if (channelName.isEmpty())
         channelName = resolution.discoveredName.value_or(FeedDiscovery::nameFromHost(resolution.feedUrl));
     feeds.append(NewsFeed{channelName, address, false});
@@ -282,7 +270,7 @@ void NewsLaneModel::setNewUrl(const QString &url)
 
 bool NewsLaneModel::canPressAdd() const
 {
-    return !trimmedSpacesAndTabs(m_newUrl).isEmpty();
+    return !BlankText::trimmed(m_newUrl).isEmpty();
 }
 
 void NewsLaneModel::add()

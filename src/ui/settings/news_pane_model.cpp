@@ -1,5 +1,6 @@
 #include "ui/settings/news_pane_model.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/breaking_rules.h"
 #include "core/models/display_options.h"
 #include "core/models/settings_keys.h"
@@ -11,22 +12,7 @@
 using namespace Qt::StringLiterals;
 using namespace SettingsKeys;
 
-namespace {
-
-// Spaces and tabs at both ends; line breaks stay, as typed.
-QString trimSpacesAndTabs(const QString &text)
-{
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
+namespace { } // namespace
 
 NewsPaneModel::BridgeWriter NewsPaneModel::liveBridgeWriter()
 {
@@ -153,12 +139,12 @@ void NewsPaneModel::setNewKeyword(const QString &text)
 
 bool NewsPaneModel::canAddKeyword() const
 {
-    return !trimSpacesAndTabs(m_newKeyword).isEmpty();
+    return !BlankText::trimmed(m_newKeyword).isEmpty();
 }
 
 void NewsPaneModel::addKeyword()
 {
-    const QString word = trimSpacesAndTabs(m_newKeyword);
+    const QString word = BlankText::trimmed(m_newKeyword);
     if (word.isEmpty())
         return;
     QStringList list = keywords();

@@ -1,5 +1,6 @@
 #include "ui/settings/tickers_pane_model.h"
 
+#include "core/data/blank_text.h"
 #include "core/data/symbol_aliases.h"
 #include "core/settings/market_search.h"
 #include "core/settings/social_slot_rules.h"
@@ -82,7 +83,7 @@ bool TickersPaneModel::showsClearButton() const
 
 bool TickersPaneModel::showsFooterCaption() const
 {
-    return MarketSearch::trimmedBlanks(m_query).isEmpty();
+    return BlankText::trimmed(m_query).isEmpty();
 }
 
 QString TickersPaneModel::placeholder()
@@ -158,7 +159,7 @@ QList<TickersPaneModel::Match> TickersPaneModel::matches(const QString &text) co
 
 void TickersPaneModel::searchYahooDebounced()
 {
-    const QString text = MarketSearch::trimmedBlanks(m_query);
+    const QString text = BlankText::trimmed(m_query);
     if (text.isEmpty()) {
         ++m_yahooToken;
         m_yahooMatches.clear();
@@ -222,7 +223,7 @@ void TickersPaneModel::addYahoo(const YahooSearch::YahooMatch &match)
 
 bool TickersPaneModel::showsMarketsHeader() const
 {
-    if (MarketSearch::trimmedBlanks(m_query).isEmpty())
+    if (BlankText::trimmed(m_query).isEmpty())
         return false;
     return !matches(m_query).isEmpty() || !m_yahooMatches.isEmpty() || m_fetchState == FetchState::Fetching ||
         m_fetchState == FetchState::Failed || m_yahooSearching;
@@ -283,7 +284,7 @@ void TickersPaneModel::setWeatherLabel(const QString &label)
 
 void TickersPaneModel::searchCityDebounced()
 {
-    const QString text = MarketSearch::trimmedBlanks(m_query);
+    const QString text = BlankText::trimmed(m_query);
     if (text.isEmpty()) {
         ++m_cityToken;
         m_cityResults.clear();
@@ -320,7 +321,7 @@ void TickersPaneModel::selectPlace(const WeatherClient::Place &place)
 
 void TickersPaneModel::addWeather(const WeatherClient::Place &place)
 {
-    QString label = MarketSearch::trimmedBlanks(m_weatherLabel);
+    QString label = BlankText::trimmed(m_weatherLabel);
     if (label.isEmpty())
         label = WeatherClient::defaultLabel(place.name);
     const std::optional<WeatherSlot> slot = WeatherSlot::make(place.lat, place.lon, label, m_weatherMetric);

@@ -96,7 +96,6 @@ TEST(MarketSearchNames, BareNameStripsOnlyABuilderPrefix)
     EXPECT_EQ(MarketSearch::bareName(u"XYZ:tsla"_s, true), u"tsla"_s);
     EXPECT_EQ(MarketSearch::bareName(u"TSLA"_s, true), u"TSLA"_s);
     EXPECT_EQ(MarketSearch::bareName(u"xyz:TSLA"_s, false), u"xyz:TSLA"_s);
-    EXPECT_EQ(MarketSearch::trimmedBlanks(u" \t a b\n\t "_s), u"a b\n"_s);
 }
 
 TEST(MarketSearchAnswers, AnswersNamingAListedMarketAreLeftOut)
