@@ -1,75 +1,29 @@
 #include "ui/menubar/symbol_icon.h"
 
+#include "ui/menubar/symbol_ink.h"
+
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <array>
-#include <cmath>
-#include <numbers>
-
-using namespace Qt::StringLiterals;
 
 namespace SymbolIcon {
 
+namespace Drawing {
+
 namespace {
 
-// Every symbol is drawn on a 24 × 24 grid with 2-unit strokes, which stays legible from 12 to
-// 18 pixels.
+// The pins' symbols are drawn on a 24 × 24 grid with 2-unit strokes, which stays legible from
+// 12 to 18 pixels.
 constexpr qreal grid = 24;
 constexpr qreal strokeWidth = 2;
-
-// A symbol's ink as one shape: strokes and fills are merged and knock-outs cut away, so one
-// fill lays it down, crisp at any scale, and overlapping parts never darken at partial alpha.
-class Ink
-{
-public:
-    void stroke(const QPainterPath &path, qreal width = strokeWidth)
-    {
-        QPainterPathStroker stroker;
-        stroker.setWidth(width);
-        stroker.setCapStyle(Qt::RoundCap);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        fill(stroker.createStroke(path));
-    }
-    void line(QPointF from, QPointF to)
-    {
-        QPainterPath path(from);
-        path.lineTo(to);
-        stroke(path);
-    }
-    void fill(const QPainterPath &path) { m_shape = m_shape.united(path); }
-    // Clears `path`, grown by `margin`, from what is drawn so far.
-    void knockOut(const QPainterPath &path, qreal margin)
-    {
-        QPainterPathStroker grow;
-        grow.setWidth(2 * margin);
-        grow.setJoinStyle(Qt::RoundJoin);
-        m_shape = m_shape.subtracted(path.united(grow.createStroke(path)));
-    }
-    const QPainterPath &shape() const { return m_shape; }
-
-private:
-    QPainterPath m_shape;
-};
-
-QPointF polar(QPointF centre, qreal radius, qreal degrees)
-{
-    const qreal radians = degrees * std::numbers::pi / 180;
-    return centre + QPointF(radius * std::cos(radians), -radius * std::sin(radians));
-}
-
-QPainterPath ellipse(QPointF centre, qreal rx, qreal ry)
-{
-    QPainterPath path;
-    path.addEllipse(centre, rx, ry);
-    return path;
-}
 
 void rays(Ink &ink, QPointF centre, qreal inner, qreal outer, int count, qreal startDegrees)
 {
     for (int i = 0; i < count; ++i) {
         const qreal angle = startDegrees + 360.0 * i / count;
-        ink.line(polar(centre, inner, angle), polar(centre, outer, angle));
+        ink.line(polar(centre, inner, angle), polar(centre, outer, angle), strokeWidth);
     }
 }
 
@@ -90,12 +44,12 @@ QPainterPath cloud(qreal left, qreal bottom, qreal width)
 void cloudSun(Ink &ink)
 {
     const QPointF sun(15.5, 8.5);
-    ink.stroke(ellipse(sun, 3.2, 3.2));
+    ink.stroke(ellipse(sun, 3.2, 3.2), strokeWidth);
     rays(ink, sun, 5.6, 7.2, 6, 0);
     // The cloud hides what of the sun lies behind it.
     const QPainterPath shape = cloud(2, 20.5, 15);
     ink.knockOut(shape, strokeWidth);
-    ink.stroke(shape);
+    ink.stroke(shape, strokeWidth);
 }
 
 void thermometer(Ink &ink)
@@ -106,10 +60,10 @@ void thermometer(Ink &ink)
     tube.arcTo(QRectF(9.5, 2.5, 5, 5), 180, -180);
     tube.lineTo(14.5, 14.2);
     tube.arcTo(QRectF(7, 12.5, 10, 10), 58, -296);
-    ink.stroke(tube);
+    ink.stroke(tube, strokeWidth);
     // Mercury to the middle mark.
     ink.fill(ellipse(QPointF(12, 17.5), 2.2, 2.2));
-    ink.line(QPointF(12, 16), QPointF(12, 10));
+    ink.line(QPointF(12, 16), QPointF(12, 10), strokeWidth);
 }
 
 void umbrella(Ink &ink)
@@ -121,18 +75,18 @@ void umbrella(Ink &ink)
     canopy.arcTo(QRectF(15.17, 10.5, 6.33, 3), 0, 180);
     canopy.arcTo(QRectF(8.83, 10.5, 6.33, 3), 0, 180);
     canopy.arcTo(QRectF(2.5, 10.5, 6.33, 3), 0, 180);
-    ink.stroke(canopy);
+    ink.stroke(canopy, strokeWidth);
     QPainterPath handle(QPointF(12, 12));
     handle.lineTo(12, 19);
     handle.arcTo(QRectF(7, 16.5, 5, 5), 0, -180);
-    ink.stroke(handle);
-    ink.line(QPointF(12, 3), QPointF(12, 1.5));
+    ink.stroke(handle, strokeWidth);
+    ink.line(QPointF(12, 3), QPointF(12, 1.5), strokeWidth);
 }
 
 void sunMax(Ink &ink)
 {
     const QPointF centre(12, 12);
-    ink.stroke(ellipse(centre, 4.2, 4.2));
+    ink.stroke(ellipse(centre, 4.2, 4.2), strokeWidth);
     rays(ink, centre, 7.2, 10, 8, 0);
 }
 
@@ -148,9 +102,9 @@ void wind(Ink &ink)
     QPainterPath bottom(QPointF(2.5, 16));
     bottom.lineTo(13.5, 16);
     bottom.arcTo(QRectF(11.5, 16, 5.5, 5.5), 90, -270);
-    ink.stroke(top);
-    ink.stroke(middle);
-    ink.stroke(bottom);
+    ink.stroke(top, strokeWidth);
+    ink.stroke(middle, strokeWidth);
+    ink.stroke(bottom, strokeWidth);
 }
 
 // A head and shoulders; `outline` is the silhouette it covers.
@@ -165,8 +119,8 @@ void person(Ink &ink, QPointF head, qreal scale, QPainterPath *outline = nullptr
     body.closeSubpath();
     if (outline)
         *outline = face.united(body);
-    ink.stroke(face);
-    ink.stroke(body);
+    ink.stroke(face, strokeWidth);
+    ink.stroke(body, strokeWidth);
 }
 
 void people(Ink &ink)
@@ -183,26 +137,26 @@ void people(Ink &ink)
 void network(Ink &ink)
 {
     const QPointF centre(12, 12);
-    ink.stroke(ellipse(centre, 9.5, 9.5));
-    ink.stroke(ellipse(centre, 4, 9.5));
-    ink.line(QPointF(2.5, 12), QPointF(21.5, 12));
-    ink.line(QPointF(4, 7), QPointF(20, 7));
-    ink.line(QPointF(4, 17), QPointF(20, 17));
+    ink.stroke(ellipse(centre, 9.5, 9.5), strokeWidth);
+    ink.stroke(ellipse(centre, 4, 9.5), strokeWidth);
+    ink.line(QPointF(2.5, 12), QPointF(21.5, 12), strokeWidth);
+    ink.line(QPointF(4, 7), QPointF(20, 7), strokeWidth);
+    ink.line(QPointF(4, 17), QPointF(20, 17), strokeWidth);
 }
 
 void cpu(Ink &ink)
 {
     QPainterPath body;
     body.addRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
-    ink.stroke(body);
+    ink.stroke(body, strokeWidth);
     QPainterPath core;
     core.addRect(QRectF(9.5, 9.5, 5, 5));
-    ink.stroke(core);
+    ink.stroke(core, strokeWidth);
     for (const qreal at : {9.0, 12.0, 15.0}) {
-        ink.line(QPointF(at, 2), QPointF(at, 5.5));
-        ink.line(QPointF(at, 18.5), QPointF(at, 22));
-        ink.line(QPointF(2, at), QPointF(5.5, at));
-        ink.line(QPointF(18.5, at), QPointF(22, at));
+        ink.line(QPointF(at, 2), QPointF(at, 5.5), strokeWidth);
+        ink.line(QPointF(at, 18.5), QPointF(at, 22), strokeWidth);
+        ink.line(QPointF(2, at), QPointF(5.5, at), strokeWidth);
+        ink.line(QPointF(18.5, at), QPointF(22, at), strokeWidth);
     }
 }
 
@@ -211,20 +165,20 @@ void arrowHead(Ink &ink, QPointF tip, QPointF alongX, QPointF alongY)
     QPainterPath head(tip + alongX);
     head.lineTo(tip);
     head.lineTo(tip + alongY);
-    ink.stroke(head);
+    ink.stroke(head, strokeWidth);
 }
 
 void arrowUpRight(Ink &ink)
 {
-    ink.line(QPointF(5, 19), QPointF(18.5, 5.5));
+    ink.line(QPointF(5, 19), QPointF(18.5, 5.5), strokeWidth);
     arrowHead(ink, QPointF(19, 5), QPointF(-10, 0), QPointF(0, 10));
 }
 
 void expandArrows(Ink &ink)
 {
-    ink.line(QPointF(4.5, 4.5), QPointF(10.5, 10.5));
+    ink.line(QPointF(4.5, 4.5), QPointF(10.5, 10.5), strokeWidth);
     arrowHead(ink, QPointF(4, 4), QPointF(7, 0), QPointF(0, 7));
-    ink.line(QPointF(19.5, 19.5), QPointF(13.5, 13.5));
+    ink.line(QPointF(19.5, 19.5), QPointF(13.5, 13.5), strokeWidth);
     arrowHead(ink, QPointF(20, 20), QPointF(-7, 0), QPointF(0, -7));
 }
 
@@ -248,33 +202,38 @@ void gear(Ink &ink)
     ink.knockOut(ellipse(centre, 3.2, 3.2), 0);
 }
 
-using Draw = void (*)(Ink &);
-
-struct Symbol
-{
-    QStringView name;
-    Draw draw;
-};
-
 constexpr std::array symbols{
-    Symbol{u"cloud.sun", cloudSun},
-    Symbol{u"thermometer.medium", thermometer},
-    Symbol{u"umbrella", umbrella},
-    Symbol{u"sun.max", sunMax},
-    Symbol{u"wind", wind},
-    Symbol{u"person.2", people},
-    Symbol{u"network", network},
-    Symbol{u"cpu", cpu},
-    Symbol{u"arrow.up.right", arrowUpRight},
-    Symbol{u"arrow.up.left.and.arrow.down.right", expandArrows},
-    Symbol{u"gearshape.fill", gear},
+    Symbol{u"cloud.sun", cloudSun, grid},
+    Symbol{u"thermometer.medium", thermometer, grid},
+    Symbol{u"umbrella", umbrella, grid},
+    Symbol{u"sun.max", sunMax, grid},
+    Symbol{u"wind", wind, grid},
+    Symbol{u"person.2", people, grid},
+    Symbol{u"network", network, grid},
+    Symbol{u"cpu", cpu, grid},
+    Symbol{u"arrow.up.right", arrowUpRight, grid},
+    Symbol{u"arrow.up.left.and.arrow.down.right", expandArrows, grid},
+    Symbol{u"gearshape.fill", gear, grid},
 };
 
-Draw find(const QString &name)
+} // namespace
+
+std::span<const Symbol> pinSymbols()
 {
-    for (const Symbol &symbol : symbols) {
-        if (symbol.name == name)
-            return symbol.draw;
+    return symbols;
+}
+
+} // namespace Drawing
+
+namespace {
+
+const Drawing::Symbol *find(const QString &name)
+{
+    for (const auto part : {Drawing::pinSymbols(), Drawing::controlSymbols()}) {
+        for (const Drawing::Symbol &symbol : part) {
+            if (symbol.name == name)
+                return &symbol;
+        }
     }
     return nullptr;
 }
@@ -286,18 +245,28 @@ bool isKnown(const QString &name)
     return find(name) != nullptr;
 }
 
+QStringList names()
+{
+    QStringList all;
+    for (const auto part : {Drawing::pinSymbols(), Drawing::controlSymbols()}) {
+        for (const Drawing::Symbol &symbol : part)
+            all.append(symbol.name.toString());
+    }
+    return all;
+}
+
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
 {
-    const Draw draw = find(name);
-    if (!draw || rect.isEmpty())
+    const Drawing::Symbol *symbol = find(name);
+    if (!symbol || rect.isEmpty())
         return;
-    Ink ink;
-    draw(ink);
+    Drawing::Ink ink;
+    symbol->draw(ink);
     const qreal side = std::min(rect.width(), rect.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.center() - QPointF(side / 2, side / 2));
-    painter.scale(side / grid, side / grid);
+    painter.scale(side / symbol->grid, side / symbol->grid);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawPath(ink.shape());
@@ -312,6 +281,16 @@ QPixmap pixmap(const QString &name, int size, const QColor &color, qreal deviceP
     QPainter painter(&picture);
     paint(painter, QRectF(0, 0, size, size), name, color);
     return picture;
+}
+
+QIcon icon(const QString &name, const QColor &color, int size)
+{
+    QIcon icon;
+    if (!isKnown(name))
+        return icon;
+    for (const qreal ratio : {1.0, 2.0})
+        icon.addPixmap(pixmap(name, size, color, ratio));
+    return icon;
 }
 
 } // namespace SymbolIcon

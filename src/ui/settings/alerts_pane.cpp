@@ -1,20 +1,21 @@
 #include "ui/settings/alerts_pane.h"
 
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/number_field.h"
+#include "ui/settings/kit/pane_layout.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/kit/segmented_control.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 #include <array>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,77 +27,34 @@ constexpr int rowSpacing = 8;
 constexpr int percentFieldWidth = 64;
 constexpr int priceFieldWidth = 96;
 
-// The row's symbols, drawn on a 16 × 16 grid: "checkmark.circle.fill", "circle",
-// "minus.circle.fill", "arrow.up", "arrow.down" and "arrow.up.arrow.down". Filled shapes carve
-// their inner mark out of the fill, so it shows the background.
-QPixmap glyph(const QString &name, const QColor &color, int size, qreal dpr)
-{
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-
-    const QPen line(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const QPainterPathStroker cut(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    auto arrow = [](QPainterPath &path, qreal x, bool up) {
-        const qreal tip = up ? 2.6 : 13.4;
-        const qreal tail = up ? 13.4 : 2.6;
-        const qreal wing = up ? tip + 3.8 : tip - 3.8;
-        path.moveTo(x, tail);
-        path.lineTo(x, tip);
-        path.moveTo(x - 3.4, wing);
-        path.lineTo(x, tip);
-        path.lineTo(x + 3.4, wing);
-    };
-
-    QPainterPath fill;
-    fill.setFillRule(Qt::OddEvenFill);
-    QPainterPath stroke;
-    if (name == u"checkmark.circle.fill") {
-        fill.addEllipse(QRectF(0.5, 0.5, 15, 15));
-        QPainterPath check;
-        check.moveTo(4.4, 8.3);
-        check.lineTo(7, 10.8);
-        check.lineTo(11.6, 5.4);
-        fill.addPath(cut.createStroke(check).simplified());
-    } else if (name == u"minus.circle.fill") {
-        fill.addEllipse(QRectF(0.5, 0.5, 15, 15));
-        fill.addRoundedRect(QRectF(4, 7.1, 8, 1.8), 0.9, 0.9);
-    } else if (name == u"circle") {
-        stroke.addEllipse(QRectF(1.2, 1.2, 13.6, 13.6));
-    } else if (name == u"arrow.up") {
-        arrow(stroke, 8, true);
-    } else if (name == u"arrow.down") {
-        arrow(stroke, 8, false);
-    } else if (name == u"arrow.up.arrow.down") {
-        arrow(stroke, 4.4, true);
-        arrow(stroke, 11.6, false);
-    }
-    painter.fillPath(fill, color);
-    painter.strokePath(stroke, line);
-    return pixmap;
-}
-
 QColor secondary(const QWidget *widget)
 {
     return PaneStyle::secondaryTextColor(widget->palette());
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    setTextColor(label, secondary(label));
+    PaneStyle::setTextColor(label, secondary(label));
     return label;
+}
+
+// A number field that hands its value on as the user types, so the sentence and the button
+// follow the typing; the field itself settles its text on Return.
+NumberField *liveNumberField(const QString &objectName, const QLocale &locale, int decimals, int width,
+                             const std::function<void(double)> &take)
+{
+    auto *field = new NumberField;
+    field->setObjectName(objectName);
+    field->setLocale(locale);
+    field->setDecimals(decimals);
+    field->setFixedWidth(width);
+    QObject::connect(field, &NumberField::valueEdited, field, take);
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, take](const QString &text) {
+        if (const auto value = NumberField::parse(text, field->locale()))
+            take(*value);
+    });
+    return field;
 }
 
 QToolButton *borderlessButton(const QString &objectName, QWidget *parent)
@@ -131,22 +89,6 @@ QWidget *titledRow(const QString &title, const QList<QWidget *> &controls, QWidg
     return row;
 }
 
-// Empties a section's box. The widgets in `keep` are hidden and stay children of the box;
-// everything else (old rows, separators) goes once the event loop is back, so a button may
-// remove its own row from inside its click.
-void clearSection(FormSection *section, const QList<QWidget *> &keep)
-{
-    QVBoxLayout *rows = section->content();
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            if (!keep.contains(widget))
-                widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 // ---- One stored rule ------------------------------------------------------------------
@@ -179,7 +121,8 @@ AlertRuleRow::AlertRuleRow(const QUuid &id, QWidget *parent)
 
     m_remove->setToolTip(u"Remove this alert"_s);
     m_remove->setAccessibleName(u"Remove this alert"_s);
-    m_remove->setIcon(glyph(u"minus.circle.fill"_s, PaneStyle::errorColor(), buttonGlyphSize, devicePixelRatioF()));
+    m_remove->setIcon(
+        SymbolIcon::pixmap(u"minus.circle.fill"_s, buttonGlyphSize, PaneStyle::errorColor(), devicePixelRatioF()));
     layout->addWidget(m_remove, 0, Qt::AlignVCenter);
 }
 
@@ -190,16 +133,16 @@ void AlertRuleRow::setRule(const AlertRule &rule, const QString &summary)
     const QString state = m_enabled ? u"Active — click to pause"_s : u"Paused — click to activate"_s;
     m_toggle->setToolTip(state);
     m_toggle->setAccessibleName(state);
-    m_toggle->setIcon(m_enabled
-                          ? glyph(u"checkmark.circle.fill"_s, PaneStyle::accentColor(palette()), buttonGlyphSize, dpr)
-                          : glyph(u"circle"_s, secondary(this), buttonGlyphSize, dpr));
+    m_toggle->setIcon(m_enabled ? SymbolIcon::pixmap(u"checkmark.circle.fill"_s, buttonGlyphSize,
+                                                     PaneStyle::accentColor(palette()), dpr)
+                                : SymbolIcon::pixmap(u"circle"_s, buttonGlyphSize, secondary(this), dpr));
 
     m_directionGlyph = symbolName(rule.direction);
-    m_direction->setPixmap(glyph(m_directionGlyph, secondary(this), arrowGlyphSize, dpr));
+    m_direction->setPixmap(SymbolIcon::pixmap(m_directionGlyph, arrowGlyphSize, secondary(this), dpr));
     m_direction->setAccessibleName(label(rule.direction, rule.kind));
 
     m_summary->setText(summary);
-    setTextColor(m_summary, m_enabled ? palette().color(QPalette::WindowText) : secondary(this));
+    PaneStyle::setTextColor(m_summary, m_enabled ? palette().color(QPalette::WindowText) : secondary(this));
 }
 
 // ---- The pane -------------------------------------------------------------------------
@@ -272,17 +215,8 @@ void AlertsPane::buildEditor()
     connect(m_ticker, &QComboBox::activated, this,
             [this](int index) { m_model.setSymbol(m_ticker->itemData(index).toString()); });
 
-    m_percent = new NumberField;
-    m_percent->setObjectName(u"alertPercent"_s);
-    m_percent->setLocale(m_model.locale());
-    m_percent->setDecimals(3);
-    m_percent->setFixedWidth(percentFieldWidth);
-    connect(m_percent, &NumberField::valueEdited, this, [this](double value) { m_model.setPercent(value); });
-    // The sentence and the button follow the typing; the field itself commits on Return.
-    connect(m_percent, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const auto value = NumberField::parse(text, m_percent->locale()))
-            m_model.setPercent(*value);
-    });
+    m_percent = liveNumberField(u"alertPercent"_s, m_model.locale(), 3, percentFieldWidth,
+                                [this](double value) { m_model.setPercent(value); });
 
     m_anchor = new SegmentedControl;
     m_anchor->setObjectName(u"alertAnchor"_s);
@@ -298,16 +232,8 @@ void AlertsPane::buildEditor()
     connect(m_timeframe, &QComboBox::activated, this,
             [this](int index) { m_model.setTimeframe(m_timeframe->itemData(index).toString()); });
 
-    m_price = new NumberField;
-    m_price->setObjectName(u"alertPrice"_s);
-    m_price->setLocale(m_model.locale());
-    m_price->setDecimals(8);
-    m_price->setFixedWidth(priceFieldWidth);
-    connect(m_price, &NumberField::valueEdited, this, [this](double value) { m_model.setPrice(value); });
-    connect(m_price, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const auto value = NumberField::parse(text, m_price->locale()))
-            m_model.setPrice(*value);
-    });
+    m_price = liveNumberField(u"alertPrice"_s, m_model.locale(), 8, priceFieldWidth,
+                              [this](double value) { m_model.setPrice(value); });
 
     m_direction = new QComboBox;
     m_direction->setObjectName(u"alertDirectionPicker"_s);
@@ -373,7 +299,7 @@ void AlertsPane::showAlerts()
         return;
     }
 
-    clearSection(m_alertsSection, {m_noAlerts});
+    PaneLayout::discardItems(m_alertsSection->content(), {m_noAlerts});
     m_rows.clear();
     if (rules.isEmpty()) {
         m_alertsSection->addRow(m_noAlerts);
@@ -454,7 +380,7 @@ void AlertsPane::layOutEditor()
     const QList<QWidget *> all{m_noTickers,         m_editorRows.type,      m_editorRows.ticker, m_editorRows.percent,
                                m_editorRows.anchor, m_editorRows.timeframe, m_editorRows.price,  m_editorRows.direction,
                                m_editorRows.add,    m_editorRows.summary};
-    clearSection(m_editorSection, all);
+    PaneLayout::discardItems(m_editorSection->content(), all);
     for (QWidget *row : shown) {
         m_editorSection->addRow(row);
         row->show();

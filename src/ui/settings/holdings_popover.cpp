@@ -1,9 +1,10 @@
 #include "ui/settings/holdings_popover.h"
 
+#include "ui/menubar/symbol_icon.h"
+#include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/number_field.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/kit/segmented_control.h"
-#include "ui/settings/slot_glyphs.h"
 #include "ui/settings/tickers_pane_model.h"
 
 #include <QBoxLayout>
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int glyphSize = 14; // the add and remove buttons' symbols
+
 constexpr int fieldWidth = 90;
 constexpr int contentWidth = 300;
 
@@ -24,17 +27,6 @@ void showNumber(NumberField *field, double value)
     if (field->hasFocus() && field->isModified())
         return;
     field->setValue(value);
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, PaneStyle::separatorColor(palette));
-    line->setPalette(palette);
-    return line;
 }
 
 } // namespace
@@ -80,13 +72,14 @@ HoldingsPopover::HoldingsPopover(TickersPaneModel &model, QString slotId, QWidge
     auto *add = new QToolButton(m_content);
     add->setObjectName(u"addLot"_s);
     add->setText(u"Add"_s);
-    add->setIcon(SlotGlyphs::icon(u"plus"_s, PaneStyle::accentColor(palette()), 12));
+    add->setIcon(SymbolIcon::icon(u"plus"_s, PaneStyle::accentColor(palette()), glyphSize));
+    add->setIconSize(QSize(glyphSize, glyphSize));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setAutoRaise(true);
     column->addWidget(add, 0, Qt::AlignLeft);
     connect(add, &QToolButton::clicked, this, [this] { m_model.addLot(m_slotId); });
 
-    column->addWidget(divider(m_content));
+    column->addWidget(FormSection::separator(m_content));
 
     m_summary->setObjectName(u"holdingsSummary"_s);
     m_summary->setWordWrap(true);
@@ -140,7 +133,8 @@ HoldingsPopover::LotRow HoldingsPopover::makeLotRow(int index)
     lot.remove->setAccessibleName(u"Remove entry "_s + number);
     lot.remove->setToolTip(u"Remove entry "_s + number);
     lot.remove->setAutoRaise(true);
-    lot.remove->setIcon(SlotGlyphs::icon(u"minus.circle.fill"_s, PaneStyle::errorColor(), 14));
+    lot.remove->setIcon(SymbolIcon::icon(u"minus.circle.fill"_s, PaneStyle::errorColor(), glyphSize));
+    lot.remove->setIconSize(QSize(glyphSize, glyphSize));
     connect(lot.remove, &QToolButton::clicked, this, [this, index] { m_model.removeLot(m_slotId, index); });
 
     layout->addWidget(lot.qty);

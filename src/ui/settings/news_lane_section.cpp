@@ -1,16 +1,17 @@
 #include "ui/settings/news_lane_section.h"
 
+#include "ui/menubar/symbol_icon.h"
+#include "ui/settings/kit/busy_indicator.h"
+#include "ui/settings/kit/pane_layout.h"
 #include "ui/settings/kit/pane_style.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -43,133 +44,7 @@ private:
     QString m_full;
 };
 
-// A small spinning progress indicator: twelve spokes, one of them bright, turning while shown.
-class BusySpinner : public QWidget
-{
-public:
-    explicit BusySpinner(QWidget *parent) : QWidget(parent) { setFixedSize(18, 18); }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer = startTimer(80); }
-    void hideEvent(QHideEvent *) override
-    {
-        if (m_timer)
-            killTimer(m_timer);
-        m_timer = 0;
-    }
-    void timerEvent(QTimerEvent *) override
-    {
-        m_step = (m_step + 1) % spokes;
-        update();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        const double radius = std::min(width(), height()) / 2.0;
-        QColor color = palette().color(QPalette::WindowText);
-        for (int i = 0; i < spokes; ++i) {
-            const int age = (m_step - i + spokes) % spokes;
-            color.setAlphaF(std::max(0.15f, 1.0f - float(age) / spokes));
-            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.9));
-            painter.rotate(360.0 / spokes);
-        }
-    }
-
-private:
-    static constexpr int spokes = 12;
-    int m_timer = 0;
-    int m_step = 0;
-};
-
-QPainterPath eyeOutline(const QRectF &r)
-{
-    QPainterPath eye;
-    const QPointF left(r.left(), r.center().y());
-    const QPointF right(r.right(), r.center().y());
-    eye.moveTo(left);
-    eye.quadTo(QPointF(r.center().x(), r.top() - r.height() * 0.15), right);
-    eye.quadTo(QPointF(r.center().x(), r.bottom() + r.height() * 0.15), left);
-    eye.closeSubpath();
-    return eye;
-}
-
-void paintGlyph(QPainter &painter, const QRectF &box, const QString &name, const QColor &color)
-{
-    const double s = std::min(box.width(), box.height());
-    const QRectF square(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (name == u"minus.circle.fill") {
-        QPainterPath disc;
-        disc.addEllipse(square.adjusted(s * 0.06, s * 0.06, -s * 0.06, -s * 0.06));
-        QPainterPath bar;
-        bar.addRoundedRect(QRectF(square.left() + s * 0.27, square.center().y() - s * 0.06, s * 0.46, s * 0.12),
-                           s * 0.05, s * 0.05);
-        painter.fillPath(disc.subtracted(bar), color);
-        return;
-    }
-    if (name != u"eye" && name != u"eye.slash")
-        return;
-    const double line = std::max(1.2, s * 0.085);
-    const QRectF almond(square.left() + s * 0.06, square.top() + s * 0.24, s * 0.88, s * 0.52);
-    painter.setPen(QPen(color, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(eyeOutline(almond));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(square.center(), s * 0.14, s * 0.14);
-    if (name == u"eye.slash") {
-        // The slash, with a clear gap on one side so it reads against the outline.
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.setPen(QPen(Qt::transparent, line * 2.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(square.left() + s * 0.16, square.top() + s * 0.1),
-                         QPointF(square.right() - s * 0.16, square.bottom() - s * 0.1));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(QPen(color, line, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(square.left() + s * 0.16, square.top() + s * 0.1),
-                         QPointF(square.right() - s * 0.16, square.bottom() - s * 0.1));
-    }
-}
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, PaneStyle::separatorColor(palette));
-    line->setPalette(palette);
-    return line;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 } // namespace
-
-QIcon NewsLaneSection::glyph(const QString &name, const QColor &color, int size)
-{
-    QIcon icon;
-    if (name != u"eye" && name != u"eye.slash" && name != u"minus.circle.fill")
-        return icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintGlyph(painter, QRectF(0, 0, size, size), name, color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 NewsLaneSection::NewsLaneSection(std::unique_ptr<NewsLaneModel> model, const QString &title, bool offersReset,
                                  const QString &footerText, QWidget *parent)
@@ -184,7 +59,7 @@ NewsLaneSection::NewsLaneSection(std::unique_ptr<NewsLaneModel> model, const QSt
     headerLayout->addWidget(headerLabel(), 1);
     m_count = new QLabel(headerLine);
     m_count->setObjectName(u"laneCount"_s);
-    setTextColor(m_count, PaneStyle::secondaryTextColor(palette()));
+    PaneStyle::setTextColor(m_count, PaneStyle::secondaryTextColor(palette()));
     headerLayout->addWidget(m_count);
     column->insertWidget(0, headerLine);
 
@@ -195,7 +70,7 @@ NewsLaneSection::NewsLaneSection(std::unique_ptr<NewsLaneModel> model, const QSt
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
     content()->addWidget(m_rows);
-    m_rowsSeparator = separator(box);
+    m_rowsSeparator = FormSection::separator(box);
     content()->addWidget(m_rowsSeparator);
 
     // The add area.
@@ -216,7 +91,7 @@ NewsLaneSection::NewsLaneSection(std::unique_ptr<NewsLaneModel> model, const QSt
     m_add->setObjectName(u"addButton"_s);
     m_add->setAutoDefault(false);
     urlLine->addWidget(m_add);
-    m_spinner = new BusySpinner(m_addArea);
+    m_spinner = new BusyIndicator(18, m_addArea);
     m_spinner->setObjectName(u"addSpinner"_s);
     m_spinner->setAccessibleName(u"Checking the address"_s);
     m_spinner->hide();
@@ -298,22 +173,14 @@ void NewsLaneSection::rebuildRows()
         }
     }
 
-    // The old rows may be running the click that changed the list: they go later, but leave
-    // the section at once.
+    // The old rows may be running the click that changed the list.
     auto *layout = static_cast<QVBoxLayout *>(m_rows->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    PaneLayout::discardItems(layout);
 
     const QList<NewsFeed> feeds = m_model->feeds();
     for (int i = 0; i < feeds.size(); ++i) {
         if (i > 0)
-            layout->addWidget(separator(m_rows));
+            layout->addWidget(FormSection::separator(m_rows));
         QWidget *row = channelRow(feeds[i], i, m_rows);
         layout->addWidget(row);
         if (!focusRole.isEmpty() && row->property("url").toString() == focusUrl) {
@@ -345,12 +212,12 @@ QWidget *NewsLaneSection::channelRow(const NewsFeed &feed, int index, QWidget *p
     name->setObjectName(u"channelName"_s);
     name->setTextFormat(Qt::PlainText);
     if (hidden)
-        setTextColor(name, secondary);
+        PaneStyle::setTextColor(name, secondary);
     texts->addWidget(name);
     auto *url = new ElidedLabel(feed.url, row);
     url->setObjectName(u"channelUrl"_s);
     url->setFont(PaneStyle::captionFont());
-    setTextColor(url, secondary);
+    PaneStyle::setTextColor(url, secondary);
     texts->addWidget(url);
     line->addLayout(texts, 1);
 
@@ -359,7 +226,7 @@ QWidget *NewsLaneSection::channelRow(const NewsFeed &feed, int index, QWidget *p
     eye->setAutoRaise(true);
     const QString glyphName = hidden ? u"eye.slash"_s : u"eye"_s;
     eye->setProperty("glyph", glyphName);
-    eye->setIcon(glyph(glyphName, hidden ? secondary : palette().color(QPalette::ButtonText)));
+    eye->setIcon(SymbolIcon::icon(glyphName, hidden ? secondary : palette().color(QPalette::ButtonText), 16));
     eye->setIconSize(QSize(16, 16));
     eye->setToolTip(NewsLaneModel::showHelp(hidden));
     eye->setAccessibleName(NewsLaneModel::hideAccessibleName(feed, hidden));
@@ -369,7 +236,7 @@ QWidget *NewsLaneSection::channelRow(const NewsFeed &feed, int index, QWidget *p
     auto *remove = new QToolButton(row);
     remove->setObjectName(u"removeButton"_s);
     remove->setAutoRaise(true);
-    remove->setIcon(glyph(u"minus.circle.fill"_s, PaneStyle::errorColor()));
+    remove->setIcon(SymbolIcon::icon(u"minus.circle.fill"_s, PaneStyle::errorColor(), 16));
     remove->setIconSize(QSize(16, 16));
     remove->setToolTip(u"Remove this source"_s);
     remove->setAccessibleName(u"Remove "_s + feed.name);

@@ -3,7 +3,6 @@
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/news_lane_model.h"
 
-#include <QIcon>
 #include <QPointer>
 
 #include <memory>
@@ -45,10 +44,6 @@ public:
     QPushButton *resetButton() const { return m_reset; } // null when the lane offers none
     // The channel rows, in list order.
     QList<QWidget *> rows() const;
-
-    // The small symbols of the news settings, drawn in one colour: "eye", "eye.slash" and
-    // "minus.circle.fill" (its bar cut out). Crisp at 1× and 2×; an unknown name is empty.
-    static QIcon glyph(const QString &name, const QColor &color, int size = 16);
 
 private:
     void rebuildRows();

@@ -1,10 +1,11 @@
 #include "ui/settings/news_pane.h"
 
 #include "core/models/settings_keys.h"
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/form_section.h"
+#include "ui/settings/kit/pane_layout.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/news_lane_section.h"
-#include "ui/settings/notch_pane_glyphs.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -19,17 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, PaneStyle::separatorColor(palette));
-    line->setPalette(palette);
-    return line;
-}
 
 // A row of a section's box with the usual height and padding, laid out left to right.
 QHBoxLayout *rowLayout(QWidget *row)
@@ -88,7 +78,7 @@ void NewsPane::buildStrip()
     auto makeButton = [&](const QString &name, const QString &symbol, qint64 delta) {
         auto *button = new QToolButton(widget);
         button->setObjectName(name);
-        button->setIcon(NotchPaneGlyphs::icon(symbol, 12, glyph));
+        button->setIcon(SymbolIcon::icon(symbol, glyph, 12));
         button->setIconSize(QSize(12, 12));
         button->setFixedSize(28, 24);
         connect(button, &QToolButton::clicked, this, [this, delta] { m_model.stepStripCount(delta); });
@@ -130,7 +120,7 @@ void NewsPane::buildKeywords()
     auto *resetLayout = new QVBoxLayout(m_resetKeywordsRow);
     resetLayout->setContentsMargins(0, 0, 0, 0);
     resetLayout->setSpacing(0);
-    resetLayout->addWidget(separator(m_resetKeywordsRow));
+    resetLayout->addWidget(FormSection::separator(m_resetKeywordsRow));
     auto *resetRow = new QWidget(m_resetKeywordsRow);
     QHBoxLayout *reset = rowLayout(resetRow);
     auto *resetButton = new QPushButton(NewsPaneModel::resetKeywordsText(), resetRow);
@@ -211,17 +201,9 @@ void NewsPane::showKeywords()
         return;
     m_shownKeywords = keywords;
 
-    // The old rows may be running the click that changed the list: they go later, but leave
-    // the pane at once.
+    // The old rows may be running the click that changed the list.
     auto *layout = static_cast<QVBoxLayout *>(m_keywordRows->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    PaneLayout::discardItems(layout);
     const QColor destructive = PaneStyle::errorColor();
     for (int i = 0; i < keywords.size(); ++i) {
         auto *row = new QWidget(m_keywordRows);
@@ -235,14 +217,14 @@ void NewsPane::showKeywords()
         auto *remove = new QToolButton(row);
         remove->setObjectName(u"removeKeyword"_s);
         remove->setAutoRaise(true);
-        remove->setIcon(NewsLaneSection::glyph(u"minus.circle.fill"_s, destructive));
+        remove->setIcon(SymbolIcon::icon(u"minus.circle.fill"_s, destructive, 16));
         remove->setIconSize(QSize(16, 16));
         remove->setToolTip(NewsPaneModel::removeKeywordHelp());
         remove->setAccessibleName(u"Remove "_s + keywords[i]);
         connect(remove, &QToolButton::clicked, this, [this, i] { m_model.removeKeyword(i); });
         line->addWidget(remove);
         layout->addWidget(row);
-        layout->addWidget(separator(m_keywordRows));
+        layout->addWidget(FormSection::separator(m_keywordRows));
     }
     m_keywordRows->setVisible(!keywords.isEmpty());
 }

@@ -1,11 +1,11 @@
 #include "ui/settings/notch_pane.h"
 
 #include "core/models/settings_keys.h"
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/kit/pref_binding.h"
 #include "ui/settings/kit/segmented_control.h"
-#include "ui/settings/notch_pane_glyphs.h"
 #include "ui/settings/nudge_pad.h"
 
 #include <QBoxLayout>
@@ -120,7 +120,7 @@ QWidget *addStepper(FormSection *section, const QString &name, const Prefs::Key<
     auto makeButton = [&](const QString &suffix, const QString &symbol, double delta) {
         auto *button = new QToolButton(widget);
         button->setObjectName(name + suffix);
-        button->setIcon(NotchPaneGlyphs::icon(symbol, 12, glyph));
+        button->setIcon(SymbolIcon::icon(symbol, glyph, 12));
         button->setIconSize(QSize(12, 12));
         button->setFixedSize(28, 24);
         button->setAutoRaise(false);
@@ -385,7 +385,7 @@ void NotchPane::buildCalibration()
         QBoxLayout *row = section->addRowLayout();
         QWidget *widget = rowWidget(row);
         auto *icon = new QLabel(widget);
-        icon->setPixmap(NotchPaneGlyphs::icon(u"display"_s, 14, widget->palette().color(QPalette::WindowText))
+        icon->setPixmap(SymbolIcon::icon(u"display"_s, widget->palette().color(QPalette::WindowText), 14)
                             .pixmap(14, 14, QIcon::Normal));
         row->addWidget(icon);
         m_displayName = new QLabel(widget);
@@ -426,7 +426,7 @@ void NotchPane::buildCalibration()
         button->setObjectName(name);
         button->setAccessibleName(label);
         button->setToolTip(label);
-        button->setIcon(NotchPaneGlyphs::icon(symbol, 12, rowWidget(vertical)->palette().color(QPalette::ButtonText)));
+        button->setIcon(SymbolIcon::icon(symbol, rowWidget(vertical)->palette().color(QPalette::ButtonText), 12));
         button->setIconSize(QSize(12, 12));
         button->setFixedSize(32, 24);
         button->setFocusPolicy(Qt::TabFocus);

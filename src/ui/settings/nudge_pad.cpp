@@ -1,7 +1,7 @@
 #include "ui/settings/nudge_pad.h"
 
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/pane_style.h"
-#include "ui/settings/notch_pane_glyphs.h"
 #include "ui/settings/notch_pane_model.h"
 
 #include <QBoxLayout>
@@ -43,8 +43,7 @@ protected:
         painter.setPen(QPen(focused ? accent : ring, line));
         // Stroked inside its border.
         painter.drawEllipse(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2));
-        NotchPaneGlyphs::paint(painter, QRectF(rect()).adjusted(7, 7, -7, -7), u"scope"_s,
-                               focused ? accent : secondary);
+        SymbolIcon::paint(painter, QRectF(rect()).adjusted(7, 7, -7, -7), u"scope"_s, focused ? accent : secondary);
     }
 
 private:
@@ -130,7 +129,7 @@ void NudgePad::showFocus()
     m_status->setPalette(palette);
     const QColor glyph = this->palette().color(QPalette::ButtonText);
     for (QPushButton *button : m_arrows)
-        button->setIcon(NotchPaneGlyphs::icon(button->property("glyph").toString(), 12, glyph));
+        button->setIcon(SymbolIcon::icon(button->property("glyph").toString(), glyph, 12));
     m_target->update();
     update();
 }

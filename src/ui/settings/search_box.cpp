@@ -1,7 +1,8 @@
 #include "ui/settings/search_box.h"
 
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/pane_style.h"
-#include "ui/settings/search_widgets.h"
+#include "ui/settings/settings_glyph.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,18 +24,11 @@ QColor primaryAt(const QPalette &palette, qreal alpha)
     return color;
 }
 
-QColor tertiaryColor(const QPalette &palette)
-{
-    QColor color = PaneStyle::secondaryTextColor(palette);
-    color.setAlphaF(color.alphaF() * 0.7);
-    return color;
-}
-
 } // namespace
 
 SearchBox::SearchBox(QWidget *parent)
     : QFrame(parent)
-    , m_magnifier(new GlyphView(u"magnifyingglass"_s, {}, glyphSize, this))
+    , m_magnifier(new SettingsGlyph(u"magnifyingglass"_s, {}, glyphSize, this))
     , m_field(new QLineEdit(this))
     , m_clear(new QToolButton(this))
 {
@@ -44,6 +38,8 @@ SearchBox::SearchBox(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 8, 6);
     row->setSpacing(8);
+    m_magnifier->setInset(1);
+    m_magnifier->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_magnifier->setAccessibleName(QString());
     row->addWidget(m_magnifier);
 
@@ -107,14 +103,7 @@ void SearchBox::restyle()
     const bool focused = m_field->hasFocus();
     m_magnifier->setColor(focused ? PaneStyle::accentColor(palette()) : PaneStyle::secondaryTextColor(palette()));
     // The clear glyph in the tertiary colour, drawn at the screen's pixel ratio.
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap(QSize(glyphSize, glyphSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        GlyphView::paint(painter, QRectF(0, 0, glyphSize, glyphSize), u"xmark.circle.fill"_s, tertiaryColor(palette()));
-    }
-    m_clear->setIcon(QIcon(pixmap));
+    m_clear->setIcon(QIcon(SymbolIcon::pixmap(u"xmark.circle.fill"_s, glyphSize,
+                                              PaneStyle::tertiaryTextColor(palette()), devicePixelRatioF())));
     update();
 }

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class GlyphView;
+class SettingsGlyph;
 class QLineEdit;
 class QToolButton;
 
@@ -31,7 +31,7 @@ protected:
 private:
     void restyle();
 
-    GlyphView *m_magnifier;
+    SettingsGlyph *m_magnifier;
     QLineEdit *m_field;
     QToolButton *m_clear;
 };

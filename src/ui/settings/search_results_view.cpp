@@ -1,6 +1,7 @@
 #include "ui/settings/search_results_view.h"
 
 #include "core/data/unified_search.h"
+#include "ui/settings/kit/busy_indicator.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/search_widgets.h"
@@ -21,24 +22,9 @@ namespace {
 constexpr int formIndent = 24;
 constexpr int glyphSize = 14;
 
-QColor tertiaryColor(const QPalette &palette)
-{
-    QColor color = PaneStyle::secondaryTextColor(palette);
-    color.setAlphaF(color.alphaF() * 0.7);
-    return color;
-}
-
 QColor successColor()
 {
     return QColor(0x2e, 0x9d, 0x4c);
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 // A caption-sized, secondary text on one line.
@@ -69,9 +55,17 @@ QLabel *blockHeader(const QString &text, const QString &objectName, QWidget *par
     font.setPixelSize(std::max(9, PaneStyle::captionPixelSize - 1));
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    setTextColor(label, tertiaryColor(label->palette()));
+    PaneStyle::setTextColor(label, PaneStyle::tertiaryTextColor(label->palette()));
     label->setContentsMargins(6, 6, 0, 2);
     return label;
+}
+
+// A symbol of a result row, a point clear of the row's text on every side.
+SettingsGlyph *rowGlyph(const QString &name, const QColor &color, QWidget *row)
+{
+    auto *glyph = new SettingsGlyph(name, color, glyphSize, row);
+    glyph->setInset(1);
+    return glyph;
 }
 
 QWidget *progressRow(const QString &text, const QString &objectName, QWidget *parent)
@@ -83,7 +77,7 @@ QWidget *progressRow(const QString &text, const QString &objectName, QWidget *pa
     layout->setSpacing(8);
     layout->addWidget(new BusyIndicator(glyphSize, row));
     auto *label = new QLabel(text, row);
-    setTextColor(label, PaneStyle::secondaryTextColor(label->palette()));
+    PaneStyle::setTextColor(label, PaneStyle::secondaryTextColor(label->palette()));
     layout->addWidget(label);
     layout->addStretch(1);
     return row;
@@ -96,7 +90,7 @@ QLabel *wrappedText(const QString &text, const QString &objectName, bool error, 
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setContentsMargins(6, 2, 6, 2);
-    setTextColor(label, error ? PaneStyle::errorColor() : PaneStyle::secondaryTextColor(label->palette()));
+    PaneStyle::setTextColor(label, error ? PaneStyle::errorColor() : PaneStyle::secondaryTextColor(label->palette()));
     return label;
 }
 
@@ -256,14 +250,14 @@ bool SearchResultsView::addCities(QVBoxLayout *column, QWidget *content)
         const QString name = detail.isEmpty() ? place.name : place.name + u", "_s + detail;
         ResultRow *row = resultRow(u"cityRow"_s, name, content);
         const QColor secondary = PaneStyle::secondaryTextColor(row->palette());
-        row->add(new GlyphView(u"cloud.sun"_s, secondary, glyphSize, row));
+        row->add(rowGlyph(u"cloud.sun"_s, secondary, row));
         row->add(bold(place.name, row));
         if (!detail.isEmpty())
             row->add(caption(detail, row));
         row->row()->addStretch(1);
         const bool chosen = selected && selected->id() == place.id();
         if (chosen)
-            row->add(new GlyphView(u"checkmark"_s, secondary, glyphSize, row));
+            row->add(rowGlyph(u"checkmark"_s, secondary, row));
         connect(row, &QAbstractButton::clicked, &m_model, [model = &m_model, place] { model->selectPlace(place); });
         column->addWidget(row);
         if (!chosen)
@@ -326,13 +320,13 @@ bool SearchResultsView::addSocial(QVBoxLayout *column, QWidget *content)
         const QString platform = label(suggestion.platform);
         ResultRow *row = resultRow(u"socialRow"_s, platform + u' ' + suggestion.handle, content);
         const QColor secondary = PaneStyle::secondaryTextColor(row->palette());
-        row->add(new GlyphView(u"person.2"_s, secondary, glyphSize, row));
+        row->add(rowGlyph(u"person.2"_s, secondary, row));
         row->add(bold(platform, row));
         row->add(caption(TickersPaneModel::suggestionDetail(suggestion), row));
         row->row()->addStretch(1);
         const bool isChosen = chosen && chosen->id() == suggestion.id();
         if (isChosen)
-            row->add(new GlyphView(u"checkmark"_s, secondary, glyphSize, row));
+            row->add(rowGlyph(u"checkmark"_s, secondary, row));
         connect(row, &QAbstractButton::clicked, &m_model,
                 [model = &m_model, suggestion] { model->selectSocial(suggestion); });
         column->addWidget(row);
@@ -357,7 +351,7 @@ bool SearchResultsView::addSocial(QVBoxLayout *column, QWidget *content)
             auto *count = new QLabel(TickersPaneModel::previewText(*preview), form);
             count->setObjectName(u"socialPreview"_s);
             count->setTextFormat(Qt::PlainText);
-            setTextColor(count, successColor());
+            PaneStyle::setTextColor(count, successColor());
             previewRow->addWidget(count);
             previewRow->addStretch(1);
             previewRow->addWidget(new QLabel(u"Strip label"_s, form));

@@ -4,9 +4,8 @@
 #include <QString>
 #include <QWidget>
 
-// The small status symbols of the settings panes, drawn as one-colour vector shapes at any
-// scale: "exclamationmark.triangle.fill", "checkmark.circle.fill", "arrow.down.circle.fill" and
-// "arrow.counterclockwise". An unknown name draws nothing.
+// One named symbol of SymbolIcon in one colour, drawn filling the widget (less an optional
+// inset on every side) at the screen's resolution. An unknown name draws nothing.
 class SettingsGlyph : public QWidget
 {
     Q_OBJECT
@@ -16,9 +15,10 @@ public:
 
     const QString &name() const { return m_name; }
     void setName(const QString &name);
+    const QColor &color() const { return m_color; }
     void setColor(const QColor &color);
-
-    static bool isKnown(const QString &name);
+    // Room left clear on every side, in points.
+    void setInset(qreal inset);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -26,4 +26,5 @@ protected:
 private:
     QString m_name;
     QColor m_color;
+    qreal m_inset = 0;
 };

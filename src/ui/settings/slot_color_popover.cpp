@@ -38,17 +38,6 @@ QIcon chip(StripColor color)
     return QIcon(pixmap);
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, PaneStyle::separatorColor(palette));
-    line->setPalette(palette);
-    return line;
-}
-
 void showColor(QComboBox *picker, StripColor color)
 {
     const QSignalBlocker blocker(picker);
@@ -108,7 +97,7 @@ SlotColorPopover::SlotColorPopover(TickersPaneModel &model, QString slotId, QWid
     column->addWidget(m_toggle);
     connect(m_toggle, &QCheckBox::toggled, this,
             [this](bool on) { m_model.setColorMode(m_slotId, on ? SlotColorMode::On : SlotColorMode::Off); });
-    column->addWidget(divider(m_content));
+    column->addWidget(FormSection::separator(m_content));
 
     const auto pickerRow = [&](const QString &name, const QString &accessible, const QString &objectName) {
         auto *row = new QHBoxLayout;
@@ -135,7 +124,7 @@ SlotColorPopover::SlotColorPopover(TickersPaneModel &model, QString slotId, QWid
         auto *steady = new QLabel(SlotColorRules::steadyNote(), m_content);
         FormSection::styleAsCaption(steady);
         column->addWidget(steady);
-        column->addWidget(divider(m_content));
+        column->addWidget(FormSection::separator(m_content));
     }
 
     for (const SlotTintLevel level : SlotColorRules::levels(*slot)) {

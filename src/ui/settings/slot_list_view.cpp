@@ -1,11 +1,11 @@
 #include "ui/settings/slot_list_view.h"
 
 #include "ui/components/notch_glyph.h"
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/holdings_popover.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/slot_color_popover.h"
-#include "ui/settings/slot_glyphs.h"
 #include "ui/settings/slot_palette_swatch.h"
 #include "ui/settings/slot_row.h"
 #include "ui/settings/tickers_pane_model.h"
@@ -170,7 +170,7 @@ public:
         legendLayout->setSpacing(4);
         const QColor secondary = PaneStyle::secondaryTextColor(palette());
         auto *pin = new QLabel;
-        pin->setPixmap(SlotGlyphs::icon(u"pin"_s, secondary, 13).pixmap(QSize(13, 13)));
+        pin->setPixmap(SymbolIcon::icon(u"pin"_s, secondary, 13).pixmap(QSize(13, 13)));
         legendLayout->addWidget(legendLine(pin, u"Pin a slot to the menu bar as its own live item."_s, legend));
         auto *notch = new QLabel;
         notch->setPixmap(QPixmap::fromImage(NotchGlyph::image(QSizeF(15, 11), 2, secondary, false)));

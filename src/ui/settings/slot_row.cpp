@@ -2,8 +2,8 @@
 
 #include "core/settings/slot_color_rules.h"
 #include "ui/components/notch_glyph.h"
+#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/pane_style.h"
-#include "ui/settings/slot_glyphs.h"
 #include "ui/settings/slot_palette_swatch.h"
 #include "ui/settings/tickers_pane_model.h"
 
@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        SlotGlyphs::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), u"line.3.horizontal"_s, tertiary(palette()));
+        SymbolIcon::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), u"line.3.horizontal"_s, tertiary(palette()));
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -155,7 +155,7 @@ SlotRow::SlotRow(TickersPaneModel &model, QString key, QWidget *parent)
     m_kindIcon->setFixedSize(16, 16);
 
     m_colour->setToolTip(SlotColorRules::buttonHelp());
-    m_remove->setIcon(SlotGlyphs::icon(u"minus.circle.fill"_s, PaneStyle::errorColor(), 15));
+    m_remove->setIcon(SymbolIcon::icon(u"minus.circle.fill"_s, PaneStyle::errorColor(), 15));
     m_remove->setToolTip(u"Remove from your strip"_s);
 
     // The holdings button: caption, space, pencil; the whole row is the button.
@@ -169,7 +169,7 @@ SlotRow::SlotRow(TickersPaneModel &model, QString key, QWidget *parent)
     holdingsLayout->addWidget(m_holdingsCaption);
     holdingsLayout->addStretch(1);
     auto *pencil = new QLabel(m_holdings);
-    pencil->setPixmap(SlotGlyphs::icon(u"square.and.pencil"_s, tertiary(palette()), 11).pixmap(QSize(11, 11)));
+    pencil->setPixmap(SymbolIcon::icon(u"square.and.pencil"_s, tertiary(palette()), 11).pixmap(QSize(11, 11)));
     pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
     holdingsLayout->addWidget(pencil);
     m_holdings->setMinimumHeight(m_holdingsCaption->sizeHint().height() + 4);
@@ -218,7 +218,7 @@ void SlotRow::setEntry(const WatchEntry &entry)
                                                             : nullptr;
     m_kindIcon->setVisible(kindGlyph != nullptr);
     if (kindGlyph)
-        m_kindIcon->setPixmap(SlotGlyphs::icon(QString::fromLatin1(kindGlyph), secondary, 14).pixmap(QSize(14, 14)));
+        m_kindIcon->setPixmap(SymbolIcon::icon(QString::fromLatin1(kindGlyph), secondary, 14).pixmap(QSize(14, 14)));
 
     m_name->setText(entry.sym);
     QPalette namePalette = m_name->palette();
@@ -226,7 +226,7 @@ void SlotRow::setEntry(const WatchEntry &entry)
     m_name->setPalette(namePalette);
     static_cast<ElidedLabel *>(m_subtitle)->setFullText(TickersPaneModel::subtitle(entry));
 
-    m_pin->setIcon(SlotGlyphs::icon(pinned ? u"pin.fill"_s : u"pin"_s, pinned ? primary : secondary, 15));
+    m_pin->setIcon(SymbolIcon::icon(pinned ? u"pin.fill"_s : u"pin"_s, pinned ? primary : secondary, 15));
     m_pin->setToolTip(TickersPaneModel::pinHelp(pinned));
     m_pin->setAccessibleName(pinned ? u"Unpin "_s + entry.sym + u" from the menu bar"_s
                                     : u"Pin "_s + entry.sym + u" to the menu bar"_s);

@@ -2,9 +2,9 @@
 
 #include "ui/app/support_links.h"
 #include "ui/components/app_icon.h"
-#include "ui/menubar/symbol_icon.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/pane_style.h"
+#include "ui/settings/settings_glyph.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -60,55 +60,11 @@ protected:
     }
 };
 
-// A small one-colour symbol. Names the shared symbol set lacks are drawn here.
-class Glyph : public QWidget
+// A small symbol in the secondary text colour.
+SettingsGlyph *glyph(const QString &name, int size, QWidget *parent)
 {
-public:
-    Glyph(const QString &name, int size, QWidget *parent) : QWidget(parent), m_name(name)
-    {
-        setFixedSize(size, size);
-        setAccessibleName(QString());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = PaneStyle::secondaryTextColor(palette());
-        const QRectF area = QRectF(rect());
-        if (SymbolIcon::isKnown(m_name)) {
-            SymbolIcon::paint(painter, area, m_name, color);
-            return;
-        }
-        const qreal s = area.width();
-        QPen pen(color, std::max(1.2, s * 0.085), Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QPointF centre(s * 0.5, s * 0.5);
-        if (m_name == u"info.circle") {
-            painter.drawEllipse(centre, s * 0.44, s * 0.44);
-            painter.drawLine(QPointF(s * 0.5, s * 0.45), QPointF(s * 0.5, s * 0.74));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawEllipse(QPointF(s * 0.5, s * 0.29), s * 0.065, s * 0.065);
-        } else if (m_name == u"antenna.radiowaves.left.and.right") {
-            const QPointF top(s * 0.5, s * 0.4);
-            painter.drawLine(QPointF(top.x(), top.y() + s * 0.1), QPointF(top.x(), s * 0.94));
-            for (const qreal radius : {s * 0.2, s * 0.38}) {
-                const QRectF ring(top.x() - radius, top.y() - radius, 2 * radius, 2 * radius);
-                painter.drawArc(ring, 135 * 16, 90 * 16); // left
-                painter.drawArc(ring, -45 * 16, 90 * 16); // right
-            }
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawEllipse(top, s * 0.08, s * 0.08);
-        }
-    }
-
-private:
-    QString m_name;
-};
+    return new SettingsGlyph(name, PaneStyle::secondaryTextColor(parent->palette()), size, parent);
+}
 
 // The box around the note on the market data: the window's colour, a faint outline.
 class NoteBox : public QFrame
@@ -194,7 +150,7 @@ WelcomeSheet::WelcomeSheet(std::function<void()> onDismiss, QWidget *parent)
     boxColumn->setSpacing(6);
     auto *boxTitle = new QHBoxLayout;
     boxTitle->setSpacing(6);
-    boxTitle->addWidget(new Glyph(u"antenna.radiowaves.left.and.right"_s, 16, box), 0, Qt::AlignVCenter);
+    boxTitle->addWidget(glyph(u"antenna.radiowaves.left.and.right"_s, 16, box), 0, Qt::AlignVCenter);
     auto *dataTitle = new QLabel(WelcomeModel::dataTitle(), box);
     dataTitle->setFont(sized(14, QFont::DemiBold));
     boxTitle->addWidget(dataTitle, 0, Qt::AlignVCenter);
@@ -206,7 +162,7 @@ WelcomeSheet::WelcomeSheet(std::function<void()> onDismiss, QWidget *parent)
     // How to reach Settings.
     auto *tipRow = new QHBoxLayout;
     tipRow->setSpacing(8);
-    tipRow->addWidget(new Glyph(u"info.circle"_s, 14, this), 0, Qt::AlignVCenter);
+    tipRow->addWidget(glyph(u"info.circle"_s, 14, this), 0, Qt::AlignVCenter);
     tipRow->addWidget(caption(WelcomeModel::tip(), u"welcomeTip"_s, this), 1, Qt::AlignVCenter);
     column->addLayout(tipRow);
 

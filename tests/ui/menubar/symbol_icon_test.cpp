@@ -1,4 +1,4 @@
-// The small symbols of the pins and their popover.
+// The program's small named symbols: the pins' and the settings window's.
 #include "ui/menubar/symbol_icon.h"
 
 #include "golden_image.h"
@@ -6,21 +6,59 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList known{u"cloud.sun"_s,      u"thermometer.medium"_s,
-                        u"umbrella"_s,       u"sun.max"_s,
-                        u"wind"_s,           u"person.2"_s,
-                        u"network"_s,        u"cpu"_s,
-                        u"arrow.up.right"_s, u"arrow.up.left.and.arrow.down.right"_s,
-                        u"gearshape.fill"_s};
+// The pins' symbols, also drawn on the reviewed sheet.
+const QStringList pinSymbols{u"cloud.sun"_s,      u"thermometer.medium"_s,
+                             u"umbrella"_s,       u"sun.max"_s,
+                             u"wind"_s,           u"person.2"_s,
+                             u"network"_s,        u"cpu"_s,
+                             u"arrow.up.right"_s, u"arrow.up.left.and.arrow.down.right"_s,
+                             u"gearshape.fill"_s};
+
+// The settings window's controls and status marks.
+const QStringList controlSymbols{
+    u"magnifyingglass"_s,
+    u"xmark.circle.fill"_s,
+    u"checkmark"_s,
+    u"line.3.horizontal"_s,
+    u"pin"_s,
+    u"pin.fill"_s,
+    u"minus.circle.fill"_s,
+    u"square.and.pencil"_s,
+    u"plus"_s,
+    u"minus"_s,
+    u"chevron.up"_s,
+    u"chevron.down"_s,
+    u"chevron.left"_s,
+    u"chevron.right"_s,
+    u"scope"_s,
+    u"display"_s,
+    u"eye"_s,
+    u"eye.slash"_s,
+    u"circle"_s,
+    u"arrow.up"_s,
+    u"arrow.down"_s,
+    u"arrow.up.arrow.down"_s,
+    u"info.circle"_s,
+    u"antenna.radiowaves.left.and.right"_s,
+    u"exclamationmark.triangle.fill"_s,
+    u"checkmark.circle.fill"_s,
+    u"arrow.down.circle.fill"_s,
+    u"arrow.counterclockwise"_s,
+};
+
+const QStringList known = pinSymbols + controlSymbols;
 
 struct Ink
 {
@@ -81,9 +119,42 @@ INSTANTIATE_TEST_SUITE_P(SymbolIcon, SymbolIconTest, testing::ValuesIn(known),
 
 TEST(SymbolIcon, AnUnknownNameDrawsNothing)
 {
-    for (const QString &name : {u"bitcoinsign.circle"_s, u""_s, u"CPU"_s}) {
+    for (const QString &name : {u"bitcoinsign.circle"_s, u""_s, u"CPU"_s, u"star"_s, u"eye.slash "_s}) {
         EXPECT_FALSE(SymbolIcon::isKnown(name));
         EXPECT_EQ(ink(SymbolIcon::pixmap(name, 16, Qt::white).toImage(), Qt::white).pixels, 0);
+        EXPECT_TRUE(SymbolIcon::icon(name, Qt::white, 16).isNull());
+    }
+}
+
+TEST(SymbolIcon, OneDrawingPerName)
+{
+    // Every name of the table is listed above, each once.
+    const QStringList names = SymbolIcon::names();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QStringList sortedNames = names;
+    QStringList sortedKnown = known;
+    sortedNames.sort();
+    sortedKnown.sort();
+    EXPECT_EQ(sortedNames, sortedKnown);
+}
+
+TEST(SymbolIcon, IconIsSharpAtOneAndTwoTimes)
+{
+    const QIcon icon = SymbolIcon::icon(u"eye"_s, Qt::black, 16);
+    ASSERT_FALSE(icon.isNull());
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+}
+
+TEST(SymbolIcon, CutOutMarksShowWhatLiesBehind)
+{
+    // The mark carved out of a filled disc is clear: the centre of "minus.circle.fill" and of
+    // "xmark.circle.fill" is the background, the disc around it is ink.
+    for (const QString &name : {u"minus.circle.fill"_s, u"xmark.circle.fill"_s}) {
+        const QImage image = SymbolIcon::pixmap(name, 32, Qt::white).toImage();
+        EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0) << name.toStdString();
+        EXPECT_EQ(qAlpha(image.pixel(16, 5)), 255) << name.toStdString();
     }
 }
 
@@ -109,16 +180,16 @@ TEST(SymbolIcon, SheetMatchesTheReviewedPicture)
     const QList<int> sizes{12, 14, 18};
     for (const qreal ratio : {1.0, 2.0}) {
         const int cell = 24;
-        QImage sheet(QSize(cell * int(known.size()), cell * int(sizes.size())) * ratio,
+        QImage sheet(QSize(cell * int(pinSymbols.size()), cell * int(sizes.size())) * ratio,
                      QImage::Format_ARGB32_Premultiplied);
         sheet.setDevicePixelRatio(ratio);
         sheet.fill(Qt::black);
         QPainter painter(&sheet);
         for (int row = 0; row < sizes.size(); ++row) {
-            for (int column = 0; column < known.size(); ++column) {
+            for (int column = 0; column < pinSymbols.size(); ++column) {
                 const int size = sizes[row];
                 const QRectF rect(column * cell + (cell - size) / 2.0, row * cell + (cell - size) / 2.0, size, size);
-                SymbolIcon::paint(painter, rect, known[column], Qt::white);
+                SymbolIcon::paint(painter, rect, pinSymbols[column], Qt::white);
             }
         }
         painter.end();

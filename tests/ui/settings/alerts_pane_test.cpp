@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +66,17 @@ protected:
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
+
+    // A watchlist of BTC and two active rules: a move on BTC, then a price level on ETH.
+    void storeTwoRules()
+    {
+        setWatchlist({ticker(u"BTC"_s)});
+        ASSERT_TRUE(moveRule && priceRule);
+        alertsKey().setValue({*moveRule, *priceRule});
+    }
+    const std::optional<AlertRule> moveRule =
+        AlertRule::makeMove(u"BTC"_s, 2.5, u"1h"_s, AlertDirection::Both, AlertAnchor::Window, true);
+    const std::optional<AlertRule> priceRule = AlertRule::makePrice(u"ETH"_s, 150.5, AlertDirection::Down, true);
 
     // Drops the rows that a rebuild has let go of.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -206,11 +218,7 @@ TEST_F(AlertsPaneTest, FromTheDailyOpenHidesTheWindow)
 
 TEST_F(AlertsPaneTest, PausingAndActivatingKeepTheRowInPlace)
 {
-    setWatchlist({ticker(u"BTC"_s)});
-    const auto first = AlertRule::makeMove(u"BTC"_s, 2.5, u"1h"_s, AlertDirection::Both, AlertAnchor::Window, true);
-    const auto second = AlertRule::makePrice(u"ETH"_s, 150.5, AlertDirection::Down, true);
-    ASSERT_TRUE(first && second);
-    alertsKey().setValue({*first, *second});
+    ASSERT_NO_FATAL_FAILURE(storeTwoRules());
     const auto pane = openPane();
     const QList<AlertRuleRow *> rows = pane->ruleRows();
     ASSERT_EQ(rows.size(), 2);
@@ -240,18 +248,14 @@ TEST_F(AlertsPaneTest, PausingAndActivatingKeepTheRowInPlace)
 
 TEST_F(AlertsPaneTest, RemovingTheLastRuleShowsTheEmptyText)
 {
-    setWatchlist({ticker(u"BTC"_s)});
-    const auto first = AlertRule::makeMove(u"BTC"_s, 2.5, u"1h"_s, AlertDirection::Both, AlertAnchor::Window, true);
-    const auto second = AlertRule::makePrice(u"ETH"_s, 150.5, AlertDirection::Down, true);
-    ASSERT_TRUE(first && second);
-    alertsKey().setValue({*first, *second});
+    ASSERT_NO_FATAL_FAILURE(storeTwoRules());
     const auto pane = openPane();
 
     QTest::mouseClick(pane->ruleRows()[0]->removeButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(alertsKey().value(), QList<AlertRule>{*second});
+    EXPECT_EQ(alertsKey().value(), QList<AlertRule>{*priceRule});
     ASSERT_EQ(pane->ruleRows().size(), 1);
-    EXPECT_EQ(pane->ruleRows()[0]->ruleId(), second->id);
+    EXPECT_EQ(pane->ruleRows()[0]->ruleId(), priceRule->id);
 
     QTest::mouseClick(pane->ruleRows()[0]->removeButton(), Qt::LeftButton);
     settle();

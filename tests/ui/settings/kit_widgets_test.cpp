@@ -1,8 +1,11 @@
-// The pane kit's controls: the number field, the segmented control, the popover's placement
-// and the debouncer.
+// The pane kit's controls: the number field, the segmented control, the popover's placement,
+// the debouncer, the busy indicator and the discarding of a layout's rows.
+#include "ui/components/reduce_motion.h"
+#include "ui/settings/kit/busy_indicator.h"
 #include "ui/settings/kit/debouncer.h"
 #include "ui/settings/kit/form_section.h"
 #include "ui/settings/kit/number_field.h"
+#include "ui/settings/kit/pane_layout.h"
 #include "ui/settings/kit/popover_frame.h"
 #include "ui/settings/kit/segmented_control.h"
 
@@ -10,9 +13,12 @@
 #include "qt_printers.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +289,95 @@ TEST(FormSectionTest, HeaderCaptionAndRows)
     section.setCaptionIsError(true);
     EXPECT_NE(section.captionLabel()->palette().color(QPalette::WindowText),
               FormSection(u"other"_s).captionLabel()->palette().color(QPalette::WindowText));
+}
+
+// ---- BusyIndicator
+
+QImage snapshot(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, {}, {}, QWidget::DrawChildren); // the spokes alone, no background
+    return image;
+}
+
+class BusyIndicatorTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { ReduceMotion::shared().setOverride(GetParam()); }
+    void TearDown() override { ReduceMotion::shared().setOverride(std::nullopt); }
+};
+
+TEST_P(BusyIndicatorTest, AnimatesOnlyWhileShown)
+{
+    QWidget window;
+    auto *indicator = new BusyIndicator(18, &window);
+    EXPECT_EQ(indicator->size(), QSize(18, 18));
+    EXPECT_FALSE(indicator->isAnimating()) << "not shown yet";
+
+    window.show();
+    EXPECT_TRUE(indicator->isAnimating());
+    const int before = indicator->frame();
+    const QImage first = snapshot(*indicator);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->frame() > before; }));
+    EXPECT_NE(snapshot(*indicator), first) << "a new frame looks different";
+
+    indicator->hide();
+    EXPECT_FALSE(indicator->isAnimating());
+    const int hiddenAt = indicator->frame();
+    indicator->show();
+    EXPECT_TRUE(indicator->isAnimating());
+    window.hide();
+    EXPECT_FALSE(indicator->isAnimating()) << "hiding the window stops it too";
+    QTest::qWait(200);
+    EXPECT_EQ(indicator->frame(), hiddenAt) << "no frames while hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, BusyIndicatorTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &tested) { return tested.param ? "Reduced" : "Full"; });
+
+TEST(BusyIndicator, ReducedMotionPulsesInPlace)
+{
+    // The bright spoke stays at the top: it outshines the bottom one on every frame, and the
+    // frames differ only in how strong the whole wheel is.
+    ReduceMotion::shared().setOverride(true);
+    QWidget window;
+    auto *indicator = new BusyIndicator(24, &window);
+    window.show();
+    const QImage first = snapshot(*indicator);
+    const int before = indicator->frame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->frame() >= before + 6; }));
+    const QImage later = snapshot(*indicator);
+    ReduceMotion::shared().setOverride(std::nullopt);
+
+    const QPoint top(11, 4);
+    const QPoint bottom(11, 19);
+    for (const QImage &image : {first, later})
+        EXPECT_GT(qAlpha(image.pixel(top)), qAlpha(image.pixel(bottom)));
+    EXPECT_NE(later, first) << "it pulses";
+}
+
+// ---- PaneLayout
+
+TEST(PaneLayoutTest, DiscardedRowsLeaveAtOnceAndGoLater)
+{
+    QWidget box;
+    auto *rows = new QVBoxLayout(&box);
+    auto *kept = new QLabel(u"kept"_s, &box);
+    const QPointer<QWidget> old = new QLabel(u"old"_s, &box);
+    rows->addWidget(old);
+    rows->addWidget(kept);
+    rows->addStretch(1);
+    box.show();
+
+    PaneLayout::discardItems(rows, {kept});
+    EXPECT_EQ(rows->count(), 0);
+    EXPECT_EQ(kept->parentWidget(), &box);
+    EXPECT_FALSE(kept->isVisible());
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->parentWidget(), nullptr) << "it leaves the box at once";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull()) << "and is deleted once the event loop is back";
 }
 
 } // namespace

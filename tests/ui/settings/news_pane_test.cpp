@@ -403,18 +403,4 @@ TEST_F(NewsPaneTest, TheNewsTabBuildsThisPane)
     EXPECT_NE(qobject_cast<NewsPane *>(made.get()), nullptr);
 }
 
-TEST(NewsGlyphs, KnownSymbolsDrawSomething)
-{
-    for (const QString &name : {u"eye"_s, u"eye.slash"_s, u"minus.circle.fill"_s}) {
-        const QImage image = NewsLaneSection::glyph(name, Qt::black).pixmap(QSize(16, 16)).toImage();
-        bool inked = false;
-        for (int y = 0; y < image.height() && !inked; ++y) {
-            for (int x = 0; x < image.width() && !inked; ++x)
-                inked = qAlpha(image.pixel(x, y)) > 0;
-        }
-        EXPECT_TRUE(inked) << name.toStdString();
-    }
-    EXPECT_TRUE(NewsLaneSection::glyph(u"star"_s, Qt::black).isNull());
-}
-
 } // namespace

@@ -91,17 +91,22 @@ void FormSection::setCaptionIsError(bool error)
     styleAsCaption(m_caption, error);
 }
 
-void FormSection::addSeparatorIfNeeded()
+QFrame *FormSection::separator(QWidget *parent)
 {
-    if (m_rows->count() == 0)
-        return;
-    auto *line = new QFrame(m_box);
+    auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, PaneStyle::separatorColor(palette));
     line->setPalette(palette);
-    m_rows->addWidget(line);
+    return line;
+}
+
+void FormSection::addSeparatorIfNeeded()
+{
+    if (m_rows->count() == 0)
+        return;
+    m_rows->addWidget(separator(m_box));
 }
 
 void FormSection::addRow(QWidget *row)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 
@@ -37,6 +38,8 @@ public:
 
     // The small secondary caption style, for explanatory lines inside a section too.
     static void styleAsCaption(QLabel *label, bool error = false);
+    // A thin horizontal line in the separator colour, like those between a section's rows.
+    static QFrame *separator(QWidget *parent);
 
 private:
     void addSeparatorIfNeeded();

@@ -1,5 +1,7 @@
 #include "ui/settings/kit/pane_style.h"
 
+#include <QWidget>
+
 QFont PaneStyle::captionFont()
 {
     QFont font;
@@ -17,6 +19,22 @@ QColor PaneStyle::secondaryTextColor(const QPalette &palette)
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(0.62f);
     return color;
+}
+
+QColor PaneStyle::tertiaryTextColor(const QPalette &palette)
+{
+    QColor color = secondaryTextColor(palette);
+    color.setAlphaF(color.alphaF() * 0.7f);
+    return color;
+}
+
+void PaneStyle::setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
 }
 
 QColor PaneStyle::errorColor()

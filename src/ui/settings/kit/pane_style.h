@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 // The settings panes' shared measures and colours. Colours come from the palette, so the
 // panes look right under light and dark Fusion palettes alike. Sizes are logical pixels.
 namespace PaneStyle {
@@ -22,6 +24,10 @@ inline constexpr int captionPixelSize = 11; // captions and footers
 QFont captionFont();
 // Text of lesser importance: captions, value read-outs' units, hints.
 QColor secondaryTextColor(const QPalette &palette);
+// Fainter still: group titles of search results, the search box's clear button.
+QColor tertiaryTextColor(const QPalette &palette);
+// Gives a label (or a small button) `color` for its text.
+void setTextColor(QWidget *widget, const QColor &color);
 // The red of error captions.
 QColor errorColor();
 // The fill of a section's box: a little apart from the window, lighter on dark palettes.
