@@ -56,13 +56,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 AboutTabPane::AboutTabPane(QWidget *parent)
@@ -107,7 +100,7 @@ void AboutTabPane::buildIdentity()
     mono.setPixelSize(PaneStyle::bodyPixelSize);
     version->setFont(mono);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setTextColor(version, PaneStyle::secondaryTextColor(version->palette()));
+    PaneStyle::setTextColor(version, PaneStyle::secondaryTextColor(version->palette()));
     column->addWidget(version, 0, Qt::AlignHCenter);
 
     QLabel *notice = plainLabel(AboutPaneModel::ownershipNotice(), identity);
@@ -185,7 +178,7 @@ void AboutTabPane::buildReset()
                           Qt::AlignVCenter);
     QLabel *done = plainLabel(AboutPaneModel::resetDoneText(), m_resetDone);
     FormSection::styleAsCaption(done);
-    setTextColor(done, doneGreen);
+    PaneStyle::setTextColor(done, doneGreen);
     doneLayout->addWidget(done);
     doneLayout->addStretch(1);
     section->addRow(m_resetDone);
