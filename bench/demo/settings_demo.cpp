@@ -3,8 +3,9 @@
 //
 //   fennerwhisk-settings-demo --tab <raw value> [--screenshot FILE [--after MS]] [--dark]
 //   fennerwhisk-settings-demo --tab tickers --scene results|holdings [--screenshot FILE …]
+//   fennerwhisk-settings-demo --tab news --scene channels [--screenshot FILE …]
 //   fennerwhisk-settings-demo --welcome [--screenshot FILE [--after MS]] [--dark]
-#include "strip_pane_scenes.h"
+#include "pane_scenes.h"
 #include "ui/app/window_controllers.h"
 #include "ui/settings/settings_navigator.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     parser.addOption({u"after"_s, u"Wait MS before the screenshot."_s, u"ms"_s, u"600"_s});
     parser.addOption({u"dark"_s, u"Use a dark palette."_s});
     parser.addOption({u"welcome"_s, u"Show the first-run welcome window instead."_s});
-    parser.addOption({u"scene"_s, u"Stage the Strip pane: results or holdings."_s, u"name"_s});
+    parser.addOption({u"scene"_s, u"Stage a pane: results or holdings (Strip), channels (News)."_s, u"name"_s});
     parser.process(app);
 
     const auto tab = Prefs::fromRawValue<SettingsTab>(parser.value(u"tab"_s));
@@ -87,11 +88,11 @@ int main(int argc, char **argv)
         QApplication::setPalette(darkPalette());
 
     const QString scene = parser.value(u"scene"_s);
-    if (!scene.isEmpty() && !StripPaneScenes::isKnown(scene)) {
-        std::fprintf(stderr, "--scene takes results or holdings\n");
+    if (!scene.isEmpty() && !PaneScenes::isKnown(scene)) {
+        std::fprintf(stderr, "--scene takes results, holdings or channels\n");
         return 2;
     }
-    const auto staged = scene.isEmpty() ? nullptr : StripPaneScenes::stage(scene);
+    const auto staged = scene.isEmpty() ? nullptr : PaneScenes::stage(scene);
 
     const bool welcome = parser.isSet(u"welcome"_s);
     if (welcome)
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
     if (!scene.isEmpty()) {
         QTimer::singleShot(100, &app, [scene] {
             if (QWidget *window = SettingsWindowController::shared().window())
-                StripPaneScenes::act(scene, *window);
+                PaneScenes::act(scene, *window);
         });
     }
     const QString file = parser.value(u"screenshot"_s);

@@ -1,7 +1,11 @@
-#include "strip_pane_scenes.h"
+#include "pane_scenes.h"
 
 #include "core/models/settings_keys.h"
+#include "ui/settings/news_lane_section.h"
+#include "ui/settings/news_pane.h"
 #include "ui/settings/tickers_pane.h"
+
+#include <QScrollBar>
 
 #include <QWidget>
 
@@ -51,15 +55,17 @@ QList<WatchEntry> watchlistWithPosition()
 
 } // namespace
 
-namespace StripPaneScenes {
+namespace PaneScenes {
 
 bool isKnown(const QString &scene)
 {
-    return scene == u"results"_s || scene == u"holdings"_s;
+    return scene == u"results"_s || scene == u"holdings"_s || scene == u"channels"_s;
 }
 
 std::unique_ptr<SettingsPanes::Override> stage(const QString &scene)
 {
+    if (scene == u"channels"_s)
+        return nullptr;
     if (scene == u"holdings"_s)
         SettingsKeys::fennerwhiskWatchlist().setValue(watchlistWithPosition());
     return std::make_unique<SettingsPanes::Override>(SettingsTab::Tickers,
@@ -68,6 +74,13 @@ std::unique_ptr<SettingsPanes::Override> stage(const QString &scene)
 
 void act(const QString &scene, QWidget &window)
 {
+    if (scene == u"channels"_s) {
+        if (auto *news = window.findChild<NewsPane *>()) {
+            QWidget *lane = news->firstLane();
+            news->verticalScrollBar()->setValue(lane->mapTo(news->widget(), QPoint(0, 0)).y() - 16);
+        }
+        return;
+    }
     auto *pane = window.findChild<TickersPane *>();
     if (!pane)
         return;
@@ -77,4 +90,4 @@ void act(const QString &scene, QWidget &window)
         pane->model().setHoldingsOpen(u"BTC"_s, true);
 }
 
-} // namespace StripPaneScenes
+} // namespace PaneScenes
