@@ -140,12 +140,28 @@ void AlertNotifier::checkService(QObject *context, std::function<void(bool avail
 
 void AlertNotifier::deliver(const AlertRule &rule, double value)
 {
-    Outgoing notification{title(rule, value), body(rule, value), rule.symbol, identifier(rule.id, m_clock.wallNow())};
+    Outgoing notification{
+        title(rule, value), body(rule, value), rule.symbol, identifier(rule.id, m_clock.wallNow()), {}, true};
     if (!m_bus.isConnected()) {
         qCWarning(Log::data()).noquote() << u"alert not shown, no D-Bus session bus: "_s + notification.title;
         return;
     }
     m_queued.append(std::move(notification));
+    if (m_markup == Markup::Plain || m_markup == Markup::Supported)
+        sendQueued();
+    else
+        askCapabilities();
+}
+
+void AlertNotifier::post(const QString &title, const QString &body, std::function<void(bool shown)> done)
+{
+    if (!m_bus.isConnected()) {
+        qCWarning(Log::data()).noquote() << u"notification not shown, no D-Bus session bus: "_s + title;
+        if (done)
+            QTimer::singleShot(0, this, [done = std::move(done)] { done(false); });
+        return;
+    }
+    m_queued.append(Outgoing{title, body, QString(), QString(), std::move(done), false});
     if (m_markup == Markup::Plain || m_markup == Markup::Supported)
         sendQueued();
     else
@@ -250,24 +266,30 @@ void AlertNotifier::sendQueued()
 
 void AlertNotifier::send(const Outgoing &notification)
 {
-    const QVariantMap hints{
-        {u"sound-name"_s, u"message-new-instant"_s},
-        {u"x-fennerwhisk-identifier"_s, notification.identifier},
-        {u"x-fennerwhisk-symbol"_s, notification.symbol},
-        {u"desktop-entry"_s, u"com.caldrumwerk.fennerwhisk"_s},
-    };
+    const bool isAlert = notification.isAlert;
+    QVariantMap hints{{u"desktop-entry"_s, u"com.caldrumwerk.fennerwhisk"_s}};
+    QStringList actions;
+    if (isAlert) {
+        hints.insert(u"sound-name"_s, u"message-new-instant"_s);
+        hints.insert(u"x-fennerwhisk-identifier"_s, notification.identifier);
+        hints.insert(u"x-fennerwhisk-symbol"_s, notification.symbol);
+        actions = QStringList{u"default"_s, u"Open chart"_s};
+    }
     const QString body = m_markup == Markup::Supported ? escapeMarkup(notification.body) : notification.body;
     QDBusMessage notify = notificationCall(u"Notify"_s);
-    notify.setArguments({u"Fennerwhisk"_s, uint(0), QString(), notification.title, body,
-                         QStringList{u"default"_s, u"Open chart"_s}, hints, int(-1)});
-    whenFinished(m_bus.asyncCall(notify), [this, notification](const QDBusPendingCall &call) {
+    notify.setArguments({u"Fennerwhisk"_s, uint(0), QString(), notification.title, body, actions, hints, int(-1)});
+    whenFinished(m_bus.asyncCall(notify), [this, notification, isAlert](const QDBusPendingCall &call) {
         const QDBusPendingReply<uint> reply = call;
+        if (notification.done)
+            notification.done(!reply.isError());
         if (reply.isError()) {
             qCWarning(Log::data()).noquote()
-                << u"alert notification failed: "_s + notification.title + u" ("_s + describe(reply.error()) + u')';
+                << (isAlert ? u"alert notification failed: "_s : u"notification failed: "_s) + notification.title +
+                    u" ("_s + describe(reply.error()) + u')';
             return;
         }
-        m_shown.insert(reply.value(), Shown{notification.symbol, reply.reply().service()});
+        if (isAlert)
+            m_shown.insert(reply.value(), Shown{notification.symbol, reply.reply().service()});
     });
 }
 

@@ -49,6 +49,11 @@ public:
     // signed move in percent for a move rule.
     void deliver(const AlertRule &rule, double value);
 
+    // Posts one plain notification from the program, with no action and no sound, for
+    // something the user must know that is not an alert. `done` learns, from the event loop,
+    // whether a notification service took it; it is not called once the notifier is gone.
+    void post(const QString &title, const QString &body, std::function<void(bool shown)> done = {});
+
     // What a click on one of our notifications does; until something sets it, a click is
     // only logged.
     void setChartOpener(std::function<void(const QString &symbol)> opener);
@@ -74,6 +79,8 @@ private:
         QString body;
         QString symbol;
         QString identifier;
+        std::function<void(bool shown)> done;
+        bool isAlert = true; // else a plain notification: no action, no sound
     };
     struct Shown
     {

@@ -17,10 +17,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -235,7 +237,9 @@ struct UserDefaults::State
     QVariantMap registered;
     bool dirty = false; // stored differs from the file
     bool writeScheduled = false; // the saver will flush this state
-    bool writable = true; // false when an unreadable file could not be set aside
+    bool writable = true; // false while a file we could not read stays in place
+    std::optional<SettingsTrouble> loadTrouble;
+    std::optional<SettingsTrouble> saveTrouble;
     QHash<QString, ObserverList> observers;
     QHash<ObserverId, QString> observedKeys;
 
@@ -258,49 +262,74 @@ struct UserDefaults::State
     }
 
     void load();
-    void setAside(const QString &problem);
+    void keepInPlace(const QString &problem);
+    void setAside(SettingsTrouble::Kind kind, const QString &problem);
     bool save();
-    bool writeFile(const QVariantMap &values) const;
+    bool writeFile(const QVariantMap &values, QString *problem) const;
 };
 
 void UserDefaults::State::load()
 {
-    QFile file(filePath);
-    if (!file.exists())
+    // Only a file that is not there is a new suite; one we may not look at is not.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            keepInPlace(qt_error_string(errno));
         return;
-    QString problem;
+    }
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            problem = file.errorString();
-        } else {
-            auto result = PropertyList::parse(bytes);
-            if (result.value) {
-                stored = std::move(*result.value);
-                return;
-            }
-            problem = result.error;
-        }
+        keepInPlace(file.errorString());
+        return;
+    }
+    // Read no more than the limit: a huge file, or a device, must not stall the start.
+    const bool tooLarge = file.size() > UserDefaults::maxFileSize;
+    const QByteArray bytes = tooLarge ? QByteArray() : file.read(UserDefaults::maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        keepInPlace(file.errorString());
+        return;
     }
     file.close();
-    setAside(problem);
+    if (tooLarge || bytes.size() > UserDefaults::maxFileSize) {
+        setAside(SettingsTrouble::Kind::TooLarge, u"larger than %1 bytes"_s.arg(UserDefaults::maxFileSize));
+        return;
+    }
+    auto result = PropertyList::parse(bytes);
+    if (result.value) {
+        stored = std::move(*result.value);
+        return;
+    }
+    setAside(SettingsTrouble::Kind::Corrupt, result.error);
 }
 
-// An unreadable file is never overwritten: it is renamed, and the suite starts empty.
-void UserDefaults::State::setAside(const QString &problem)
+// A file that could not be opened or read may be intact (a wrong permission, a passing I/O
+// error): it stays where it is and is never replaced, so that the settings come back once it
+// can be read again. Until then the suite lives in memory.
+void UserDefaults::State::keepInPlace(const QString &problem)
+{
+    writable = false;
+    loadTrouble = SettingsTrouble{SettingsTrouble::Kind::Unopenable, filePath, {}, problem};
+    qCWarning(Log::prefs).noquote()
+        << u"Suite file %1 cannot be opened (%2); it is left as it is and changes to the suite stay in memory"_s.arg(
+               filePath, problem);
+}
+
+// A file that was read and is not ours is never overwritten: it is renamed, and the suite
+// starts empty.
+void UserDefaults::State::setAside(SettingsTrouble::Kind kind, const QString &problem)
 {
     const QString base = filePath + ".corrupt-"_L1 + utcStamp();
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + u'-' + NumberFormat::integer(n);
     if (QFile::rename(filePath, target)) {
+        loadTrouble = SettingsTrouble{kind, filePath, target, problem};
         qCWarning(Log::prefs).noquote()
             << u"Suite file %1 cannot be read (%2); set aside as %3, starting from the defaults"_s.arg(filePath,
                                                                                                        problem, target);
     } else {
         writable = false;
+        loadTrouble = SettingsTrouble{kind, filePath, {}, problem};
         qCWarning(Log::prefs).noquote()
             << u"Suite file %1 cannot be read (%2) nor set aside; changes to the suite stay in memory"_s.arg(filePath,
                                                                                                              problem);
@@ -320,10 +349,13 @@ bool UserDefaults::State::save()
         snapshot = stored;
         dirty = false;
     }
-    const bool written = writeFile(snapshot);
+    QString problem;
+    const bool written = writeFile(snapshot, &problem);
     if (!written) {
         QMutexLocker lock(&mutex);
         dirty = true;
+        if (!saveTrouble)
+            saveTrouble = SettingsTrouble{SettingsTrouble::Kind::NotSaved, filePath, {}, problem};
     }
     if (auto *saver = UserDefaultsSaver::instance()) {
         if (written)
@@ -334,16 +366,18 @@ bool UserDefaults::State::save()
     return written;
 }
 
-bool UserDefaults::State::writeFile(const QVariantMap &values) const
+bool UserDefaults::State::writeFile(const QVariantMap &values, QString *problem) const
 {
     const auto bytes = PropertyList::serialize(values);
     if (!bytes) {
         qCWarning(Log::prefs).noquote() << u"Suite %1 holds a value that cannot be written"_s.arg(suiteName);
+        *problem = u"a value cannot be written"_s;
         return false;
     }
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
         qCWarning(Log::prefs).noquote() << u"Cannot create the folder %1 for suite %2"_s.arg(folder, suiteName);
+        *problem = u"its folder cannot be created"_s;
         return false;
     }
     QSaveFile file(filePath);
@@ -352,8 +386,13 @@ bool UserDefaults::State::writeFile(const QVariantMap &values) const
     // Leaving without commit() discards the temporary file.
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.flush() ||
         file.error() != QFileDevice::NoError || !file.commit()) {
+        *problem = file.errorString();
+        // A short write sets no system error: Qt then has only its generic words, and a short
+        // write is nearly always a full disk or a quota.
+        if (*problem == QFile().errorString())
+            *problem = u"the disk may be full"_s;
         qCWarning(Log::prefs).noquote() << u"Cannot write suite file %1 (%2); the changes stay in memory"_s.arg(
-            filePath, file.errorString());
+            filePath, *problem);
         return false;
     }
     return true;
@@ -667,6 +706,18 @@ QVariantMap UserDefaults::persistentDomain() const
 bool UserDefaults::synchronize()
 {
     return d->save();
+}
+
+std::optional<SettingsTrouble> UserDefaults::loadTrouble() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->loadTrouble;
+}
+
+std::optional<SettingsTrouble> UserDefaults::saveTrouble() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->saveTrouble;
 }
 
 UserDefaults::ObserverId UserDefaults::addObserver(const QString &key, ObserveOptions options, Observer observer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/settings_trouble.h"
+
 #include <QFlags>
 #include <QString>
 #include <QVariant>
@@ -88,6 +90,17 @@ public:
 
     // Writes pending changes to disk now; false when the file could not be written.
     bool synchronize();
+
+    // A suite file larger than this is not read: it is set aside like a corrupt one.
+    static constexpr qint64 maxFileSize = 8 * 1024 * 1024;
+
+    // What went wrong when the suite's file was read, if anything: a file that could not be
+    // opened stays in place and is never written by this process (changes stay in memory); one
+    // that does not parse, or is too large, is set aside and the suite starts empty.
+    std::optional<SettingsTrouble> loadTrouble() const;
+    // The first failed write of the suite's file in this process, if any; later failures are
+    // only logged. The changes stay in memory and later writes try again.
+    std::optional<SettingsTrouble> saveTrouble() const;
 
     // Observation of one key. Observers run synchronously on the writing thread after the
     // write is committed (prior notifications: before), with no lock held; an observer may

@@ -28,7 +28,8 @@ public:
     void schedule(std::weak_ptr<UserDefaults::State> state);
 
 signals:
-    // A suite file was written (emitted on the writing thread) or could not be.
+    // A suite file was written (emitted on the writing thread) or could not be; saveFailed
+    // comes with every failed write, the first of which is the suite's saveTrouble().
     void saved(const QString &filePath);
     void saveFailed(const QString &filePath);
 

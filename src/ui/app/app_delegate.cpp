@@ -3,6 +3,7 @@
 #include "core/engine/alert_notifier.h"
 #include "core/engine/market_data_source.h"
 #include "core/engine/marketd_presence.h"
+#include "core/engine/settings_trouble_reporter.h"
 #include "core/models/display_calibration.h"
 #include "core/models/launch_migrations.h"
 #include "core/models/notch_geometry.h"
@@ -104,6 +105,8 @@ void AppDelegate::applicationDidFinishLaunching()
         FullscreenObserver::shared().start();
 
     AlertNotifier::shared().install();
+    // A settings file that could not be read, or can't be written, is told to the user.
+    SettingsTroubleReporter::shared().watch(UserDefaults::standard());
     ChartWindowRegistry::shared().setContentFactory([](const QString &symbol, std::function<void()> close) {
         return new FullscreenChartView(symbol, std::move(close));
     });

@@ -1,13 +1,18 @@
 #include "ui/settings/settings_window.h"
 
+#include "core/engine/settings_trouble_reporter.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/settings_panes.h"
 #include "ui/settings/settings_tab_bar.h"
+#include "ui/settings/settings_trouble_row.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
 
-SettingsView::SettingsView(QWidget *parent)
+SettingsView::SettingsView(QWidget *parent) : SettingsView(SettingsTroubleReporter::shared(), parent)
+{ }
+
+SettingsView::SettingsView(SettingsTroubleReporter &troubles, QWidget *parent)
     : QWidget(parent), m_bar(new SettingsTabBar(this)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("settingsView"));
@@ -22,6 +27,9 @@ SettingsView::SettingsView(QWidget *parent)
     dividerPalette.setColor(QPalette::WindowText, PaneStyle::separatorColor(dividerPalette));
     divider->setPalette(dividerPalette);
     m_layout->addWidget(divider);
+    // Above every pane: what went wrong with the settings file, when no notification told it.
+    m_troubleRow = new SettingsTroubleRow(troubles, this);
+    m_layout->addWidget(m_troubleRow);
 
     connect(m_bar, &SettingsTabBar::tabClicked, this, &SettingsView::setTab);
     connect(&SettingsNavigator::shared(), &SettingsNavigator::requestedTabChanged, this,

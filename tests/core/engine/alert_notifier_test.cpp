@@ -450,6 +450,54 @@ struct ServiceAnswers
     }
 };
 
+// ---- Plain notifications ----
+
+TEST_F(AlertNotifierBus, PlainNotificationHasNoActionNorSoundAndSaysWhetherItWasShown)
+{
+    server.setCapabilities({u"body"_s, u"body-markup"_s});
+    ServiceAnswers shown;
+    notifier.post(u"Title"_s, u"~/a & <b>.plist"_s, shown.record());
+    ASSERT_TRUE(server.waitForNotifications(1));
+    ASSERT_TRUE(shown.waitFor(1));
+    EXPECT_EQ(shown.answers, QList<bool>{true});
+    const auto &notification = server.notifications().first();
+    EXPECT_EQ(notification.appName, u"Fennerwhisk"_s);
+    EXPECT_EQ(notification.summary, u"Title"_s);
+    EXPECT_EQ(notification.body, u"~/a &amp; &lt;b&gt;.plist"_s);
+    EXPECT_TRUE(notification.actions.isEmpty());
+    EXPECT_EQ(notification.hints, (QVariantMap{{u"desktop-entry"_s, u"com.caldrumwerk.fennerwhisk"_s}}));
+
+    // A click on it opens nothing; signals arrive in order, so once the click on a later alert
+    // is handled, so is this one.
+    const uint noticeId = notification.id;
+    const uint alert = show(levelRule(u"BTC"_s, 1), 2);
+    ASSERT_NE(alert, 0u);
+    server.emitActionInvoked(noticeId, u"default"_s);
+    server.emitActionInvoked(alert, u"default"_s);
+    ASSERT_TRUE(waitForOpened(1));
+    EXPECT_EQ(opened, QStringList{u"BTC"_s});
+}
+
+TEST_F(AlertNotifierBus, RefusedPlainNotificationSaysSo)
+{
+    server.setRefuseNotifications(true);
+    ServiceAnswers shown;
+    notifier.post(u"Title"_s, u"Body"_s, shown.record());
+    ASSERT_TRUE(shown.waitFor(1));
+    EXPECT_EQ(shown.answers, QList<bool>{false});
+}
+
+TEST(AlertNotifierPlain, WithoutABusItIsNotShownAndSaysSoFromTheEventLoop)
+{
+    DataLog log;
+    AlertNotifier notifier(PrivateSessionBus::unreachable());
+    ServiceAnswers shown;
+    notifier.post(u"Title"_s, u"Body"_s, shown.record());
+    EXPECT_TRUE(shown.answers.isEmpty());
+    ASSERT_TRUE(shown.waitFor(1));
+    EXPECT_EQ(shown.answers, QList<bool>{false});
+}
+
 TEST_F(AlertNotifierBus, ServiceCheckFindsTheRunningService)
 {
     QObject context;

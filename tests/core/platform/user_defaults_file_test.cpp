@@ -1,4 +1,4 @@
-// The defaults database on disk: round trips through the real file, unreadable files set
+// The defaults database on disk: round trips through the real file, corrupt files set
 // aside, coalesced and atomic writes, the registration domain, shared suites.
 #include "core/platform/property_list.h"
 #include "core/platform/user_defaults.h"
@@ -223,6 +223,12 @@ TEST_P(UserDefaultsCorruptFile, IsSetAsideAndTheSuiteStartsEmpty)
     EXPECT_TRUE(WarningCapture::messages[0].startsWith(u"com.caldrumwerk.fennerwhisk.prefs: "_s))
         << WarningCapture::messages[0].toStdString();
 
+    const auto trouble = suite->loadTrouble();
+    ASSERT_TRUE(trouble);
+    EXPECT_EQ(trouble->kind, SettingsTrouble::Kind::Corrupt);
+    EXPECT_EQ(trouble->filePath, QDir::cleanPath(path));
+    EXPECT_EQ(trouble->setAsidePath, QDir::cleanPath(dir.filePath(aside[0])));
+
     EXPECT_TRUE(suite->persistentDomain().isEmpty());
     suite->registerDefaults({{u"fallback"_s, 7}});
     EXPECT_EQ(suite->object(u"fallback"_s), QVariant(qint64(7)));
@@ -232,6 +238,7 @@ TEST_P(UserDefaultsCorruptFile, IsSetAsideAndTheSuiteStartsEmpty)
     ASSERT_TRUE(suite->synchronize());
     EXPECT_EQ(parseFile(path), (QVariantMap{{u"fresh"_s, true}}));
     EXPECT_EQ(readFile(dir.filePath(aside[0])), GetParam().bytes);
+    EXPECT_FALSE(suite->saveTrouble());
 }
 
 INSTANTIATE_TEST_SUITE_P(
