@@ -5,6 +5,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +129,18 @@ void FakeHttpServer::serve(const QByteArray &path, Handler handler)
     m_handlers.insert(path, std::move(handler));
 }
 
+void FakeHttpServer::setRefusing(bool refusing)
+{
+    if (std::exchange(m_refusing, refusing) == refusing)
+        return;
+    for (QTcpServer *server : servers()) {
+        if (refusing)
+            server->close();
+        else if (!server->listen(QHostAddress::LocalHost, m_port))
+            ADD_FAILURE() << "the fake HTTP server could not listen again on port " << m_port;
+    }
+}
+
 bool FakeHttpServer::waitForRequests(qsizetype count, std::chrono::milliseconds timeout)
 {
     return QTest::qWaitFor([&] { return m_requests.size() >= count; }, int(timeout.count()));
@@ -144,6 +158,11 @@ QByteArray FakeHttpServer::fixture(const QString &relativePath)
 
 bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (m_refusing) {
+        // The server still reads from the socket after this returns.
+        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        return true;
+    }
     const QUrl url = request.url();
     Recorded recorded{methodName(request.method()),
                       url.path(QUrl::FullyEncoded).toLatin1(),

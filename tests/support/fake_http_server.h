@@ -102,6 +102,10 @@ public:
     // A reply computed per request, e.g. to count calls or answer by query.
     void serve(const QByteArray &path, Handler handler);
 
+    // While refusing, the port takes no connections, as a stopped service's would not; a request
+    // on a connection kept open from before is cut off unanswered.
+    void setRefusing(bool refusing);
+
     const QList<Recorded> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until at least `count` requests have arrived; false after `timeout`.
@@ -122,4 +126,5 @@ private:
     QList<QPointer<QTcpSocket>> m_delayed; // connections whose delayed reply is still to come
     QList<Recorded> m_requests;
     quint16 m_port = 0;
+    bool m_refusing = false;
 };

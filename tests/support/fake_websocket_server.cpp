@@ -13,6 +13,7 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
     connect(&m_server, &QWebSocketServer::newConnection, this, &FakeWebSocketServer::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         ADD_FAILURE() << "the fake WebSocket server could not listen on loopback";
+    m_port = m_server.serverPort();
 }
 
 FakeWebSocketServer::~FakeWebSocketServer()
@@ -22,7 +23,7 @@ FakeWebSocketServer::~FakeWebSocketServer()
 
 QUrl FakeWebSocketServer::url(const QString &path) const
 {
-    return QUrl(u"ws://127.0.0.1:"_s + QString::number(m_server.serverPort()) + path);
+    return QUrl(u"ws://127.0.0.1:"_s + QString::number(m_port) + path);
 }
 
 int FakeWebSocketServer::openConnections() const
@@ -66,6 +67,16 @@ void FakeWebSocketServer::closeConnections()
             client->close(QWebSocketProtocol::CloseCodeGoingAway);
             client->deleteLater();
         }
+}
+
+void FakeWebSocketServer::setRefusing(bool refusing)
+{
+    if (refusing) {
+        m_server.close();
+        dropConnections();
+    } else if (!m_server.isListening() && !m_server.listen(QHostAddress::LocalHost, m_port)) {
+        ADD_FAILURE() << "the fake WebSocket server could not listen again on port " << m_port;
+    }
 }
 
 bool FakeWebSocketServer::waitForConnections(int count, std::chrono::milliseconds timeout)

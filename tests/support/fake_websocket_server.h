@@ -44,6 +44,8 @@ public:
     void dropConnections();
     // Closes every open connection with a closing handshake.
     void closeConnections();
+    // While refusing, the port takes no connections and the open ones are dropped.
+    void setRefusing(bool refusing);
     // From now on, aborts each new connection as soon as it is accepted.
     void setDropNewConnections(bool drop) { m_dropNew = drop; }
 
@@ -62,4 +64,5 @@ private:
     QList<QString> m_messages;
     int m_connectionCount = 0;
     bool m_dropNew = false;
+    quint16 m_port = 0;
 };

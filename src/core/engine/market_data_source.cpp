@@ -154,6 +154,8 @@ void MarketDataSource::start()
         restart(*loop);
 
     scheduleTick();
+    // The Strip pane searches these; without them no exchange market can be added.
+    fetchHLMarkets();
 
     m_clock.singleShot(newsLoaderDelay, this, [this] {
         if (m_news.loading != m_news.headlines.isEmpty()) {

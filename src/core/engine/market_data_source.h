@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,7 +81,12 @@ public:
     std::optional<QDateTime> slotUpdatedAt(const QString &id) const;
 
     // Loads both exchanges' market lists and publishes them; `completion` runs afterwards.
+    // start() loads them once.
     void fetchHLMarkets(std::function<void()> completion = {});
+    // Loads the lists again while either is empty (a start without network), unless a load
+    // is under way or the last one began less than a minute ago. A search that finds no
+    // markets asks for this, so the lists recover without a restart.
+    void loadHLMarketsIfMissing();
 
     // Published state.
     const QList<TickerLine> &tickers() const { return m_tickers; }
@@ -173,6 +179,8 @@ private:
     std::optional<QDateTime> m_lastDataAt;
     QStringList m_hlCoreMarkets;
     QStringList m_hlBuilderMarkets;
+    bool m_marketsLoading = false;
+    std::optional<std::chrono::milliseconds> m_marketsLoadStartedAt; // monotonic
 
     // Keyed by the watchlist symbol as the user sees it; never cleared while the program runs.
     QHash<QString, double> m_lastPrice;

@@ -240,6 +240,8 @@ QCoro::Task<void> MarketDataSource::newsPass()
 
 void MarketDataSource::fetchHLMarkets(std::function<void()> completion)
 {
+    m_marketsLoading = true;
+    m_marketsLoadStartedAt = m_clock.monotonicNow();
     [](QPointer<MarketDataSource> self, std::function<void()> done) -> QCoro::Task<void> {
         auto core = HLClient::fetchMeta(std::nullopt);
         auto builder = HLClient::fetchMeta(u"xyz"_s);
@@ -247,6 +249,7 @@ void MarketDataSource::fetchHLMarkets(std::function<void()> completion)
         QStringList builderMarkets = co_await builder;
         if (!self)
             co_return;
+        self->m_marketsLoading = false;
         if (coreMarkets != self->m_hlCoreMarkets || builderMarkets != self->m_hlBuilderMarkets) {
             self->m_hlCoreMarkets = std::move(coreMarkets);
             self->m_hlBuilderMarkets = std::move(builderMarkets);
@@ -255,4 +258,14 @@ void MarketDataSource::fetchHLMarkets(std::function<void()> completion)
         if (done)
             done();
     }(QPointer(this), std::move(completion));
+}
+
+void MarketDataSource::loadHLMarketsIfMissing()
+{
+    constexpr auto retryAfter = std::chrono::minutes(1);
+    if (!m_hlCoreMarkets.isEmpty() && !m_hlBuilderMarkets.isEmpty())
+        return;
+    if (m_marketsLoading || (m_marketsLoadStartedAt && m_clock.monotonicNow() - *m_marketsLoadStartedAt < retryAfter))
+        return;
+    fetchHLMarkets();
 }

@@ -38,10 +38,17 @@ private:
     QElapsedTimer m_elapsed;
 };
 
+Clock *replacement = nullptr;
+
 } // namespace
 
 Clock &Clock::system()
 {
     static SystemClock clock;
-    return clock;
+    return replacement ? *replacement : clock;
+}
+
+void Clock::replaceSystem(Clock *clock)
+{
+    replacement = clock;
 }

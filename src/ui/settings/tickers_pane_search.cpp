@@ -134,6 +134,8 @@ void TickersPaneModel::ensureFetched()
             Q_EMIT resultsChanged();
         });
     }
+    if (m_services.requestMarkets)
+        m_services.requestMarkets();
 }
 
 void TickersPaneModel::copyMarkets()

@@ -13,6 +13,7 @@ TickersPaneServices TickersPaneServices::live()
                 return QObject::connect(&MarketDataSource::shared(), &MarketDataSource::marketsChanged, context,
                                         std::move(changed));
             },
+        .requestMarkets = [] { MarketDataSource::shared().loadHLMarketsIfMissing(); },
         .searchYahoo = [](QString query) { return YahooSearch::searchYahoo(std::move(query)); },
         .geocode = [](QString query) { return WeatherClient::geocode(std::move(query)); },
         .fetchSocial = [](SocialPlatform platform,

@@ -24,6 +24,9 @@ struct TickersPaneServices
     // Calls `changed` on `context`'s thread whenever the engine publishes new market lists,
     // until `context` is destroyed.
     std::function<QMetaObject::Connection(QObject *context, std::function<void()> changed)> watchMarkets;
+    // Asks the engine to load its market lists again when it has none (a start without
+    // network); what it loads arrives through watchMarkets.
+    std::function<void()> requestMarkets;
 
     std::function<QCoro::Task<QList<YahooSearch::YahooMatch>>(QString query)> searchYahoo;
     std::function<QCoro::Task<QList<WeatherClient::Place>>(QString query)> geocode;

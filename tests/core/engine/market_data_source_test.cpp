@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -544,6 +545,44 @@ TEST_F(MarketDataSourceTest, MarketListsArePublishedAndAFailedListEmpties)
     engine->fetchHLMarkets([&] { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5'000));
     EXPECT_TRUE(engine->hlCoreMarkets().isEmpty());
+}
+
+TEST_F(MarketDataSourceTest, StartLoadsTheMarketLists)
+{
+    makeEngine();
+    QSignalSpy published(engine.get(), &MarketDataSource::marketsChanged);
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->hlBuilderMarkets().isEmpty(); }, 5'000));
+    EXPECT_EQ(engine->hlCoreMarkets(), (QStringList{u"BTC"_s, u"ETH"_s}));
+    EXPECT_EQ(published.size(), 1);
+}
+
+// Started without a reachable exchange, the lists load again when a search asks for them, at
+// most once a minute, and not at all once they are there.
+TEST_F(MarketDataSourceTest, MissingMarketListsLoadAgainAtMostOnceAMinute)
+{
+    market.exchangeBroken = true;
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return market.exchangeRequests(u"meta"_s) == 2; }, 5'000));
+    QTest::qWait(50);
+    EXPECT_TRUE(engine->hlCoreMarkets().isEmpty());
+
+    market.exchangeBroken = false;
+    engine->loadHLMarketsIfMissing();
+    QTest::qWait(50);
+    EXPECT_EQ(market.exchangeRequests(u"meta"_s), 2) << "asked again within the minute";
+
+    clock.advance(61s);
+    engine->loadHLMarketsIfMissing();
+    engine->loadHLMarketsIfMissing(); // while the first is under way
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->hlBuilderMarkets().isEmpty(); }, 5'000));
+    EXPECT_EQ(market.exchangeRequests(u"meta"_s), 4);
+
+    clock.advance(61s);
+    engine->loadHLMarketsIfMissing();
+    QTest::qWait(50);
+    EXPECT_EQ(market.exchangeRequests(u"meta"_s), 4) << "loaded again though both lists were there";
 }
 
 } // namespace

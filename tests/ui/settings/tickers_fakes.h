@@ -92,6 +92,7 @@ public:
     ScriptedCalls<QList<WeatherClient::Place>> geocode;
     ScriptedCalls<SocialClient::FetchResult> social; // requests read "platform|handle"
     int bridgeWrites = 0;
+    int marketRequests = 0; // the pane asked the engine to load its lists
 
     // The engine publishes new lists.
     void publish(QStringList core, QStringList builder)
@@ -113,6 +114,7 @@ public:
                 [this](QObject *context, std::function<void()> changed) {
                     return QObject::connect(&m_published, &SignalGate::opened, context, std::move(changed));
                 },
+            .requestMarkets = [this] { ++marketRequests; },
             .searchYahoo = [this](QString query) { return yahoo.call(std::move(query)); },
             .geocode = [this](QString query) { return geocode.call(std::move(query)); },
             .fetchSocial =

@@ -215,8 +215,12 @@ TEST_F(TickersSearchTest, TheListsAreCopiedOnceOnTheNextTurn)
 
 TEST_F(TickersSearchTest, EmptyEngineListsFailUntilTheEnginePublishesOne)
 {
+    EXPECT_EQ(fakes.marketRequests, 0) << "asked before any search";
     model->setQuery(u"btc"_s);
     settle();
+    model->setQuery(u"eth"_s);
+    settle();
+    EXPECT_EQ(fakes.marketRequests, 1) << "the engine is asked to load its lists once per showing";
     EXPECT_EQ(model->fetchState(), FetchState::Failed);
     EXPECT_TRUE(model->showsFetchFailure());
     EXPECT_TRUE(model->showsMarketsHeader());

@@ -1,0 +1,224 @@
+#include "journey.h"
+
+#include "core/engine/engine_format.h"
+#include "core/models/news_feed.h"
+#include "core/models/settings_keys.h"
+#include "core/models/ticker_line.h"
+#include "ui/app/app_delegate.h"
+#include "ui/app/single_instance.h"
+#include "ui/settings/settings_tab_bar.h"
+#include "ui/strips/news_strip.h"
+#include "ui/strips/strip_row.h"
+#include "ui/strips/ticker_strip.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QScreen>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's services live as long as the process: a second journey would find the first
+// one's state.
+int journeysInThisProcess = 0;
+
+} // namespace
+
+Journey::Journey() = default;
+Journey::~Journey() = default;
+
+void Journey::SetUp()
+{
+    if (++journeysInThisProcess > 1)
+        GTEST_SKIP() << "one journey per process: run it with --gtest_filter=<Suite>.<Journey> (ctest does)";
+    notifications = std::make_unique<FakeNotificationServer>(JourneyDesktop::bus().connect());
+    ASSERT_TRUE(notifications->isRegistered());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(JourneyDesktop::settingsFile()).path()));
+}
+
+void Journey::TearDown()
+{
+    if (HasFailure())
+        std::fprintf(stderr, "screenshot of the failed journey: %s\n", qPrintable(screenshot(u"failed"_s)));
+    if (delegate) {
+        delegate->applicationWillTerminate();
+        delegate.reset();
+    }
+    instance.reset();
+    QTest::qWait(50);
+}
+
+void Journey::seedScriptedFeeds()
+{
+    using namespace SettingsKeys;
+    seed(fennerwhiskNewsFeeds(), QList<NewsFeed>{{u"Markets Daily"_s, services.feedURL(u"markets"_s), false}});
+    seed(fennerwhiskNewsFeedsB(), QList<NewsFeed>{{u"World Wire"_s, services.feedURL(u"world"_s), false}});
+}
+
+void Journey::seedReturningUser()
+{
+    seedScriptedFeeds();
+    seed(SettingsKeys::fennerwhiskHasSeenWelcome(), true);
+}
+
+void Journey::launch()
+{
+    instance = std::make_unique<SingleInstance>();
+    ASSERT_TRUE(instance->claim()) << "another agent holds the journey bus";
+    delegate = std::make_unique<AppDelegate>(*instance);
+    delegate->applicationDidFinishLaunching();
+}
+
+StripRow *Journey::stripRow() const
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *row = top->findChild<StripRow *>(); row && top->isVisible())
+            return row;
+    }
+    return nullptr;
+}
+
+TickerStrip *Journey::tickerStrip() const
+{
+    StripRow *row = stripRow();
+    if (!row)
+        return nullptr;
+    for (const StripRow::Side side : {StripRow::Side::A, StripRow::Side::B}) {
+        if (auto *strip = dynamic_cast<TickerStrip *>(row->strip(side)))
+            return strip;
+    }
+    return nullptr;
+}
+
+NewsStrip *Journey::newsStrip() const
+{
+    StripRow *row = stripRow();
+    if (!row)
+        return nullptr;
+    for (const StripRow::Side side : {StripRow::Side::A, StripRow::Side::B}) {
+        if (auto *strip = dynamic_cast<NewsStrip *>(row->strip(side)))
+            return strip;
+    }
+    return nullptr;
+}
+
+std::optional<TickerLine> Journey::stripLine(const QString &symbol) const
+{
+    if (TickerStrip *strip = tickerStrip()) {
+        for (const TickerLine &line : strip->lines()) {
+            if (line.symbol() == symbol)
+                return line;
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget *Journey::openSettings(SettingsTab tab)
+{
+    StripRow *row = stripRow();
+    if (!row) {
+        ADD_FAILURE() << "no strip row to right-click";
+        return nullptr;
+    }
+    const RowLayout layout = row->rowLayout();
+    const QPoint at = (row->isDataPresent() ? layout.right : layout.banner).center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+    QApplication::sendEvent(row, &event);
+    QMenu *menu = nullptr;
+    if (!waitFor(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (auto *candidate = qobject_cast<QMenu *>(top); candidate && candidate->isVisible())
+                        menu = candidate;
+                }
+                return menu != nullptr;
+            },
+            5s)) {
+        ADD_FAILURE() << "the right-click opened no menu";
+        return nullptr;
+    }
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(u"Open Settings"_s)) {
+            menu->close();
+            action->trigger();
+        }
+    }
+    QWidget *settings = nullptr;
+    if (!waitFor([&] { return (settings = window(u"Fennerwhisk Settings"_s)) != nullptr; }, 5s)) {
+        ADD_FAILURE() << "\"Open Settings…\" opened no window";
+        return nullptr;
+    }
+    auto *tabs = settings->findChild<SettingsTabBar *>();
+    if (!tabs) {
+        ADD_FAILURE() << "the settings window has no tab bar";
+        return nullptr;
+    }
+    click(tabs->button(tab));
+    waitFor([&] { return tabs->currentTab() == tab; }, 2s);
+    return settings;
+}
+
+bool Journey::waitForPrice(const QString &symbol, double price, std::chrono::milliseconds timeout)
+{
+    const bool shown = waitFor(
+        [&] {
+            const std::optional<TickerLine> line = stripLine(symbol);
+            return line && line->priceText() == EngineFormat::formatPrice(price);
+        },
+        timeout);
+    if (!shown) {
+        const std::optional<TickerLine> line = stripLine(symbol);
+        std::fprintf(stderr, "%s shows %s, not %s\n", qPrintable(symbol),
+                     line ? qPrintable(line->priceText()) : "nothing", qPrintable(EngineFormat::formatPrice(price)));
+    }
+    return shown;
+}
+
+QWidget *Journey::window(const QString &title)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle().startsWith(title))
+            return top;
+    }
+    return nullptr;
+}
+
+bool Journey::waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    return QTest::qWaitFor(done, int(timeout.count()));
+}
+
+void Journey::click(QWidget *widget, std::optional<QPoint> at, Qt::MouseButton button)
+{
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(widget, button, {}, at.value_or(widget->rect().center()));
+}
+
+QString Journey::screenshot(const QString &name) const
+{
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    const QString file = QDir(JourneyDesktop::screenshotFolder())
+                             .filePath(QString::fromLatin1(test ? test->name() : "journey") + u'-' + name + u".png"_s);
+    QDir().mkpath(JourneyDesktop::screenshotFolder());
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(file);
+    return file;
+}
+
+FreezeProbe::FreezeProbe()
+{
+    using namespace std::chrono;
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(10ms);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        const auto gap = milliseconds(m_since.restart()) - 10ms;
+        m_longest = std::max(m_longest, gap);
+    });
+    m_since.start();
+    m_timer.start();
+}
