@@ -25,6 +25,7 @@
 #include "ui/input/global_hotkey.h"
 #include "ui/input/global_pointer_monitor.h"
 #include "ui/menubar/menu_bar_pin_controller.h"
+#include "ui/menubar/pin_popover_controller.h"
 #include "ui/notch/host_panel.h"
 #include "ui/notch/screens.h"
 #include "ui/settings/controls_pane_model.h"
@@ -199,6 +200,11 @@ void AppDelegate::applicationWillTerminate()
         panel->close();
     m_panels.clear();
     m_fallbackTray.reset();
+    // The shared services' windows go while the application object still exists; left to the
+    // end of the process they would be deleted after it.
+    PinPopoverController::shared().close();
+    MenuBarPinController::shared().stop();
+    ChartWindowRegistry::shared().closeAll();
 }
 
 void AppDelegate::reopen()

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -168,6 +169,12 @@ void ChartWindowRegistry::setContentFactory(FullscreenChartWindowController::Con
 FullscreenChartWindowController *ChartWindowRegistry::controller(const QString &symbol) const
 {
     return m_controllers.value(symbol);
+}
+
+void ChartWindowRegistry::closeAll()
+{
+    qDeleteAll(std::exchange(m_controllers, {}));
+    FullscreenChartWindowController::resetOpenIndex();
 }
 
 void ChartWindowRegistry::present(const QString &symbol, QScreen *screen)

@@ -80,6 +80,8 @@ public:
     void setContentFactory(FullscreenChartWindowController::ContentFactory factory);
 
     FullscreenChartWindowController *controller(const QString &symbol) const;
+    // Closes every chart window at once; the program is quitting.
+    void closeAll();
     qsizetype count() const { return m_controllers.size(); }
 
 private:

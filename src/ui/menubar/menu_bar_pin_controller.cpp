@@ -95,6 +95,14 @@ void MenuBarPinController::start()
     sync();
 }
 
+void MenuBarPinController::stop()
+{
+    m_prefsObserver.reset();
+    m_items.clear();
+    m_lastParts.clear();
+    m_services.host.reset();
+}
+
 void MenuBarPinController::unpin(const QString &key)
 {
     PinStore::unpin(key);
@@ -107,6 +115,8 @@ std::optional<QString> MenuBarPinController::glyphName(const WatchEntry &entry)
 
 void MenuBarPinController::sync()
 {
+    if (!m_services.host)
+        return; // stopped
     const QList<WatchEntry> watchlist = storedWatchlist();
     const QList<QString> pins = PinDecision::materializedPins(storedPins(), watchlist);
     QSet<QString> wanted;
@@ -148,6 +158,8 @@ MenuBarPinController::PinItem MenuBarPinController::makeItem(const QString &key,
 
 void MenuBarPinController::updateTitles(const QList<TickerLine> &lines)
 {
+    if (!m_services.host)
+        return; // stopped
     // Read only when a pin has no line yet.
     std::optional<QList<WatchEntry>> watchlist;
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {

@@ -60,6 +60,9 @@ public:
     // items. Runs once; later calls do nothing.
     void start();
     bool isStarted() const { return m_started; }
+    // Removes every item and the host with its windows, and follows nothing more; the program
+    // is quitting.
+    void stop();
 
     // Removes a pin from the settings; its item goes with the settings change.
     void unpin(const QString &key);

@@ -1,6 +1,6 @@
 // The tray pins of the real program on a virtual X server without a tray: the pinned slots
 // sit in a bar at the top right, a click on a pin opens its popover under it, and the
-// popover's "Open chart" opens that ticker's chart window.
+// popover's "Open chart" opens that ticker's chart window; the agent then quits cleanly.
 #include "agent_environment.h"
 #include "core/models/settings_keys.h"
 #include "core/models/watch_entry.h"
@@ -373,6 +373,12 @@ TEST_F(PinsOnXvfb, PinBarOpensPopoversAndTheTickersChart)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mappedPopover(x->windows()); }, 5'000))
         << "the popover stayed open over the chart";
     EXPECT_EQ(agent.state(), QProcess::Running);
+
+    // Quitting with the pin bar and a chart window open ends cleanly.
+    agent.terminate();
+    ASSERT_TRUE(agent.waitForFinished(10'000));
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << "the agent crashed while quitting";
+    EXPECT_EQ(agent.exitCode(), 0);
 }
 
 } // namespace
