@@ -101,7 +101,7 @@ QCoro::Task<void> MarketDataSource::backfillEntry(WatchEntry entry, QString time
     // A live price that already arrived is newer than anything the backfill brings.
     if (last && !m_lastPrice.contains(entry.sym))
         storePrice(entry.sym, *last);
-    if (reference && EngineValues::isUsablePrice(*reference))
+    if (reference && EngineValues::isUsablePrice(*reference) && !anchoredToday(entry.sym))
         m_prevClose.insert(entry.sym, *reference);
     storeCandles(entry.sym, std::move(candles));
 }
@@ -138,7 +138,7 @@ QCoro::Task<void> MarketDataSource::seedHLPrevDayFallback()
         auto found = prices.constFind(*entry.hl);
         if (found == prices.cend())
             found = prices.constFind(entry.hl->toUpper());
-        if (found != prices.cend() && EngineValues::isUsablePrice(*found))
+        if (found != prices.cend() && EngineValues::isUsablePrice(*found) && !anchoredToday(entry.sym))
             m_prevClose.insert(entry.sym, *found);
     }
 }
@@ -164,6 +164,12 @@ QCoro::Task<void> MarketDataSource::reanchorDailyOpen()
     rebuild();
 }
 
+bool MarketDataSource::anchoredToday(const QString &sym) const
+{
+    const auto anchored = m_anchoredOn.constFind(sym);
+    return anchored != m_anchoredOn.cend() && *anchored == m_clock.startOfLocalDay(now());
+}
+
 QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, qint64 atMs)
 {
     const QPointer<MarketDataSource> self(this);
@@ -175,5 +181,6 @@ QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, qint64 atMs)
     if (!self || !price || !EngineValues::isUsablePrice(*price))
         co_return 0;
     m_prevClose.insert(entry.sym, *price);
+    m_anchoredOn.insert(entry.sym, QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC));
     co_return 1;
 }

@@ -152,6 +152,7 @@ private:
     void cancel(Loop &loop);
     void startReanchor();
     bool storePrice(const QString &sym, double price);
+    bool anchoredToday(const QString &sym) const;
 
     QCoro::Task<void> yahooLoop(LoopToken token);
     QCoro::Task<void> rssLoop(LoopToken token);
@@ -188,6 +189,11 @@ private:
     QHash<QString, QList<double>> m_sparkBuf;
     QHash<QString, QList<CandleRow>> m_candlesBuf;
     std::optional<QDateTime> m_anchorDay;
+    // The local day whose midnight price each symbol's reference is; the fallbacks (the
+    // exchange's previous day, the quote service's previous close) never replace a reference
+    // anchored for the current day, so a heal or a restarted backfill does not make the day's
+    // change jump.
+    QHash<QString, QDateTime> m_anchoredOn;
     std::optional<QDateTime> m_anchorSucceededDay;
 
     QList<WatchEntry> m_watchlist;

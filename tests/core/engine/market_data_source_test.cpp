@@ -585,4 +585,21 @@ TEST_F(MarketDataSourceTest, MissingMarketListsLoadAgainAtMostOnceAMinute)
     EXPECT_EQ(market.exchangeRequests(u"meta"_s), 4) << "loaded again though both lists were there";
 }
 
+// A heal or a restarted backfill runs the fallbacks again; a reference already anchored at
+// today's midnight stays, so the day's change does not jump meanwhile.
+TEST_F(MarketDataSourceTest, FallbacksKeepAReferenceAnchoredToday)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s), quoteTicker(u"AAPL"_s)});
+    makeEngine();
+    startAndSettle();
+    ASSERT_EQ(engine->prevClose(u"BTC"_s), 60'000);
+    const std::optional<double> aaplAnchored = engine->prevClose(u"AAPL"_s);
+
+    finished(engine->seedHLPrevDayFallback());
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'000) << "the previous day's price replaced today's anchor";
+    finished(engine->backfill());
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'000);
+    EXPECT_EQ(engine->prevClose(u"AAPL"_s), aaplAnchored);
+}
+
 } // namespace

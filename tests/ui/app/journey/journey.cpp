@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -196,7 +197,10 @@ bool Journey::waitFor(const std::function<bool()> &done, std::chrono::millisecon
 void Journey::click(QWidget *widget, std::optional<QPoint> at, Qt::MouseButton button)
 {
     ASSERT_TRUE(widget);
-    QTest::mouseClick(widget, button, {}, at.value_or(widget->rect().center()));
+    const QPoint point = at.value_or(widget->rect().center());
+    // The pointer goes there too, so whatever follows the pointer sees it where the click is.
+    QCursor::setPos(widget->mapToGlobal(point));
+    QTest::mouseClick(widget, button, {}, point);
 }
 
 QString Journey::screenshot(const QString &name) const
@@ -205,6 +209,8 @@ QString Journey::screenshot(const QString &name) const
     const QString file = QDir(JourneyDesktop::screenshotFolder())
                              .filePath(QString::fromLatin1(test ? test->name() : "journey") + u'-' + name + u".png"_s);
     QDir().mkpath(JourneyDesktop::screenshotFolder());
+    // What was just asked for reaches the X server with the next frames.
+    QTest::qWait(300);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(file);
     return file;

@@ -65,8 +65,21 @@ ScriptedServices::ScriptedServices() : m_saved(Endpoints::current())
     route("/v1/forecast", [](const FakeHttpServer::Recorded &) {
         return FakeHttpServer::Reply::json(FakeHttpServer::fixture(u"data/weather/forecast.json"_s));
     });
-    route("/v1/search", [](const FakeHttpServer::Recorded &) {
-        return FakeHttpServer::Reply::json(FakeHttpServer::fixture(u"data/weather/geocode.json"_s));
+    route("/v1/search", [](const FakeHttpServer::Recorded &request) {
+        // Two places for a name that starts a word of theirs, none for anything else.
+        QString name;
+        for (const auto &[key, value] : request.queryItems()) {
+            if (key == u"name")
+                name = value;
+        }
+        if (name.isEmpty() || !u"athens"_s.startsWith(name.toLower()))
+            return json(QJsonDocument(QJsonObject{{u"generationtime_ms"_s, 0.2}}));
+        const QJsonObject greece{{u"id"_s, 264371},          {u"name"_s, u"Athens"_s},    {u"latitude"_s, 37.98376},
+                                 {u"longitude"_s, 23.72784}, {u"country"_s, u"Greece"_s}, {u"admin1"_s, u"Attica"_s}};
+        const QJsonObject georgia{
+            {u"id"_s, 4180439},          {u"name"_s, u"Athens"_s},           {u"latitude"_s, 33.96095},
+            {u"longitude"_s, -83.37794}, {u"country"_s, u"United States"_s}, {u"admin1"_s, u"Georgia"_s}};
+        return json(QJsonDocument(QJsonObject{{u"results"_s, QJsonArray{greece, georgia}}}));
     });
     for (const QString &feed : {u"markets"_s, u"world"_s}) {
         const QByteArray body = rss(feed == u"markets" ? u"Markets Daily"_s : u"World Wire"_s, headlines(feed));

@@ -47,11 +47,11 @@ TEST_F(Journey, StripPaneAddsAnExchangeMarketWithItsServedPrice)
     auto *field = visible<QLineEdit>(u"searchField"_s);
     ASSERT_TRUE(field);
     QTest::keyClicks(field, u"ETH"_s);
-    QAbstractButton *eth = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (eth = result(u"marketRow"_s, u"ETH"_s)) != nullptr; }, 5s))
+    ASSERT_TRUE(waitFor([&] { return result(u"marketRow"_s, u"ETH"_s) != nullptr; }, 5s))
         << "typing \"ETH\" offered no exchange market; see " << qPrintable(screenshot(u"search"_s));
+    // The list is rebuilt as the other searches answer; the screenshot lets them land.
     screenshot(u"search"_s);
-    click(eth);
+    click(result(u"marketRow"_s, u"ETH"_s));
 
     ASSERT_TRUE(waitForPrice(u"ETH"_s, 2'450, 10s));
     EXPECT_TRUE(watchlistHas(u"ETH"_s));
@@ -73,10 +73,10 @@ TEST_F(Journey, StripPaneAddsACityWithTheServedForecast)
     auto *field = visible<QLineEdit>(u"searchField"_s);
     ASSERT_TRUE(field);
     QTest::keyClicks(field, u"Athens"_s);
-    QAbstractButton *city = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (city = result(u"cityRow"_s, u"Athens, "_s)) != nullptr; }, 5s))
+    ASSERT_TRUE(waitFor([&] { return result(u"cityRow"_s, u"Athens, "_s) != nullptr; }, 5s))
         << "typing a city offered none";
-    click(city);
+    QTest::qWait(300); // the other searches answer and the list is rebuilt
+    click(result(u"cityRow"_s, u"Athens, "_s));
     QAbstractButton *add = nullptr;
     ASSERT_TRUE(waitFor([&] { return (add = visible<QAbstractButton>(u"addWeather"_s)) != nullptr; }, 5s));
     screenshot(u"city"_s);

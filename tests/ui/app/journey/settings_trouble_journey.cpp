@@ -1,0 +1,124 @@
+// Settings trouble is told and loses nothing: a damaged settings file is set aside and the
+// program starts on its defaults; a settings folder that can't be written keeps the file as it
+// was while the program runs on.
+#include "journey.h"
+
+#include "core/models/settings_keys.h"
+#include "core/platform/settings_trouble.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList setAsideCopies()
+{
+    const QFileInfo settings(JourneyDesktop::settingsFile());
+    return settings.dir().entryList({settings.fileName() + u".corrupt-*"_s}, QDir::Files);
+}
+
+// Root writes to read-only folders anyway; without the capability to override file modes, the
+// journey's process meets them as any user would.
+class FileModesObeyed
+{
+public:
+    FileModesObeyed()
+    {
+        if (geteuid() != 0)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_lowered = syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~FileModesObeyed()
+    {
+        if (!m_lowered)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        syscall(SYS_capset, &header, m_saved);
+    }
+    bool holds() const { return geteuid() != 0 || m_lowered; }
+
+private:
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+} // namespace
+
+TEST_F(Journey, DamagedSettingsFileIsSetAsideAndTold)
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>fennerwhiskWatch";
+    {
+        QFile file(JourneyDesktop::settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    launch();
+
+    ASSERT_TRUE(notifications->waitForNotifications(1, 10s)) << "nobody was told";
+    const FakeNotificationServer::Notification told = notifications->notifications().first();
+    EXPECT_EQ(told.summary, u"Fennerwhisk's settings were reset"_s);
+    const QStringList copies = setAsideCopies();
+    ASSERT_EQ(copies.size(), 1) << "the damaged file was not kept";
+    EXPECT_EQ(contents(QFileInfo(JourneyDesktop::settingsFile()).dir().filePath(copies.first())), damaged);
+    EXPECT_TRUE(told.body.contains(copies.first())) << "the message does not name the copy: " << qPrintable(told.body);
+
+    // The program runs on its defaults: the default watchlist at the served prices.
+    EXPECT_TRUE(waitForPrice(u"BTC"_s, 61'200, 20s));
+    QTest::qWait(500);
+    EXPECT_EQ(notifications->notifications().size(), 1) << "told more than once";
+}
+
+TEST_F(Journey, UnwritableSettingsFolderKeepsTheFileAndIsTold)
+{
+    seedReturningUser();
+    const QString folder = QFileInfo(JourneyDesktop::settingsFile()).path();
+    const QByteArray before = contents(JourneyDesktop::settingsFile());
+    ASSERT_FALSE(before.isEmpty());
+    const FileModesObeyed modes;
+    if (!modes.holds())
+        GTEST_SKIP() << "this process cannot give up root's right to write to read-only folders";
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(JourneyDesktop::settingsFile(), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(
+        folder, readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+
+    launch();
+    ASSERT_TRUE(waitForPrice(u"BTC"_s, 61'200, 20s));
+    // A change of the user's: hiding a slot.
+    Prefs::setValue(SettingsKeys::fennerwhiskHiddenTickers(), QStringList{u"VIX"_s});
+
+    ASSERT_TRUE(notifications->waitForNotifications(1, 10s)) << "nobody was told";
+    const FakeNotificationServer::Notification told = notifications->notifications().first();
+    EXPECT_EQ(told.summary, u"Fennerwhisk can't save its settings"_s);
+    EXPECT_TRUE(told.body.contains(SettingsTroubleText::displayPath(JourneyDesktop::settingsFile())))
+        << qPrintable(told.body);
+    // The change holds while the program runs; the file is as it was, and nothing was set aside.
+    EXPECT_EQ(Prefs::value(SettingsKeys::fennerwhiskHiddenTickers()), QStringList{u"VIX"_s});
+    EXPECT_EQ(contents(JourneyDesktop::settingsFile()), before);
+    EXPECT_TRUE(setAsideCopies().isEmpty());
+
+    Prefs::setValue(SettingsKeys::fennerwhiskHiddenTickers(), QStringList{u"VIX"_s, u"CL"_s});
+    QTest::qWait(1000);
+    EXPECT_EQ(notifications->notifications().size(), 1) << "told more than once";
+
+    // The journey's home is removed afterwards.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
