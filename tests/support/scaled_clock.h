@@ -3,7 +3,6 @@
 #include "core/platform/clock.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 // Real timers on a clock that runs `factor` times faster than the wall: a 30-second pause takes
 // 30/factor seconds. Whole-program tests run the shared services on it, so loops, staleness and
@@ -28,17 +27,8 @@ public:
 
     Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
     {
-        auto cancelled = std::make_shared<bool>(false);
-        auto run = [cancelled, callback = std::move(callback)] {
-            if (!*cancelled)
-                callback();
-        };
-        const auto scaled = std::chrono::milliseconds(qint64(double(delay.count()) / m_factor));
-        if (context)
-            QTimer::singleShot(scaled, context, run);
-        else
-            QTimer::singleShot(scaled, run);
-        return Timer(cancelled);
+        return realTimer(std::chrono::milliseconds(qint64(double(delay.count()) / m_factor)), context,
+                         std::move(callback));
     }
 
 private:

@@ -22,16 +22,7 @@ public:
 
     Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
     {
-        auto cancelled = std::make_shared<bool>(false);
-        auto run = [cancelled, callback = std::move(callback)] {
-            if (!*cancelled)
-                callback();
-        };
-        if (context)
-            QTimer::singleShot(delay, context, run);
-        else
-            QTimer::singleShot(delay, run);
-        return Timer(cancelled);
+        return realTimer(delay, context, std::move(callback));
     }
 
 private:
@@ -41,6 +32,20 @@ private:
 Clock *replacement = nullptr;
 
 } // namespace
+
+Clock::Timer Clock::realTimer(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback)
+{
+    auto cancelled = std::make_shared<bool>(false);
+    auto run = [cancelled, callback = std::move(callback)] {
+        if (!*cancelled)
+            callback();
+    };
+    if (context)
+        QTimer::singleShot(delay, context, run);
+    else
+        QTimer::singleShot(delay, run);
+    return Timer(cancelled);
+}
 
 Clock &Clock::system()
 {

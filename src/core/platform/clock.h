@@ -67,4 +67,9 @@ public:
     // the first service starts and keep `clock` alive until the process ends; null restores the
     // real clock.
     static void replaceSystem(Clock *clock);
+
+protected:
+    // Runs `callback` after `delay` of real time on a QTimer, unless cancelled or `context` is
+    // gone by then.
+    static Timer realTimer(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback);
 };

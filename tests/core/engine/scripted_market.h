@@ -4,6 +4,7 @@
 
 #include "fake_http_server.h"
 #include "fake_websocket_server.h"
+#include "scripted_exchange.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -17,14 +18,7 @@
 class ScriptedMarket
 {
 public:
-    // Prices the exchange reports: the previous-day reference, the price at midnight (every
-    // 1-minute candle opens there) and the latest close.
-    struct Coin
-    {
-        double prevDay;
-        double midnight;
-        double last;
-    };
+    using Coin = ScriptedExchange::Coin;
 
     ScriptedMarket() : m_saved(Endpoints::current())
     {
@@ -83,45 +77,7 @@ private:
     {
         if (exchangeBroken)
             return FakeHttpServer::Reply::text("<html>502 Bad Gateway</html>", "text/html", 502);
-        const QJsonObject body = request.json().object();
-        const QString type = body.value(u"type").toString();
-        const bool builder = body.value(u"dex").toString() == u"xyz";
-        if (type == u"meta" || type == u"metaAndAssetCtxs") {
-            QJsonArray universe;
-            QJsonArray contexts;
-            for (auto it = coins.cbegin(); it != coins.cend(); ++it) {
-                if (it.key().startsWith(u"xyz:") != builder)
-                    continue;
-                universe.append(QJsonObject{{QStringLiteral("name"), it.key()}});
-                contexts.append(QJsonObject{{QStringLiteral("prevDayPx"), QString::number(it->prevDay)}});
-            }
-            const QJsonObject meta{{QStringLiteral("universe"), universe}};
-            return json(type == u"meta" ? QJsonDocument(meta) : QJsonDocument(QJsonArray{meta, contexts}));
-        }
-        if (type == u"candleSnapshot") {
-            const QJsonObject req = body.value(u"req").toObject();
-            const auto coin = coins.constFind(req.value(u"coin").toString());
-            if (coin == coins.cend())
-                return json(QJsonDocument(QJsonArray{}));
-            const qint64 start = qint64(req.value(u"startTime").toDouble());
-            QJsonArray rows;
-            for (int i = 0; i < 3; ++i) {
-                const double close = i == 2 ? coin->last : coin->midnight + i;
-                rows.append(QJsonObject{{QStringLiteral("t"), double(start + i * 60'000)},
-                                        {QStringLiteral("o"), QString::number(coin->midnight)},
-                                        {QStringLiteral("h"), QString::number(std::max(close, coin->midnight) + 1)},
-                                        {QStringLiteral("l"), QString::number(std::min(close, coin->midnight) - 1)},
-                                        {QStringLiteral("c"), QString::number(close)},
-                                        {QStringLiteral("v"), QStringLiteral("1.5")}});
-            }
-            return json(QJsonDocument(rows));
-        }
-        return json(QJsonDocument(QJsonObject{}));
-    }
-
-    static FakeHttpServer::Reply json(const QJsonDocument &document)
-    {
-        return FakeHttpServer::Reply::json(document.toJson(QJsonDocument::Compact));
+        return ScriptedExchange::info(request, coins);
     }
 
     static QByteArray rss(const QByteArray &title, const QList<QByteArray> &items, int newestMinute)

@@ -5,6 +5,7 @@
 #include "core/platform/power_monitor.h"
 
 #include "fake_clock.h"
+#include "file_bytes.h"
 #include "private_session_bus.h"
 #include "qt_printers.h"
 
@@ -58,13 +59,6 @@ Supply mains(const char *online)
 Supply battery(const char *status, const QString &name = u"BAT0"_s)
 {
     return {name, {{u"type"_s, "Battery\n"}, {u"scope"_s, "System\n"}, {u"status"_s, status}}};
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 void writeSupplies(const QString &folder, const QList<Supply> &supplies)

@@ -4,6 +4,7 @@
 #include "core/platform/user_defaults.h"
 #include "core/platform/user_defaults_saver.h"
 
+#include "file_bytes.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QVariantMap parseFile(const QString &path)
 {

@@ -3,6 +3,7 @@
 #include "ui/input/four_finger_tap.h"
 
 #include "fake_input.h"
+#include "file_bytes.h"
 #include "log_capture.h"
 #include "qt_printers.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 constexpr char tapCategory[] = "com.caldrumwerk.fennerwhisk.fourfinger";
 const QString aborted = u"4-finger start aborted — no readable touchpad yet."_s;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct FolderCase
 {

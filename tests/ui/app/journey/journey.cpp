@@ -28,6 +28,19 @@ namespace {
 // one's state.
 int journeysInThisProcess = 0;
 
+// The first flank of `row` that shows a strip of that kind.
+template<class Strip>
+Strip *flankStrip(const StripRow *row)
+{
+    if (!row)
+        return nullptr;
+    for (const StripRow::Side side : {StripRow::Side::A, StripRow::Side::B}) {
+        if (auto *strip = dynamic_cast<Strip *>(row->strip(side)))
+            return strip;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Journey::Journey() = default;
@@ -86,26 +99,12 @@ StripRow *Journey::stripRow() const
 
 TickerStrip *Journey::tickerStrip() const
 {
-    StripRow *row = stripRow();
-    if (!row)
-        return nullptr;
-    for (const StripRow::Side side : {StripRow::Side::A, StripRow::Side::B}) {
-        if (auto *strip = dynamic_cast<TickerStrip *>(row->strip(side)))
-            return strip;
-    }
-    return nullptr;
+    return flankStrip<TickerStrip>(stripRow());
 }
 
 NewsStrip *Journey::newsStrip() const
 {
-    StripRow *row = stripRow();
-    if (!row)
-        return nullptr;
-    for (const StripRow::Side side : {StripRow::Side::A, StripRow::Side::B}) {
-        if (auto *strip = dynamic_cast<NewsStrip *>(row->strip(side)))
-            return strip;
-    }
-    return nullptr;
+    return flankStrip<NewsStrip>(stripRow());
 }
 
 std::optional<TickerLine> Journey::stripLine(const QString &symbol) const

@@ -36,7 +36,7 @@ QByteArray rss(const QString &title, const QStringList &items)
 ScriptedServices::ScriptedServices() : m_saved(Endpoints::current())
 {
     // The default watchlist's markets, ETH and SOL to add, and the quote service's two symbols.
-    m_prices = {
+    m_coins = {
         {u"BTC"_s, {50'000, 60'000, 61'200}},
         {u"ETH"_s, {2'000, 2'500, 2'450}},
         {u"SOL"_s, {140, 150, 153}},
@@ -46,12 +46,12 @@ ScriptedServices::ScriptedServices() : m_saved(Endpoints::current())
         {u"xyz:NATGAS"_s, {3.1, 3.2, 3.264}},
         {u"xyz:NVDA"_s, {120, 125, 126.25}},
         {u"xyz:GOLD"_s, {2'300, 2'350, 2'373.5}},
-        {u"^VIX"_s, {14.8, 15.0, 15.3}},
-        {u"AAPL"_s, {187.25, 187.25, 189.5}},
     };
+    m_quotes = {{u"^VIX"_s, {14.8, 15.0, 15.3}}, {u"AAPL"_s, {187.25, 187.25, 189.5}}};
 
-    route("/info", [this](const FakeHttpServer::Recorded &request) { return exchange(request); });
-    for (const QString &symbol : {u"^VIX"_s, u"AAPL"_s}) {
+    route("/info",
+          [this](const FakeHttpServer::Recorded &request) { return ScriptedExchange::info(request, m_coins); });
+    for (const QString &symbol : m_quotes.keys()) {
         route("/v8/finance/chart/" + QUrl::toPercentEncoding(symbol),
               [this, symbol](const FakeHttpServer::Recorded &) { return chart(symbol); });
     }
@@ -119,9 +119,9 @@ QString ScriptedServices::feedURL(const QString &name) const
     return http.url(u"/feeds/"_s + name + u".xml"_s).toString();
 }
 
-void ScriptedServices::setLast(const QString &coin, double price)
+void ScriptedServices::setLast(const QString &market, double price)
 {
-    m_prices[coin].last = price;
+    (m_coins.contains(market) ? m_coins : m_quotes)[market].last = price;
 }
 
 void ScriptedServices::setFault(Fault fault)
@@ -162,58 +162,15 @@ void ScriptedServices::push()
         return;
     }
     QJsonObject mids;
-    for (auto it = m_prices.cbegin(); it != m_prices.cend(); ++it) {
-        if (!it.key().startsWith(u'^') && it.key() != u"AAPL")
-            mids.insert(it.key(), QString::number(it->last, 'g', 10));
-    }
+    for (auto it = m_coins.cbegin(); it != m_coins.cend(); ++it)
+        mids.insert(it.key(), QString::number(it->last, 'g', 10));
     const QJsonObject frame{{u"channel"_s, u"allMids"_s}, {u"data"_s, QJsonObject{{u"mids"_s, mids}}}};
     stream.sendText(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
 }
 
-FakeHttpServer::Reply ScriptedServices::exchange(const FakeHttpServer::Recorded &request) const
-{
-    const QJsonObject body = request.json().object();
-    const QString type = body.value(u"type").toString();
-    const bool builder = body.value(u"dex").toString() == u"xyz";
-    if (type == u"meta" || type == u"metaAndAssetCtxs") {
-        QJsonArray universe;
-        QJsonArray contexts;
-        for (auto it = m_prices.cbegin(); it != m_prices.cend(); ++it) {
-            if (it.key().startsWith(u'^') || it.key() == u"AAPL" || it.key().startsWith(u"xyz:") != builder)
-                continue;
-            universe.append(QJsonObject{{u"name"_s, it.key()}});
-            contexts.append(
-                QJsonObject{{u"prevDayPx"_s, QString::number(it->prevDay)}, {u"markPx"_s, QString::number(it->last)}});
-        }
-        const QJsonObject meta{{u"universe"_s, universe}};
-        return json(type == u"meta" ? QJsonDocument(meta) : QJsonDocument(QJsonArray{meta, contexts}));
-    }
-    if (type == u"candleSnapshot") {
-        const QJsonObject req = body.value(u"req").toObject();
-        const auto coin = m_prices.constFind(req.value(u"coin").toString());
-        if (coin == m_prices.cend())
-            return json(QJsonDocument(QJsonArray{}));
-        const qint64 start = qint64(req.value(u"startTime").toDouble());
-        QJsonArray rows;
-        constexpr int count = 3;
-        for (int i = 0; i < count; ++i) {
-            const double close =
-                i == count - 1 ? coin->last : coin->midnight + (coin->last - coin->midnight) * i / count;
-            rows.append(QJsonObject{{u"t"_s, double(start + i * 60'000)},
-                                    {u"o"_s, QString::number(coin->midnight)},
-                                    {u"h"_s, QString::number(std::max(close, coin->midnight) * 1.001)},
-                                    {u"l"_s, QString::number(std::min(close, coin->midnight) * 0.999)},
-                                    {u"c"_s, QString::number(close)},
-                                    {u"v"_s, u"1.5"_s}});
-        }
-        return json(QJsonDocument(rows));
-    }
-    return json(QJsonDocument(QJsonObject{}));
-}
-
 FakeHttpServer::Reply ScriptedServices::chart(const QString &symbol) const
 {
-    const Price &price = m_prices[symbol];
+    const Price &price = m_quotes[symbol];
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QJsonArray timestamps;
     QJsonArray opens, highs, lows, closes, volumes;

@@ -4,6 +4,7 @@
 
 #include "fake_http_server.h"
 #include "fake_websocket_server.h"
+#include "scripted_exchange.h"
 
 #include <QHash>
 #include <QTimer>
@@ -19,23 +20,17 @@ class ScriptedServices
 public:
     enum class Fault { None, Refused, Garbage, Stall };
 
-    // A market's served prices: the previous day's close, the price at midnight (every candle
-    // opens there) and the latest.
-    struct Price
-    {
-        double prevDay;
-        double midnight;
-        double last;
-    };
+    // A market's served prices: the previous day's close, the price at midnight and the latest.
+    using Price = ScriptedExchange::Coin;
 
     ScriptedServices();
     ~ScriptedServices();
     ScriptedServices(const ScriptedServices &) = delete;
     ScriptedServices &operator=(const ScriptedServices &) = delete;
 
-    // Moves a market's latest price; the stream pushes it on its next beat.
-    void setLast(const QString &coin, double price);
-    const Price &price(const QString &coin) const { return m_prices[coin]; }
+    // Moves a market's latest price (an exchange coin as the stream names it, or a quote
+    // symbol); the stream pushes it on its next beat, the quote service on its next answer.
+    void setLast(const QString &market, double price);
 
     void setFault(Fault fault);
     Fault fault() const { return m_fault; }
@@ -48,13 +43,13 @@ public:
     FakeWebSocketServer stream;
 
 private:
-    FakeHttpServer::Reply exchange(const FakeHttpServer::Recorded &request) const;
     FakeHttpServer::Reply chart(const QString &symbol) const;
     // Serves `path` with `answer` while no fault is set.
     void route(const QByteArray &path, FakeHttpServer::Handler answer);
     void push();
 
-    QHash<QString, Price> m_prices; // exchange coins by stream key, quote symbols by symbol
+    QHash<QString, Price> m_coins; // the exchange's, as the stream names them
+    QHash<QString, Price> m_quotes; // the quote service's, by symbol
     Fault m_fault = Fault::None;
     QTimer m_beat;
     Endpoints m_saved;

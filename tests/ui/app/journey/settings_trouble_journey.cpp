@@ -5,6 +5,7 @@
 
 #include "core/models/settings_keys.h"
 #include "core/platform/settings_trouble.h"
+#include "file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList setAsideCopies()
 {
@@ -65,11 +60,7 @@ private:
 TEST_F(Journey, DamagedSettingsFileIsSetAsideAndTold)
 {
     const QByteArray damaged = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>fennerwhiskWatch";
-    {
-        QFile file(JourneyDesktop::settingsFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
-    }
+    writeFile(JourneyDesktop::settingsFile(), damaged);
     launch();
 
     ASSERT_TRUE(notifications->waitForNotifications(1, 10s)) << "nobody was told";
@@ -77,7 +68,7 @@ TEST_F(Journey, DamagedSettingsFileIsSetAsideAndTold)
     EXPECT_EQ(told.summary, u"Fennerwhisk's settings were reset"_s);
     const QStringList copies = setAsideCopies();
     ASSERT_EQ(copies.size(), 1) << "the damaged file was not kept";
-    EXPECT_EQ(contents(QFileInfo(JourneyDesktop::settingsFile()).dir().filePath(copies.first())), damaged);
+    EXPECT_EQ(readFile(QFileInfo(JourneyDesktop::settingsFile()).dir().filePath(copies.first())), damaged);
     EXPECT_TRUE(told.body.contains(copies.first())) << "the message does not name the copy: " << qPrintable(told.body);
 
     // The program runs on its defaults: the default watchlist at the served prices.
@@ -90,7 +81,7 @@ TEST_F(Journey, UnwritableSettingsFolderKeepsTheFileAndIsTold)
 {
     seedReturningUser();
     const QString folder = QFileInfo(JourneyDesktop::settingsFile()).path();
-    const QByteArray before = contents(JourneyDesktop::settingsFile());
+    const QByteArray before = readFile(JourneyDesktop::settingsFile());
     ASSERT_FALSE(before.isEmpty());
     const FileModesObeyed modes;
     if (!modes.holds())
@@ -112,7 +103,7 @@ TEST_F(Journey, UnwritableSettingsFolderKeepsTheFileAndIsTold)
         << qPrintable(told.body);
     // The change holds while the program runs; the file is as it was, and nothing was set aside.
     EXPECT_EQ(Prefs::value(SettingsKeys::fennerwhiskHiddenTickers()), QStringList{u"VIX"_s});
-    EXPECT_EQ(contents(JourneyDesktop::settingsFile()), before);
+    EXPECT_EQ(readFile(JourneyDesktop::settingsFile()), before);
     EXPECT_TRUE(setAsideCopies().isEmpty());
 
     Prefs::setValue(SettingsKeys::fennerwhiskHiddenTickers(), QStringList{u"VIX"_s, u"CL"_s});
