@@ -107,8 +107,20 @@ protected:
 class FreezeProbe
 {
 public:
+    // A gap this long means the program froze. The sanitizer build runs everything about
+    // fifteen times slower (the same journey's longest gap: about 10 ms, there 150 ms), so it
+    // is judged on that scale.
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr std::chrono::milliseconds frozen{1500};
+#else
+    static constexpr std::chrono::milliseconds frozen{100};
+#endif
+
     FreezeProbe();
-    std::chrono::milliseconds longestGap() const { return m_longest; }
+    std::chrono::milliseconds longestGap() const
+    {
+        return m_longest;
+    }
 
 private:
     QTimer m_timer;
