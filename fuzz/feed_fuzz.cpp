@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to the feed reader as a downloaded body, with a cap taken from the
-// first byte. Whatever it returns must respect the cap, carry trimmed non-empty titles, the
-// channel's name and address, and a valid instant; the date reader must take any text. Anything
-// else is a bug, reported by aborting.
+// first byte. Whatever it returns must respect the cap, carry non-empty titles on one line
+// (trimmed, no run of white space), the channel's name and address, and a valid instant; the
+// date reader and the title reducer must take any text; mending bare ampersands must be done
+// in one pass, and item starts must point at start tags. Anything else is a bug, reported by
+// aborting.
 #include "core/data/breaking_rules.h"
+#include "core/data/feed_bytes.h"
 #include "core/data/feed_client.h"
 #include "core/data/feed_dates.h"
+#include "core/data/title_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +24,18 @@ namespace {
     std::abort();
 }
 
+bool isOneLine(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isSpace() && (text[i] != u' ' || text[i + 1] == u' '))
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -32,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (items.size() > std::max(cap, 1))
         fail("more items than the cap");
     for (const NewsItem &item : items) {
-        if (item.title.isEmpty() || item.title.trimmed() != item.title)
-            fail("an item's title is empty or untrimmed");
+        if (item.title.isEmpty() || !isOneLine(item.title))
+            fail("an item's title is empty or not one clean line");
         if (item.source != feed.name || item.feedURL != feed.url)
             fail("an item does not name its channel");
         if (!item.ts.isValid() || item.ts.timeSpec() != Qt::UTC)
@@ -45,5 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QDateTime date = FeedDates::parse(text);
     if (!date.isValid() || date.timeSpec() != Qt::UTC)
         fail("the date reader gave no valid instant");
+    for (const auto markup : {TitleText::Markup::Text, TitleText::Markup::Html, TitleText::Markup::LooseHtml})
+        if (!isOneLine(TitleText::reduce(text, markup)))
+            fail("a reduced title is not one clean line");
+
+    const QByteArray mended = FeedBytes::escapeBareAmpersands(body);
+    if (FeedBytes::escapeBareAmpersands(mended) != mended)
+        fail("mending bare ampersands left some");
+    qsizetype previous = -1;
+    for (const qsizetype start : FeedBytes::itemStarts(body)) {
+        if (start <= previous || body[start] != '<')
+            fail("an item start is out of order or no tag");
+        previous = start;
+    }
     return 0;
 }

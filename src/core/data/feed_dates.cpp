@@ -57,19 +57,42 @@ struct Scanner
     }
 };
 
-// Index (0-based) of name in names, ignoring ASCII case, or -1.
-template<std::size_t N>
-int indexIn(QStringView name, const std::array<QStringView, N> &names)
+// Whether two ASCII words are equal, ignoring case; cheap enough to try every name.
+bool sameWord(QStringView a, QStringView b)
 {
-    for (std::size_t i = 0; i < N; ++i)
-        if (name.compare(names[i], Qt::CaseInsensitive) == 0)
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if ((a[i].unicode() | 0x20) != (b[i].unicode() | 0x20))
+            return false;
+    return true;
+}
+
+// Index (0-based) of name in names, ignoring ASCII case, or -1. A name matches by its first
+// three letters or written out whole ("Jul", "July", "Tuesday"); "Sept" is the one
+// four-letter abbreviation feeds use.
+template<std::size_t N>
+int indexIn(QStringView name, const QStringView (&names)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        const QStringView full = names[i];
+        if (sameWord(name, full.first(3)) || sameWord(name, full))
             return int(i);
+    }
     return -1;
 }
 
-constexpr std::array<QStringView, 12> months{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                             u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-constexpr std::array<QStringView, 7> weekdays{u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
+constexpr QStringView months[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
+                                  u"July",    u"August",   u"September", u"October", u"November", u"December"};
+constexpr QStringView weekdays[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
+                                    u"Friday", u"Saturday", u"Sunday"};
+
+int monthIndex(QStringView name)
+{
+    if (sameWord(name, u"Sept"))
+        return 8;
+    return indexIn(name, months);
+}
 
 struct NamedZone
 {
@@ -128,85 +151,108 @@ std::optional<qint64> toMsecs(const Fields &f)
     return seconds * 1000 + f.millisecond;
 }
 
-// "+hhmm" or "-hhmm".
-std::optional<int> numericOffset(Scanner &s, bool colon)
+// "+hhmm", "+hh:mm" or "+hh" (the last in ISO 8601 only), or the same with "-".
+std::optional<int> numericOffset(Scanner &s, bool hoursAlone)
 {
     const char16_t sign = s.peek();
     if (sign != u'+' && sign != u'-')
         return std::nullopt;
     ++s.pos;
     const auto hours = s.number(2, 2);
-    if (colon && !s.take(u':'))
+    if (!hours)
         return std::nullopt;
-    const auto minutes = s.number(2, 2);
-    if (!hours || !minutes || *hours > 23 || *minutes > 59)
+    std::optional<int> minutes = 0;
+    if (s.take(u':') || (s.peek() >= u'0' && s.peek() <= u'9'))
+        minutes = s.number(2, 2);
+    else if (!hoursAlone)
+        return std::nullopt;
+    if (!minutes || *hours > 23 || *minutes > 59)
         return std::nullopt;
     const int total = *hours * 60 + *minutes;
     return sign == u'-' ? -total : total;
 }
 
-// "HH:mm:ss"
-bool timeOfDay(Scanner &s, Fields &f)
+// "H:mm" with optional ":ss", each part of one or two digits (two each when strict).
+bool timeOfDay(Scanner &s, Fields &f, bool strict)
 {
-    const auto hour = s.number(1, 2);
+    const int least = strict ? 2 : 1;
+    const auto hour = s.number(least, 2);
     if (!hour || !s.take(u':'))
         return false;
-    const auto minute = s.number(1, 2);
-    if (!minute || !s.take(u':'))
-        return false;
-    const auto second = s.number(1, 2);
-    if (!second)
+    const auto minute = s.number(least, 2);
+    if (!minute)
         return false;
     f.hour = *hour;
     f.minute = *minute;
-    f.second = *second;
+    if (s.take(u':')) {
+        const auto second = s.number(least, 2);
+        if (!second)
+            return false;
+        f.second = *second;
+    }
     return true;
 }
 
-// "[Www, ]d MMM yyyy HH:mm:ss zone": with a weekday the zone is numeric or named, without one
-// it must be numeric.
+// RFC 822 and its successors, as feeds write them:
+// "[Weekday[,]] d Month yy[yy] H:mm[:ss] [zone] [(comment)]". Without a zone the time is UTC.
 std::optional<qint64> readRfc822(QStringView text)
 {
     Scanner s{text};
     Fields f;
-    bool hasWeekday = false;
     if (s.peek() < u'0' || s.peek() > u'9') {
-        if (indexIn(s.word(), weekdays) < 0 || !s.take(u',') || !s.spaces())
+        if (indexIn(s.word(), weekdays) < 0)
             return std::nullopt;
-        hasWeekday = true;
+        s.take(u',');
+        if (!s.spaces())
+            return std::nullopt;
     }
     const auto day = s.number(1, 2);
     if (!day || !s.spaces())
         return std::nullopt;
-    const int month = indexIn(s.word(), months);
+    const int month = monthIndex(s.word());
     if (month < 0 || !s.spaces())
         return std::nullopt;
-    const auto year = s.number(4, 4);
-    if (!year || !s.spaces() || !timeOfDay(s, f) || !s.spaces())
+    const qsizetype yearStart = s.pos;
+    const auto year = s.number(2, 4);
+    const qsizetype yearDigits = s.pos - yearStart;
+    if (!year || yearDigits == 3 || !s.spaces() || !timeOfDay(s, f, false))
         return std::nullopt;
-    f.year = *year;
+    // Two-digit years as RFC 2822 reads them: 00–49 this century, 50–99 the last.
+    f.year = yearDigits == 2 ? *year + (*year < 50 ? 2000 : 1900) : *year;
     f.month = month + 1;
     f.day = *day;
 
-    if (const auto offset = numericOffset(s, false)) {
-        f.offsetMinutes = *offset;
-    } else {
-        if (!hasWeekday)
+    const bool spaced = s.spaces();
+    if (spaced && (s.peek() == u'+' || s.peek() == u'-')) {
+        const auto offset = numericOffset(s, false);
+        if (!offset)
             return std::nullopt;
+        f.offsetMinutes = *offset;
+    } else if (spaced && s.peek() != u'(' && !s.atEnd()) {
         const QStringView name = s.word();
-        const auto zone = std::find_if(namedZones.begin(), namedZones.end(), [name](const NamedZone &z) {
-            return name.compare(z.name, Qt::CaseInsensitive) == 0;
-        });
+        const auto zone = std::find_if(namedZones.begin(), namedZones.end(),
+                                       [name](const NamedZone &z) { return sameWord(name, z.name); });
         if (name.isEmpty() || zone == namedZones.end())
             return std::nullopt;
         f.offsetMinutes = zone->minutes;
+    }
+    // A trailing comment, such as "(UTC)", says nothing the zone did not.
+    s.spaces();
+    if (s.take(u'(')) {
+        const qsizetype close = text.indexOf(u')', s.pos);
+        if (close < 0)
+            return std::nullopt;
+        s.pos = close + 1;
+        s.spaces();
     }
     if (!s.atEnd())
         return std::nullopt;
     return toMsecs(f);
 }
 
-// "yyyy-MM-ddTHH:mm:ss[.fff…](Z|±hh:mm)"
+// ISO 8601 as feeds write it: "yyyy-MM-dd", alone (midnight) or followed by "T", "t" or a
+// space and "HH:mm[:ss[.fff…]]", then optionally a space and "Z", "z", "±hh:mm", "±hhmm" or
+// "±hh". Without a zone the time is UTC.
 std::optional<qint64> readIso8601(QStringView text)
 {
     Scanner s{text};
@@ -218,23 +264,17 @@ std::optional<qint64> readIso8601(QStringView text)
     if (!month || !s.take(u'-'))
         return std::nullopt;
     const auto day = s.number(2, 2);
-    if (!day || !s.take(u'T'))
-        return std::nullopt;
-    const auto hour = s.number(2, 2);
-    if (!hour || !s.take(u':'))
-        return std::nullopt;
-    const auto minute = s.number(2, 2);
-    if (!minute || !s.take(u':'))
-        return std::nullopt;
-    const auto second = s.number(2, 2);
-    if (!second)
+    if (!day)
         return std::nullopt;
     f.year = *year;
     f.month = *month;
     f.day = *day;
-    f.hour = *hour;
-    f.minute = *minute;
-    f.second = *second;
+    if (s.atEnd())
+        return toMsecs(f);
+    if (!s.take(u'T') && !s.take(u't') && !s.take(u' '))
+        return std::nullopt;
+    if (!timeOfDay(s, f, true))
+        return std::nullopt;
 
     if (s.take(u'.')) {
         // Milliseconds from the first three digits; further digits are read and dropped.
@@ -250,7 +290,10 @@ std::optional<qint64> readIso8601(QStringView text)
             return std::nullopt;
     }
 
-    if (!s.take(u'Z')) {
+    s.take(u' ');
+    if (s.take(u'Z') || s.take(u'z')) {
+        // UTC
+    } else if (!s.atEnd()) {
         const auto offset = numericOffset(s, true);
         if (!offset)
             return std::nullopt;

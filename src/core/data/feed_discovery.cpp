@@ -50,6 +50,30 @@ int rankOf(const QString &type)
     return -1;
 }
 
+// The address the page's links are relative to: its first "<base href>", itself resolved
+// against the page's own address, when that gives a web address; else the page's address.
+QUrl documentBase(QStringView html, const QUrl &page)
+{
+    for (qsizetype from = 0;;) {
+        const qsizetype start = html.indexOf(u"<base", from, Qt::CaseInsensitive);
+        if (start < 0)
+            return page;
+        from = start + 5;
+        // "<base>" or "<base …", never "<basefont".
+        if (from < html.size() && !html[from].isSpace() && html[from] != u'>' && html[from] != u'/')
+            continue;
+        const qsizetype close = html.indexOf(u'>', from);
+        const QHash<QString, QString> attrs =
+            FeedDiscovery::attributes(html.sliced(start, (close < 0 ? html.size() : close + 1) - start));
+        const auto href = attrs.constFind(u"href"_s);
+        if (href == attrs.cend())
+            continue;
+        const QUrl relative(href->trimmed());
+        const QUrl base = relative.isValid() ? page.resolved(relative) : QUrl();
+        return LinkPolicy::mayOpen(base) ? base : page;
+    }
+}
+
 } // namespace
 
 std::optional<QUrl> FeedDiscovery::normalise(const QString &input)
@@ -169,6 +193,7 @@ QList<QUrl> FeedDiscovery::feedURLs(QStringView html, const QUrl &base)
     };
     QList<Found> found;
     QList<QString> seen;
+    const QUrl linkBase = documentBase(html, base);
 
     const QList<QStringView> tags = linkTags(html);
     for (const QStringView tag : tags) {
@@ -185,7 +210,7 @@ QList<QUrl> FeedDiscovery::feedURLs(QStringView html, const QUrl &base)
         const QUrl relative(href);
         if (!relative.isValid())
             continue;
-        const QUrl absolute = base.resolved(relative);
+        const QUrl absolute = linkBase.resolved(relative);
         // A page may advertise any address; only web addresses are fetched as feeds.
         if (!LinkPolicy::mayOpen(absolute))
             continue;

@@ -22,8 +22,9 @@ std::optional<QUrl> normalise(const QString &text);
 bool looksLikeFeed(QStringView body);
 
 // The alternate feed links of a page ("rel" containing "alternate" or "feed"), resolved against
-// the page's address, without duplicates, best first: RSS, then Atom, then JSON Feed, then
-// other JSON, each group in document order. Only http and https addresses are returned.
+// the page's first "<base href>" (itself resolved against base, the page's address, and used
+// only when that gives an http or https address) or else the page's address, without duplicates, best first: RSS, then
+// Atom, then JSON Feed, then other JSON, each group in document order. Only http and https addresses are returned.
 QList<QUrl> feedURLs(QStringView html, const QUrl &base);
 
 // The text of the page's first title element, entity-decoded and on one line; nothing when

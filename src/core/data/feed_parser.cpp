@@ -1,21 +1,37 @@
 #include "core/data/feed_parser.h"
 
+#include "core/data/feed_bytes.h"
 #include "core/data/feed_dates.h"
+#include "core/data/html_entities.h"
+#include "core/data/title_text.h"
 
+#include <QStringConverter>
+#include <QXmlStreamEntityResolver>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// The item fields whose text is collected; the text of every other element is skipped
-// without being copied.
-enum class Field : quint8 { None, Other, Title, Link, Date };
+// The item's own elements whose text is read; every other element is skipped without a copy.
+enum class Field : quint8 { None, Title, Link, Guid, Date };
 
-QStringView localName(QStringView qualifiedName)
+// A qualified name's prefix (empty without one) and local part, the part after the last ":".
+struct SplitName
+{
+    QStringView prefix;
+    QStringView local;
+};
+
+SplitName split(QStringView qualifiedName)
 {
     const qsizetype colon = qualifiedName.lastIndexOf(u':');
-    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
+    if (colon < 0)
+        return {QStringView(), qualifiedName};
+    return {qualifiedName.first(colon), qualifiedName.sliced(colon + 1)};
 }
 
 bool isItem(QStringView local)
@@ -29,19 +45,272 @@ Field fieldOf(QStringView local)
         return Field::Title;
     if (local == u"link")
         return Field::Link;
-    if (local == u"pubDate" || local == u"published" || local == u"updated" || local == u"date")
+    if (local == u"guid")
+        return Field::Guid;
+    if (local == u"pubDate" || local == u"published" || local == u"updated" || local == u"date" || local == u"issued" ||
+        local == u"modified")
         return Field::Date;
-    return Field::Other;
+    return Field::None;
 }
 
-// The Atom form of a link: the first link element with a non-empty "href".
-QString hrefOf(const QXmlStreamReader &reader)
+bool sameText(QStringView value, QLatin1StringView wanted)
 {
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute &attribute : attributes)
-        if (attribute.qualifiedName() == u"href")
-            return attribute.value().toString();
-    return {};
+    return value.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// How an Atom title is written: "html" (Atom 0.3: "text/html", or mode "escaped") is HTML
+// source; "text" and "xhtml" (Atom 0.3: mode "xml") are text, the latter spread over child
+// elements whose text is collected anyway.
+TitleText::Markup atomTitleMarkup(const QXmlStreamAttributes &attributes)
+{
+    const QStringView type = attributes.value("type"_L1);
+    if (sameText(type, "html"_L1) || sameText(type, "text/html"_L1))
+        return TitleText::Markup::Html;
+    if (sameText(attributes.value("mode"_L1), "escaped"_L1) && !sameText(type, "text"_L1) &&
+        !sameText(type, "text/plain"_L1))
+        return TitleText::Markup::Html;
+    return TitleText::Markup::Text;
+}
+
+// HTML's named references, which feeds use freely without declaring them. Any other
+// undeclared name is read back as the literal text of the reference.
+class HtmlEntityResolver final : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override
+    {
+        // The replacement is read as markup again, so "&" and "<" go back escaped.
+        const auto codePoint = HtmlEntities::codePoint(name);
+        if (!codePoint)
+            return "&amp;"_L1 + name + u';';
+        if (*codePoint == U'&')
+            return u"&amp;"_s;
+        if (*codePoint == U'<')
+            return u"&lt;"_s;
+        return QString::fromUcs4(&*codePoint, 1);
+    }
+};
+
+// The fields of the item being read. Only the item's own elements (its direct children)
+// count, so a media group's title, an image's title or an Atom source block's title, link and
+// date never stand in for the item's; of each field the first non-empty value wins.
+class ItemFields
+{
+public:
+    void begin(QStringView itemPrefix, bool atom)
+    {
+        m_itemPrefix = itemPrefix.toString();
+        m_atom = atom;
+        m_ownTitle.clear();
+        m_otherTitle.clear();
+        m_link.clear();
+        m_otherHref.clear();
+        m_guidLink.clear();
+        m_date.clear();
+    }
+
+    // At the start of one of the item's own elements; the field whose text to collect.
+    Field open(const QXmlStreamReader &reader, SplitName name)
+    {
+        const Field field = fieldOf(name.local);
+        switch (field) {
+        case Field::Title:
+            // A title of another vocabulary (media:title, dc:title) serves only when the item
+            // has none of its own.
+            m_ownTitleOpen = name.prefix == m_itemPrefix;
+            m_titleMarkup = m_atom ? atomTitleMarkup(reader.attributes()) : TitleText::Markup::LooseHtml;
+            break;
+        case Field::Link:
+            readHref(reader.attributes());
+            break;
+        case Field::Guid:
+            m_guidIsPermalink = !sameText(reader.attributes().value("isPermaLink"_L1), "false"_L1);
+            break;
+        case Field::Date:
+        case Field::None:
+            break;
+        }
+        return field;
+    }
+
+    // At the end of that element, with its whole text content.
+    void close(Field field, QStringView text)
+    {
+        switch (field) {
+        case Field::Title: {
+            QString &title = m_ownTitleOpen ? m_ownTitle : m_otherTitle;
+            if (title.isEmpty())
+                title = TitleText::reduce(text, m_titleMarkup);
+            break;
+        }
+        case Field::Link:
+            keepFirst(m_link, text.trimmed());
+            break;
+        case Field::Guid:
+            if (m_guidIsPermalink)
+                keepFirst(m_guidLink, text.trimmed());
+            break;
+        case Field::Date:
+            keepFirst(m_date, text.trimmed());
+            break;
+        case Field::None:
+            break;
+        }
+    }
+
+    // An empty title means the item is dropped.
+    const QString &title() const { return m_ownTitle.isEmpty() ? m_otherTitle : m_ownTitle; }
+
+    // The article: the first link text or alternate (or rel-less) link; else the first link of
+    // another rel ("self", "replies", "enclosure" …); else a permalink guid.
+    const QString &link() const
+    {
+        if (!m_link.isEmpty())
+            return m_link;
+        return m_otherHref.isEmpty() ? m_guidLink : m_otherHref;
+    }
+
+    const QString &dateText() const { return m_date; }
+
+private:
+    static void keepFirst(QString &field, QStringView value)
+    {
+        if (field.isEmpty() && !value.isEmpty())
+            field = value.toString();
+    }
+
+    // The Atom form: a link element with an "href" and an optional "rel".
+    void readHref(const QXmlStreamAttributes &attributes)
+    {
+        const QStringView href = attributes.value("href"_L1);
+        if (href.isEmpty())
+            return;
+        const QStringView rel = attributes.value("rel"_L1).trimmed();
+        keepFirst(rel.isEmpty() || sameText(rel, "alternate"_L1) ? m_link : m_otherHref, href);
+    }
+
+    QString m_itemPrefix;
+    bool m_atom = false;
+    QString m_ownTitle;
+    QString m_otherTitle;
+    bool m_ownTitleOpen = false;
+    TitleText::Markup m_titleMarkup = TitleText::Markup::Text;
+    QString m_link;
+    QString m_otherHref;
+    QString m_guidLink;
+    bool m_guidIsPermalink = true;
+    QString m_date;
+};
+
+// One parse of one document, over as many readers as its faults need.
+class Reading
+{
+public:
+    Reading(const QString &source, int cap, const QString &feedURL) : m_source(source), m_cap(cap), m_feedURL(feedURL)
+    { }
+
+    struct Outcome
+    {
+        bool capReached = false;
+        qsizetype itemStarts = 0; // item and entry start tags met, nested ones included
+        QString encoding; // as the XML declaration names it
+    };
+
+    Outcome read(QXmlStreamReader &reader)
+    {
+        // With namespace processing on, an undeclared prefix is a fatal error and the whole
+        // feed would give nothing; names are matched by their local part instead.
+        reader.setNamespaceProcessing(false);
+        reader.setEntityResolver(&m_resolver);
+
+        Outcome outcome;
+        int depth = 0;
+        int itemDepth = 0; // 0 outside an item
+        Field field = Field::None;
+        int fieldDepth = 0;
+        while (!reader.atEnd()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                ++depth;
+                const SplitName name = split(reader.qualifiedName());
+                if (isItem(name.local)) {
+                    // Items do not nest: one that starts inside another (whose end tag was
+                    // forgotten, say) replaces it.
+                    ++outcome.itemStarts;
+                    itemDepth = depth;
+                    field = Field::None;
+                    m_item.begin(name.prefix, name.local == u"entry");
+                } else if (itemDepth != 0 && depth == itemDepth + 1) {
+                    field = m_item.open(reader, name);
+                    fieldDepth = depth;
+                    m_buffer.resize(0); // keeps the capacity for the next field
+                }
+                break;
+            }
+            case QXmlStreamReader::StartDocument:
+                outcome.encoding = reader.documentEncoding().toString();
+                break;
+            case QXmlStreamReader::Characters:
+                // Plain text and CDATA alike, from the field element and any element in it.
+                if (field != Field::None)
+                    m_buffer.append(reader.text());
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth == fieldDepth && field != Field::None) {
+                    m_item.close(field, m_buffer);
+                    field = Field::None;
+                } else if (depth == itemDepth) {
+                    itemDepth = 0;
+                    if (finishItem()) {
+                        outcome.capReached = true;
+                        return outcome;
+                    }
+                }
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+        return outcome;
+    }
+
+    QList<NewsItem> take() { return std::move(m_items); }
+
+private:
+    // Whether the cap is reached.
+    bool finishItem()
+    {
+        if (!m_item.title().isEmpty())
+            m_items.append(
+                NewsItem{m_item.title(), m_source, m_item.link(), FeedDates::parse(m_item.dateText()), m_feedURL});
+        return m_items.size() >= m_cap;
+    }
+
+    const QString &m_source;
+    const int m_cap;
+    const QString &m_feedURL;
+    HtmlEntityResolver m_resolver;
+    ItemFields m_item;
+    QString m_buffer;
+    QList<NewsItem> m_items;
+};
+
+// The document in UTF-8, the encoding a reader assumes for a piece cut from it.
+QByteArray asUtf8(const QByteArray &document, QStringView declaredEncoding)
+{
+    const auto detected = QStringConverter::encodingForData(document, u'<');
+    if (detected && *detected != QStringConverter::Utf8) {
+        QStringDecoder decoder(*detected);
+        return QString(decoder(document)).toUtf8();
+    }
+    if (detected || declaredEncoding.isEmpty() || sameText(declaredEncoding, "utf-8"_L1) ||
+        sameText(declaredEncoding, "utf8"_L1))
+        return document;
+    QStringDecoder decoder(declaredEncoding.toLatin1().constData());
+    if (!decoder.isValid())
+        return document;
+    return QString(decoder(document)).toUtf8();
 }
 
 } // namespace
@@ -52,82 +321,27 @@ FeedXMLParser::FeedXMLParser(QString source, int cap, QString feedURL)
 
 QList<NewsItem> FeedXMLParser::parse(const QByteArray &document) const
 {
-    QList<NewsItem> items;
-    QXmlStreamReader reader(document);
-    // With namespace processing on, an undeclared prefix is a fatal error and the whole feed
-    // would give nothing; names are matched by their local part instead.
-    reader.setNamespaceProcessing(false);
+    const QByteArray mended = FeedBytes::escapeBareAmpersands(document);
+    Reading reading(m_source, m_cap, m_feedURL);
+    QXmlStreamReader reader(mended);
+    const Reading::Outcome whole = reading.read(reader);
+    if (whole.capReached || !reader.hasError())
+        return reading.take();
 
-    bool inItem = false;
-    QString title;
-    QString link;
-    QString dateText;
-    Field current = Field::None;
-    QString buffer;
-
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView local = localName(reader.qualifiedName());
-            if (isItem(local)) {
-                inItem = true;
-                title.clear();
-                link.clear();
-                dateText.clear();
-            } else if (inItem) {
-                current = fieldOf(local);
-                buffer.resize(0); // keeps the capacity for the next field
-                if (current == Field::Link && link.isEmpty())
-                    link = hrefOf(reader);
-            }
+    // A fault (a malformed element, a truncated document, an entity limit): the items before
+    // it are kept, and reading goes on at the item after the one that broke. Each later item
+    // is read on its own, from its start tag to the next item's, so a document broken in
+    // every item costs no more than one read of it.
+    const QByteArray utf8 = asUtf8(mended, whole.encoding);
+    const QList<qsizetype> starts = FeedBytes::itemStarts(utf8);
+    for (qsizetype next = whole.itemStarts; next < starts.size();) {
+        const qsizetype at = starts[next];
+        const qsizetype end = next + 1 < starts.size() ? starts[next + 1] : utf8.size();
+        QXmlStreamReader piece(QByteArray::fromRawData(utf8.constData() + at, end - at));
+        const Reading::Outcome outcome = reading.read(piece);
+        if (outcome.capReached)
             break;
-        }
-        case QXmlStreamReader::Characters:
-            // Plain text and CDATA alike.
-            if (inItem && current != Field::None && current != Field::Other)
-                buffer.append(reader.text());
-            break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView local = localName(reader.qualifiedName());
-            if (isItem(local)) {
-                inItem = false;
-                const QStringView trimmedTitle = QStringView(title).trimmed();
-                if (!trimmedTitle.isEmpty())
-                    items.append(
-                        NewsItem{trimmedTitle.toString(), m_source, link, FeedDates::parse(dateText), m_feedURL});
-                if (items.size() >= m_cap)
-                    return items;
-            } else if (inItem) {
-                // Only a leaf's own text reaches here: a nested element's end empties the
-                // buffer, so text after it in the same parent is not collected.
-                const QStringView value = QStringView(buffer).trimmed();
-                switch (fieldOf(local)) {
-                case Field::Title:
-                    if (title.isEmpty())
-                        title = value.toString();
-                    break;
-                case Field::Link:
-                    if (link.isEmpty())
-                        link = value.toString();
-                    break;
-                case Field::Date:
-                    if (dateText.isEmpty())
-                        dateText = value.toString();
-                    break;
-                case Field::None:
-                case Field::Other:
-                    break;
-                }
-                current = Field::None;
-                buffer.resize(0);
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        next += std::max<qsizetype>(outcome.itemStarts, 1);
     }
-    // A fatal error (malformed or truncated document, an entity limit) ends the loop; what
-    // was completed before it stays.
-    return items;
+    return reading.take();
 }

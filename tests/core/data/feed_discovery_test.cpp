@@ -144,11 +144,55 @@ INSTANTIATE_TEST_SUITE_P(
                  u"https://dupes.example.com/",
                  {u"https://dupes.example.com/other", u"https://dupes.example.com/feed"}},
         PageCase{"json_feed_only.html", u"https://j.example.com/blog/", {u"https://j.example.com/feed.json"}},
+        // Links resolve against the first base element with an href.
+        PageCase{"base_href.html",
+                 u"https://www.example.org/mirror/page.html",
+                 {u"https://cdn.example.org/site/en/feed.xml", u"https://cdn.example.org/atom.xml",
+                  u"https://other.example.com/feed.json"}},
         PageCase{"no_feeds.html", u"https://plain.example.com/", {}}),
     [](const testing::TestParamInfo<PageCase> &param) {
         std::string name = param.param.file;
         return name.substr(0, name.find('.'));
     });
+
+struct BaseCase
+{
+    const char16_t *head; // put before a link to "feed.xml"
+    const char16_t *feed;
+};
+
+void PrintTo(const BaseCase &c, std::ostream *os)
+{
+    *os << QString::fromUtf16(c.head).toStdString();
+}
+
+class BaseHrefTest : public testing::TestWithParam<BaseCase>
+{ };
+
+TEST_P(BaseHrefTest, ResolvesLinksAgainstTheBase)
+{
+    const QString html = QString::fromUtf16(GetParam().head) +
+        u"<link rel=\"alternate\" type=\"application/rss+xml\" href=\"feed.xml\">"_s;
+    const QUrl page(u"https://www.example.com/news/today.html"_s);
+    EXPECT_EQ(texts(FeedDiscovery::feedURLs(html, page)), QStringList{QString::fromUtf16(GetParam().feed)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BaseHrefTest,
+    testing::Values(BaseCase{u"", u"https://www.example.com/news/feed.xml"},
+                    // A relative base is itself resolved against the page.
+                    BaseCase{u"<base href=\"/archive/2025/\">", u"https://www.example.com/archive/2025/feed.xml"},
+                    BaseCase{u"<base href='../'/>", u"https://www.example.com/feed.xml"},
+                    BaseCase{u"<base href=\"//mirror.example.net/x/\">", u"https://mirror.example.net/x/feed.xml"},
+                    BaseCase{u"<base\nhref=\"http://plain.example.net/\">", u"http://plain.example.net/feed.xml"},
+                    // A base that gives no web address is ignored, as is one without an href.
+                    BaseCase{u"<base href=\"javascript:alert(1)\">", u"https://www.example.com/news/feed.xml"},
+                    BaseCase{u"<base href=\"file:///etc/\">", u"https://www.example.com/news/feed.xml"},
+                    BaseCase{u"<base href=\"\"><base href=\"/other/\">", u"https://www.example.com/news/feed.xml"},
+                    BaseCase{u"<base target=\"_top\"><base href=\"/second/\">",
+                             u"https://www.example.com/second/feed.xml"},
+                    BaseCase{u"<basefont href=\"/no/\">", u"https://www.example.com/news/feed.xml"}),
+    [](const testing::TestParamInfo<BaseCase> &param) { return "case" + std::to_string(param.index); });
 
 TEST(FeedDiscovery, NoFeedsInNoPage)
 {

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -97,20 +98,97 @@ INSTANTIATE_TEST_SUITE_P(
                  {{u"Markets rally as rates hold", u"https://news.example.com/a/1", "2025-07-01T12:30:00Z"},
                   {u"Oil slips", u"https://news.example.com/a/2", "2025-06-30T09:00:00Z"},
                   {u"Central bank minutes due", u"https://news.example.com/a/3", "2025-06-30T04:59:59Z"}}},
-        // The first link with an href wins whatever its rel; the first date met wins.
+        // An alternate link wins over a "self" link before it; the first date met wins.
         FeedCase{"atom.xml",
-                 {{u"Chip makers report record quarter", u"https://atom.example.org/e/1.atom", "2025-07-01T10:15:30Z"},
-                  {u"Bonds &amp; yields", u"https://atom.example.org/e/2", "2025-07-01T06:00:00.250Z"},
+                 {{u"Chip makers report record quarter", u"https://atom.example.org/e/1", "2025-07-01T10:15:30Z"},
+                  {u"Bonds & yields", u"https://atom.example.org/e/2", "2025-07-01T06:00:00.250Z"},
                   {u"No link at all", u"", "2025-07-01T04:30:00Z"}}},
         FeedCase{"rss_cdata_entities.xml",
                  {{u"Fed & ECB: \"rates <unchanged>\"", u"https://example.com/a?x=1&y=2", "2025-07-02T06:00:00Z"},
                   {u"AT&T <up> \u201925 \u20AC5 \"quoted\" 'single'", u"https://example.com/b?x=1&y=2", nullptr},
                   {u"Example Corp beats & raises <guidance> again", u"", nullptr}}},
-        // Escaped markup is text and stays as written; real markup inside a title leaves the
-        // title empty, and the item is dropped.
+        // RSS titles: escaped markup, markup in CDATA, nested elements and double-escaped
+        // references all give the text; angle brackets that are no HTML tag stay.
         FeedCase{"rss_html_titles.xml",
-                 {{u"<b>Bold</b> move by regulators", u"https://example.com/1", nullptr},
-                  {u"<i>Italic</i> in CDATA", u"https://example.com/3", nullptr}}},
+                 {{u"Bold move by regulators", u"https://example.com/1", nullptr},
+                  {u"Raw markup inside", u"https://example.com/2", nullptr},
+                  {u"Italic in CDATA", u"https://example.com/3", nullptr},
+                  {u"AT&T beats estimates", u"https://example.com/4", nullptr},
+                  {u"Caf\u00E9 & bar: line one line two", u"https://example.com/5", nullptr},
+                  {u"Spread over several lines", u"https://example.com/6", nullptr},
+                  {u"Rates <unchanged> as 3 < 4 <bold>", u"https://example.com/7", nullptr}}},
+        // Atom titles by their type: xhtml is the text of its elements, html is reduced to
+        // text, text stays as written.
+        FeedCase{"atom_xhtml_titles.xml",
+                 {{u"Fed holds rates", u"https://typed.example.org/1", nullptr},
+                  {u"Markets rally as yields ease & oil <slips>", u"https://typed.example.org/2", nullptr},
+                  {u"AT&T beats estimates", u"https://typed.example.org/3", nullptr},
+                  {u"Caf\u00E9 owners <3 tags, line break", u"https://typed.example.org/4", nullptr},
+                  {u"Plain <b>text</b> &amp; stays", u"https://typed.example.org/5", nullptr}}},
+        // Atom 0.3: mode "xml" and "escaped" titles; "issued" and "modified" dates.
+        FeedCase{"atom03.xml",
+                 {{u"Inline markup title", u"https://old.example.org/1", "2025-07-01T08:00:00Z"},
+                  {u"Escaped markup title", u"https://old.example.org/2", "2025-07-02T08:00:00Z"}}},
+        // HTML's named references are known; unknown ones stay as written and end nothing.
+        FeedCase{
+            "rss_html_entities.xml",
+            {{u"Caf\u00E9 owners say \u201Cno\u201D\u2026 it\u2019s over", u"https://example.com/caf\u00E9", nullptr},
+             {u"\u00C9lys\u00E9e \u2014 \u20AC5bn \u00A9 & <tag>", u"https://example.com/2", nullptr},
+             {u"Unknown &bogus; and &Nbsp; stay as written", u"https://example.com/3?a=1&b=2", nullptr},
+             {u"Still read after them", u"https://example.com/4", nullptr}}},
+        // A bare "&" is the character, in text and in attributes; CDATA and comments are left
+        // alone; references to no valid character are text too.
+        FeedCase{"rss_bare_ampersands.xml",
+                 {{u"AT&T & Verizon bid", u"https://example.com/a?x=1&y=2", nullptr},
+                  {u"Q&A & more", u"https://example.com/b?x=1&y=2&z", nullptr},
+                  {u"Broken refs &#; &#0; &#x; &#xD800; & ;", u"https://example.com/c", nullptr},
+                  {u"Trailing &", u"", nullptr}}},
+        FeedCase{"atom_bare_ampersands.xml",
+                 {{u"S&P 500 & Nasdaq", u"https://atom.example.org/q?s=S&P&t=1", nullptr},
+                  {u"After", u"https://atom.example.org/2", nullptr}}},
+        // Only the item's own title counts: not a media group's, an image's or a media title,
+        // which serves only where the item has no title of its own.
+        FeedCase{"rss_media_groups.xml",
+                 {{u"Group before the title", u"https://example.com/1", nullptr},
+                  {u"Own title after it", u"https://example.com/2", nullptr},
+                  {u"Image block before the title", u"https://example.com/3", nullptr},
+                  {u"Only a media title", u"https://example.com/4", nullptr},
+                  {u"Only a Dublin Core title", u"https://example.com/5", nullptr}}},
+        // An Atom source block names the origin feed, not the entry.
+        FeedCase{"atom_source_blocks.xml",
+                 {{u"Republished story", u"https://planet.example.org/story", "2025-07-01T09:00:00Z"},
+                  {u"Story with a source after", u"https://planet.example.org/2", "2025-07-02T09:00:00Z"}}},
+        // The alternate (or rel-less) link, whatever comes before it; another rel only when
+        // there is none.
+        FeedCase{"atom_link_rels.xml",
+                 {{u"Replies first", u"https://rels.example.org/1", nullptr},
+                  {u"Edit and self first", u"https://rels.example.org/2", nullptr},
+                  {u"Enclosure first", u"https://rels.example.org/3", nullptr},
+                  {u"Only other rels", u"https://rels.example.org/4/comments", nullptr},
+                  {u"Two alternates", u"https://rels.example.org/5/a", nullptr}}},
+        // A permalink guid stands in for a missing link.
+        FeedCase{"rss_guid_links.xml",
+                 {{u"Guid only", u"https://guid.example.com/1", nullptr},
+                  {u"Guid marked as permalink", u"https://guid.example.com/2", nullptr},
+                  {u"Guid that is no permalink", u"", nullptr},
+                  {u"Link and guid", u"https://guid.example.com/4/link", nullptr},
+                  {u"Empty link and a guid", u"https://guid.example.com/5", nullptr}}},
+        FeedCase{"rss_date_elements.xml",
+                 {{u"dcterms issued", u"", "2025-07-01T12:30:00Z"},
+                  {u"dcterms modified", u"", "2025-07-01T14:30:00Z"},
+                  {u"no seconds", u"", "2025-07-01T14:30:00Z"},
+                  {u"two-digit year", u"", "2025-07-01T14:30:00Z"},
+                  {u"full names", u"", "2025-07-01T12:30:00Z"},
+                  {u"date alone", u"", "2025-07-01T00:00:00Z"},
+                  {u"no date at all", u"", nullptr}}},
+        // A malformed header or item costs that element only: reading goes on at the next item.
+        FeedCase{"rss_broken_items.xml",
+                 {{u"First", u"https://example.com/1", nullptr},
+                  {u"Third", u"https://example.com/3", nullptr},
+                  {u"Broken start tag", u"", nullptr},
+                  {u"Fifth", u"https://example.com/5", nullptr}}},
+        FeedCase{"rss_broken_latin1.xml",
+                 {{u"Caf\u00E9 one", u"", nullptr}, {u"Cr\u00E8me after", u"https://example.fr/3", nullptr}}},
         FeedCase{"rss_dates.xml",
                  {{u"rfc822 numeric", u"", "2025-07-01T18:30:00Z"},
                   {u"rfc822 named zone", u"", "2025-07-01T21:30:00Z"},
@@ -119,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"iso fraction", u"", "2025-07-01T14:30:00.123Z"},
                   {u"missing", u"", nullptr},
                   {u"unreadable", u"", nullptr},
-                  {u"no seconds", u"", nullptr},
+                  {u"no seconds", u"", "2025-07-01T14:30:00Z"},
                   {u"first wins", u"", "2025-01-02T03:04:05Z"}}},
         // Links are kept exactly as the item gives them; opening them is checked elsewhere.
         FeedCase{"rss_relative_links.xml",
@@ -139,8 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"rss_namespaces.xml",
                  {{u"Undeclared prefixes are fine", u"https://example.com/self", "2025-07-03T00:00:00Z"}}},
         FeedCase{"html_page.html", {}}, FeedCase{"empty.xml", {}},
-        FeedCase{"rss_undeclared_entity.xml", {{u"Before the fault", u"", nullptr}}},
-        FeedCase{"rss_billion_laughs.xml", {{u"Before the bomb", u"", nullptr}}},
+        FeedCase{"rss_undeclared_entity.xml",
+                 {{u"Before the fault", u"", nullptr},
+                  {u"Uses an HTML entity", u"", nullptr},
+                  {u"After the fault", u"", nullptr}}},
+        // The bomb costs its own item only.
+        FeedCase{"rss_billion_laughs.xml", {{u"Before the bomb", u"", nullptr}, {u"After the bomb", u"", nullptr}}},
         // External entities are never read.
         FeedCase{"rss_external_entity.xml", {{u"StartEnd", u"", nullptr}}}),
     [](const testing::TestParamInfo<FeedCase> &param) {
@@ -150,6 +232,60 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// One item of a five-item feed broken in one way: that item is lost, and only that one.
+struct Breakage
+{
+    const char *name;
+    const char *item; // replaces the broken item; "%1" is its number
+};
+
+class BrokenItemTest : public testing::TestWithParam<std::tuple<Breakage, int>>
+{ };
+
+TEST_P(BrokenItemTest, LosesOnlyThatItem)
+{
+    const auto &[breakage, broken] = GetParam();
+    QByteArray xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>C</title>\n";
+    QStringList expected;
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i == broken) {
+            xml += QByteArray(breakage.item).replace("%1", n) + "\n";
+        } else {
+            xml += "<item><title>Item " + n + "</title><link>https://example.com/" + n + "</link></item>\n";
+            expected.append(u"Item "_s + QString::number(i));
+        }
+    }
+    xml += "</channel></rss>\n";
+    const QList<NewsItem> items = parse(xml);
+    EXPECT_EQ(titlesOf(items), expected);
+    for (const NewsItem &item : items)
+        EXPECT_EQ(item.link, u"https://example.com/"_s + item.title.sliced(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenItemTest,
+    testing::Combine(testing::Values(Breakage{"MismatchedEnd", "<item><title>Broken %1</titel></item>"},
+                                     Breakage{"StrayEndTag",
+                                              "<item><title>Broken %1</title><description>a</b></description></item>"},
+                                     Breakage{"LessThanInText", "<item><title>Broken %1: a <= b</title></item>"},
+                                     Breakage{"ControlCharacter", "<item><title>Broken \x01 %1</title></item>"},
+                                     Breakage{"DuplicateAttribute",
+                                              "<item><link href=\"a\" href=\"b\"/><title>Broken %1</title></item>"},
+                                     Breakage{"BrokenStartTag", "<item id=><title>Broken %1</title></item>"},
+                                     Breakage{"UnclosedItem", "<item><title>Broken %1</title>"}),
+                     testing::Values(1, 3, 5)),
+    [](const testing::TestParamInfo<std::tuple<Breakage, int>> &param) {
+        return std::string(std::get<0>(param.param).name) + "Item" + std::to_string(std::get<1>(param.param));
+    });
+
+TEST(FeedXMLParser, TheCapCountsAcrossAFault)
+{
+    const QByteArray broken = feedFixture("rss_broken_items.xml");
+    EXPECT_EQ(titlesOf(parse(broken, 2)), (QStringList{u"First"_s, u"Third"_s}));
+    EXPECT_EQ(titlesOf(parse(broken, 0)), QStringList{u"First"_s});
+}
 
 TEST(FeedXMLParser, StopsAtTheCap)
 {

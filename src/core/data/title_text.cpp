@@ -1,0 +1,209 @@
+#include "core/data/title_text.h"
+
+#include "core/data/html_entities.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using TitleText::Markup;
+
+// Elements whose tags part the text around them.
+constexpr std::u16string_view blockElements[] = {
+    u"article", u"blockquote", u"br", u"dd", u"div", u"dl", u"dt",  u"footer",  u"h1",    u"h2", u"h3", u"h4", u"h5",
+    u"h6",      u"header",     u"hr", u"li", u"ol",  u"p",  u"pre", u"section", u"table", u"td", u"th", u"tr", u"ul",
+};
+
+// Inline elements whose tags are dropped from loose titles.
+constexpr std::u16string_view inlineElements[] = {
+    u"a",      u"abbr", u"acronym", u"b",     u"bdi",   u"bdo",  u"big", u"cite", u"code", u"del",   u"dfn",  u"em",
+    u"font",   u"i",    u"img",     u"ins",   u"kbd",   u"mark", u"q",   u"s",    u"samp", u"small", u"span", u"strike",
+    u"strong", u"sub",  u"sup",     u"tbody", u"thead", u"time", u"tt",  u"u",    u"var",  u"wbr",
+};
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
+}
+
+template<std::size_t N>
+bool among(const QString &lowerName, const std::u16string_view (&names)[N])
+{
+    const std::u16string_view name(QStringView(lowerName).utf16(), std::size_t(lowerName.size()));
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Writes characters with every run of white space made one space, leading and trailing
+// runs dropped, into a buffer as long as the input: nothing written is ever longer than what it
+// stands for.
+class Collapser
+{
+public:
+    explicit Collapser(qsizetype capacity) : m_out(capacity, Qt::Uninitialized), m_data(m_out.data()) { }
+
+    void space() { m_pendingSpace = m_size > 0; }
+
+    void put(QChar c)
+    {
+        if (c.isSpace())
+            return space();
+        flush();
+        m_data[m_size++] = c;
+    }
+
+    void put(char32_t codePoint)
+    {
+        if (QChar::requiresSurrogates(codePoint)) {
+            flush();
+            m_data[m_size++] = QChar(QChar::highSurrogate(codePoint));
+            m_data[m_size++] = QChar(QChar::lowSurrogate(codePoint));
+        } else {
+            put(QChar(char16_t(codePoint)));
+        }
+    }
+
+    QString take()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+
+private:
+    void flush()
+    {
+        if (m_pendingSpace)
+            m_data[m_size++] = u' ';
+        m_pendingSpace = false;
+    }
+
+    QString m_out;
+    QChar *m_data;
+    qsizetype m_size = 0;
+    bool m_pendingSpace = false;
+};
+
+// The character a reference at text[at] ("&…;") stands for, and its length; nothing when it
+// is no complete reference to a known name or a valid character.
+std::optional<std::pair<char32_t, qsizetype>> reference(QStringView text, qsizetype at)
+{
+    const qsizetype semicolon = text.indexOf(u';', at + 1);
+    // Long enough for every name in the table and every numeric form.
+    if (semicolon < 0 || semicolon - at > 12)
+        return std::nullopt;
+    const QStringView body = text.sliced(at + 1, semicolon - at - 1);
+    const qsizetype length = semicolon - at + 1;
+    if (body.startsWith(u'#')) {
+        const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+        const QStringView digits = body.sliced(hex ? 2 : 1);
+        bool ok = false;
+        const uint value = digits.toUInt(&ok, hex ? 16 : 10);
+        const bool plainDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar c) {
+            return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+        });
+        if (!ok || !plainDigits || value == 0 || value > 0x10FFFF || QChar::isSurrogate(value))
+            return std::nullopt;
+        return std::pair{char32_t(value), length};
+    }
+    if (body.isEmpty() || !std::all_of(body.begin(), body.end(), isAsciiAlnum))
+        return std::nullopt;
+    if (const auto codePoint = HtmlEntities::codePoint(body))
+        return std::pair{*codePoint, length};
+    return std::nullopt;
+}
+
+// End (one past ">") of a tag starting at text[at], skipping ">" inside quoted attribute
+// values; -1 when the tag is not closed.
+qsizetype tagEnd(QStringView text, qsizetype at)
+{
+    QChar quote;
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+struct Tag
+{
+    qsizetype end; // one past ">"
+    bool parts; // a block element's tag, which separates words
+};
+
+// The markup at text[at] ("<…"), if the mode drops it.
+std::optional<Tag> tagAt(QStringView text, qsizetype at, Markup markup)
+{
+    const QStringView rest = text.sliced(at);
+    if (rest.startsWith(u"<!--")) {
+        const qsizetype close = text.indexOf(u"-->", at + 4);
+        if (close < 0)
+            return std::nullopt;
+        return Tag{close + 3, false};
+    }
+    qsizetype nameStart = at + 1;
+    if (nameStart < text.size() && text[nameStart] == u'/')
+        ++nameStart;
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < text.size() && isAsciiAlnum(text[nameEnd]))
+        ++nameEnd;
+    const bool named = nameEnd > nameStart && isAsciiLetter(text[nameStart]);
+    const QString name = text.sliced(nameStart, nameEnd - nameStart).toString().toLower();
+
+    if (markup == Markup::Html) {
+        // A declaration or processing instruction goes too.
+        const bool other = nameStart == at + 1 && rest.size() > 1 && (rest[1] == u'!' || rest[1] == u'?');
+        if (!named && !other)
+            return std::nullopt;
+    } else {
+        if (!named || (!among(name, blockElements) && !among(name, inlineElements)))
+            return std::nullopt;
+        // "<b>", "<b/>", "<b class=…>", never "<bold>".
+        if (nameEnd >= text.size() || !(text[nameEnd] == u'>' || text[nameEnd] == u'/' || text[nameEnd].isSpace()))
+            return std::nullopt;
+    }
+    const qsizetype end = tagEnd(text, at);
+    if (end < 0)
+        return std::nullopt;
+    return Tag{end, among(name, blockElements)};
+}
+
+} // namespace
+
+QString TitleText::reduce(QStringView text, Markup markup)
+{
+    Collapser out(text.size());
+    const bool markedUp = markup != Markup::Text;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (markedUp && c == u'<') {
+            if (const auto tag = tagAt(text, i, markup)) {
+                if (tag->parts)
+                    out.space();
+                i = tag->end;
+                continue;
+            }
+        } else if (markedUp && c == u'&') {
+            if (const auto decoded = reference(text, i)) {
+                out.put(decoded->first);
+                i += decoded->second;
+                continue;
+            }
+        }
+        out.put(c);
+        ++i;
+    }
+    return out.take();
+}
