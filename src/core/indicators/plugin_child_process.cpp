@@ -212,21 +212,27 @@ PluginChildProcess::Exchange PluginChildProcess::exchange(const QByteArray &requ
     return Exchange::Done;
 }
 
-bool PluginChildProcess::exitedCleanly(PluginDeadline deadline)
+PluginChildProcess::Ending PluginChildProcess::waitForExit(PluginDeadline deadline)
 {
     int status = 0;
     while (m_pid > 0) {
         const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid) {
             m_pid = -1;
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (WIFSIGNALED(status))
+                return Ending::Crashed;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::Clean : Ending::Failed;
         }
-        if ((done < 0 && errno != EINTR) || PluginClock::now() >= deadline)
+        if (done < 0 && errno != EINTR)
             break;
+        if (PluginClock::now() >= deadline) {
+            killAndReap();
+            return Ending::Lingered;
+        }
         std::this_thread::sleep_for(200us);
     }
     killAndReap();
-    return false;
+    return Ending::Failed;
 }
 
 bool PluginChildProcess::isRunning()

@@ -38,8 +38,10 @@ public:
     // and ends the exchange.
     Exchange exchange(const QByteArray &request, QByteArray &reply, qsizetype limit, PluginDeadline deadline);
 
-    // Whether the child exited normally with status 0 by `deadline`; kills it if not.
-    bool exitedCleanly(PluginDeadline deadline);
+    enum class Ending { Clean, Failed, Crashed, Lingered };
+    // How the child ended: exited with status 0, exited with another status, died of a
+    // signal, or was still running at `deadline` (then it is killed).
+    Ending waitForExit(PluginDeadline deadline);
 
     // Whether the child has not exited yet (reaping it if it has).
     bool isRunning();

@@ -66,6 +66,7 @@ PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRu
     if (!runner || !InFlight::instance().claim(pluginId))
         return {};
     const PluginDeadline deadline = PluginClock::now() + limit;
+    const QString scriptName = request.scriptName;
     auto handover = std::make_shared<Handover>();
     try {
         std::thread([handover, pluginId, runner, request = std::move(request), deadline] {
@@ -88,7 +89,7 @@ PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRu
 
     std::unique_lock lock(handover->mutex);
     if (!handover->done.wait_until(lock, deadline, [&] { return handover->finished; }))
-        return {};
+        return {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)};
     return std::move(handover->outcome);
 }
 

@@ -149,15 +149,31 @@ PluginRunOutcome ProcessPluginRunner::run(const PluginRunRequest &request, Plugi
         return PluginChildProcess::spawn(QFile::encodeName(m_helperPath));
     }();
     if (!child)
-        return {};
+        return {{}, PluginRunMessages::helperFailed(request.scriptName)};
+    const QString malformed = u"%1: the plugin helper sent a malformed reply"_s.arg(request.scriptName);
     QByteArray reply;
-    if (child->exchange(input, reply, PluginWire::maxOutcomeBytes(request.count()), deadline) !=
-            PluginChildProcess::Exchange::Done ||
-        !child->exitedCleanly(deadline + exitGrace))
-        return {};
+    switch (child->exchange(input, reply, PluginWire::maxOutcomeBytes(request.count()), deadline)) {
+    case PluginChildProcess::Exchange::Done:
+        break;
+    case PluginChildProcess::Exchange::TimedOut:
+        return {{}, PluginRunMessages::stoppedAtTimeLimit(request.scriptName, budget)};
+    case PluginChildProcess::Exchange::Failed:
+        return {{}, malformed};
+    }
+    // A helper that dies mid-run closes its output too: how it ended tells a crash apart.
+    switch (child->waitForExit(deadline + exitGrace)) {
+    case PluginChildProcess::Ending::Clean:
+        break;
+    case PluginChildProcess::Ending::Crashed:
+        return {{}, PluginRunMessages::helperCrashed(request.scriptName)};
+    case PluginChildProcess::Ending::Lingered:
+        return {{}, PluginRunMessages::stoppedAtTimeLimit(request.scriptName, budget)};
+    case PluginChildProcess::Ending::Failed:
+        return {{}, PluginRunMessages::helperFailed(request.scriptName)};
+    }
     auto outcome = PluginWire::decodeOutcome(reply, request.count());
     if (!outcome)
-        return {{}, u"%1: the plugin helper sent a malformed reply"_s.arg(request.scriptName)};
+        return {{}, malformed};
     return std::move(*outcome);
 }
 

@@ -58,6 +58,19 @@ inline constexpr qsizetype maxSeries = 8;
 inline constexpr qsizetype maxStringUnits = 4096;
 } // namespace PluginRunLimits
 
+// The run messages that are not the script's own errors, each prefixed with the script's
+// name as those are.
+namespace PluginRunMessages {
+// A run that was still going at its deadline, `limit` after it started.
+QString stoppedAtTimeLimit(const QString &scriptName, std::chrono::milliseconds limit);
+// The helper died of a signal: the script made it overflow its stack, say, or its memory.
+QString helperCrashed(const QString &scriptName);
+// The helper ended without answering, for a reason of its own.
+QString helperFailed(const QString &scriptName);
+// There is no helper to run the script in.
+QString helperMissing(const QString &scriptName);
+} // namespace PluginRunMessages
+
 inline bool PluginRunRequest::columnsAgree() const
 {
     const qsizetype n = count();

@@ -246,10 +246,11 @@ PluginRunOutcome run(QJSEngine &engine, const PluginRunRequest &request, PluginD
 {
     if (!request.columnsAgree())
         return {};
+    const auto limit = std::chrono::ceil<std::chrono::milliseconds>(deadline - PluginClock::now());
     Watchdog watchdog(engine, deadline);
     PluginRunOutcome outcome = Run(engine, request).execute();
     if (watchdog.disarm())
-        return {{}, u"%1: stopped at the time limit"_s.arg(request.scriptName)};
+        return {{}, PluginRunMessages::stoppedAtTimeLimit(request.scriptName, limit)};
     return outcome;
 }
 

@@ -2,6 +2,8 @@
 // misbehaves (fake helpers written as shell scripts stand in for a broken helper).
 #include "core/indicators/plugin_process_runner.h"
 
+#include "core/indicators/plugin_execution.h"
+
 #include "plugin_test_support.h"
 #include "qt_printers.h"
 
@@ -136,8 +138,13 @@ struct Misbehaviour
 {
     const char *name;
     const char *shell;
+    const char16_t *message; // the run's message, after the script's name
     bool announce = true;
 };
+
+constexpr const char16_t *malformed = u"the plugin helper sent a malformed reply";
+constexpr const char16_t *crashed = u"the script crashed the plug-in helper";
+constexpr const char16_t *timeLimit = u"stopped at the time limit (0.5 s)";
 
 class FakeHelperMisbehavesSlow : public FakeHelper, public testing::WithParamInterface<Misbehaviour>
 { };
@@ -155,6 +162,8 @@ TEST_P(FakeHelperMisbehavesSlow, GivesNoSeriesInTimeAndReapsTheChild)
             timer.start();
             const PluginRunOutcome outcome = runner.run(request, PluginClock::now() + 500ms);
             EXPECT_TRUE(outcome.series.isEmpty());
+            EXPECT_EQ(outcome.error, u"indicator.js: "_s + QString::fromUtf16(GetParam().message))
+                << (spare ? "spare" : "cold");
             // Ends near the deadline instead of waiting for the helper; the bound is generous so
             // that a loaded machine does not fail it.
             EXPECT_LT(timer.elapsed(), 5000) << (spare ? "spare" : "cold");
@@ -164,16 +173,19 @@ TEST_P(FakeHelperMisbehavesSlow, GivesNoSeriesInTimeAndReapsTheChild)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FakeHelperMisbehavesSlow,
-    testing::Values(Misbehaviour{"garbage", "/bin/cat > /dev/null; printf 'not cbor at all'"},
-                    Misbehaviour{"wellFormedButWrong", "/bin/cat > /dev/null; printf '\\241\\146series\\005'"},
-                    Misbehaviour{"crashes", "/bin/cat > /dev/null; kill -SEGV $$"},
-                    Misbehaviour{"exitsWithError", "/bin/cat > /dev/null; exit 3"},
-                    Misbehaviour{"floodsItsOutput", "exec /bin/cat /dev/zero"},
-                    Misbehaviour{"neverReads", "exec /bin/sleep 30"},
-                    Misbehaviour{"readsButNeverAnswers", "/bin/cat > /dev/null; exec /bin/sleep 30"},
-                    Misbehaviour{"closesOutputAndLingers", "exec >&-; /bin/cat > /dev/null; exec /bin/sleep 30"},
-                    Misbehaviour{"neverSaysReady", "exec /bin/sleep 30", false},
-                    Misbehaviour{"saysSomethingElse", "printf 'x'; /bin/cat > /dev/null", false}),
+    testing::Values(
+        Misbehaviour{"garbage", "/bin/cat > /dev/null; printf 'not cbor at all'", malformed},
+        Misbehaviour{"wellFormedButWrong", "/bin/cat > /dev/null; printf '\\241\\146series\\005'", malformed},
+        Misbehaviour{"crashes", "/bin/cat > /dev/null; kill -SEGV $$", crashed},
+        Misbehaviour{"crashesBeforeReading", "kill -ABRT $$", crashed},
+        Misbehaviour{"killedMidAnswer", "/bin/cat > /dev/null; printf '\\241'; kill -KILL $$", crashed},
+        Misbehaviour{"exitsWithError", "/bin/cat > /dev/null; exit 3", u"the plug-in helper ended without an answer"},
+        Misbehaviour{"floodsItsOutput", "exec /bin/cat /dev/zero", malformed},
+        Misbehaviour{"neverReads", "exec /bin/sleep 30", timeLimit},
+        Misbehaviour{"readsButNeverAnswers", "/bin/cat > /dev/null; exec /bin/sleep 30", timeLimit},
+        Misbehaviour{"closesOutputAndLingers", "exec >&-; /bin/cat > /dev/null; exec /bin/sleep 30", timeLimit},
+        Misbehaviour{"neverSaysReady", "exec /bin/sleep 30", timeLimit, false},
+        Misbehaviour{"saysSomethingElse", "printf 'x'; /bin/cat > /dev/null", malformed, false}),
     [](const testing::TestParamInfo<Misbehaviour> &param) { return std::string(param.param.name); });
 
 TEST_F(FakeHelper, AMissingHelperGivesNoSeries)
@@ -183,6 +195,29 @@ TEST_F(FakeHelper, AMissingHelperGivesNoSeries)
         EXPECT_FALSE(runner.waitForSpare(100ms));
         EXPECT_TRUE(runner.run(requestOver(3, u""_s), PluginClock::now() + 500ms).series.isEmpty());
     });
+}
+
+// Without its helper the program runs no script at all: in its own process a script could
+// exhaust the memory or the stack and take the whole program down.
+TEST_F(FakeHelper, WithoutTheHelperNoScriptRunsAndTheMessageSaysSo)
+{
+    const QString notExecutable = m_dir.filePath(u"not-executable"_s);
+    writeFile(notExecutable, "#!/bin/sh\n");
+    const PluginRunRequest request =
+        requestOver(3, u"function compute(c) { return {series: [{values: c.closes}]}; }"_s);
+    // The test program has no helper beside it, so the program's own choice is the same.
+    for (const PluginRunnerPtr &runner :
+         {PluginRunner::forHelper(m_dir.filePath(u"no-such-helper"_s)), PluginRunner::forHelper(notExecutable),
+          PluginRunner::forHelper({}), PluginRunner::preferred()}) {
+        ASSERT_TRUE(runner);
+        EXPECT_EQ(dynamic_cast<const InProcessPluginRunner *>(runner.get()), nullptr);
+        const PluginRunOutcome outcome = runner->run(request, PluginClock::now() + 2s);
+        EXPECT_TRUE(outcome.series.isEmpty());
+        EXPECT_EQ(
+            outcome.error,
+            u"indicator.js: not run, the plug-in helper fennerwhisk-plugin-runner is missing beside the program"_s);
+    }
+    EXPECT_NE(dynamic_cast<const ProcessPluginRunner *>(PluginRunner::forHelper(helperPath()).get()), nullptr);
 }
 
 TEST(ProcessPluginRunner, TheRealHelperAnswers)
@@ -205,6 +240,39 @@ TEST(ProcessPluginRunner, TheRealHelperAnswers)
     EXPECT_TRUE(std::isnan(outcome.series[0].values[1]));
     EXPECT_TRUE(std::isnan(outcome.series[0].values[2])); // p.k is undefined: no such parameter
 }
+
+struct RunEnding
+{
+    const char *name;
+    const char16_t *script;
+    const char16_t *message; // after the script's name
+};
+
+class RealHelperEndingSlow : public testing::TestWithParam<RunEnding>
+{ };
+
+// What a plug-in's author is told when the helper stops or loses a run: through the
+// program's own path, which waits half a second.
+TEST_P(RealHelperEndingSlow, TheRunSaysWhatEndedIt)
+{
+    const auto runner = warmHelperRunner();
+    const PluginRunOutcome outcome =
+        PluginExecution::run(u"ending-%1"_s.arg(QString::fromLatin1(GetParam().name)),
+                             requestOver(5, QString::fromUtf16(GetParam().script)), runner);
+    EXPECT_TRUE(outcome.series.isEmpty());
+    EXPECT_EQ(outcome.error, u"indicator.js: "_s + QString::fromUtf16(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RealHelperEndingSlow,
+    testing::Values(RunEnding{"loops", u"function compute(c) { while (true) {} }", timeLimit},
+                    RunEnding{"deepRegExp",
+                              u"function compute(c) { new RegExp('('.repeat(1e5) + 'a' + ')'.repeat(1e5));"
+                              " return {series: []}; }",
+                              crashed},
+                    RunEnding{"hugeString",
+                              u"function compute(c) { var s = 'x'.repeat(1 << 29); return {series: []}; }", crashed}),
+    [](const testing::TestParamInfo<RunEnding> &param) { return std::string(param.param.name); });
 
 TEST(ProcessPluginRunner, ASpareHelperAnswersToo)
 {
