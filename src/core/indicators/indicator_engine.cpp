@@ -1,5 +1,7 @@
 #include "core/indicators/indicator_engine.h"
 
+#include <QThread>
+
 namespace IndicatorEngine {
 
 bool runs(const Indicator &indicator, qsizetype candleCount)
@@ -28,6 +30,8 @@ ChartIndicators compute(const QList<IndicatorPtr> &indicators, const QList<Candl
 {
     ChartIndicators chart;
     for (const IndicatorPtr &indicator : indicators) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            break;
         if (indicator && runs(*indicator, candles.size()))
             place(chart, *indicator, indicator->compute(candles));
     }

@@ -15,7 +15,9 @@ bool runs(const Indicator &indicator, qsizetype candleCount);
 // for a price histogram (the last such indicator wins).
 void place(ChartIndicators &chart, const Indicator &indicator, QList<IndicatorSeries> series);
 
-// Every indicator that runs over `candles`, computed and placed in the given order.
+// Every indicator that runs over `candles`, computed and placed in the given order. Stops
+// early, between two indicators, when the calling thread is asked to stop (its owner, a
+// closing chart, no longer wants the result).
 ChartIndicators compute(const QList<IndicatorPtr> &indicators, const QList<Candle> &candles);
 
 } // namespace IndicatorEngine

@@ -3,7 +3,9 @@
 #include "core/platform/log.h"
 
 #include <QSet>
+#include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -47,6 +49,9 @@ private:
     QSet<QString> m_ids;
 };
 
+// How often a waiting caller looks whether its thread was asked to stop.
+constexpr std::chrono::milliseconds stopCheckInterval{5};
+
 // Shared by the caller and the run's thread; the caller may stop waiting before it is filled.
 struct Handover
 {
@@ -87,9 +92,17 @@ PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRu
         return {};
     }
 
+    // Waits in short steps so that a waiting thread asked to stop (the indicator thread of a
+    // closing chart, which the window waits for) is let go at once; the run goes on alone.
+    QThread *const waiter = QThread::currentThread();
     std::unique_lock lock(handover->mutex);
-    if (!handover->done.wait_until(lock, deadline, [&] { return handover->finished; }))
-        return {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)};
+    while (!handover->finished) {
+        if (waiter->isInterruptionRequested())
+            return {};
+        if (PluginClock::now() >= deadline)
+            return {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)};
+        handover->done.wait_until(lock, std::min(deadline, PluginClock::now() + stopCheckInterval));
+    }
     return std::move(handover->outcome);
 }
 

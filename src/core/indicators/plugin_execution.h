@@ -18,7 +18,8 @@ inline constexpr std::chrono::milliseconds timeLimit{500};
 // script's deadline, and waits at most `limit` for the outcome. Gives no series at once when
 // a run of the same id is still in flight (it may outlive an earlier caller's wait), and
 // none when the wait times out; the run then goes on until the runner ends it, and the id
-// stays busy until it has.
+// stays busy until it has. A caller whose thread is asked to stop (QThread::requestInterruption)
+// stops waiting within a few milliseconds, with no series.
 PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRunnerPtr runner,
                      std::chrono::milliseconds limit = timeLimit);
 

@@ -5,13 +5,17 @@
 #include "core/indicators/builtin_indicators.h"
 #include "core/indicators/indicator_engine.h"
 
+#include "core/indicators/plugin_execution.h"
+
 #include "indicator_test_support.h"
+#include "plugin_test_support.h"
 #include "qt_printers.h"
 #include "signal_gate.h"
 #include "task_result.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -114,6 +118,54 @@ TEST(IndicatorThread, StoppingDropsQueuedJobsAndTheirCallersResumeWithNothing)
     ASSERT_TRUE(dropped.has_value()) << "the caller must resume";
     EXPECT_FALSE(dropped->has_value());
     EXPECT_FALSE(secondRan);
+}
+
+// A closing chart waits for its thread: the indicators left are not started once it stops.
+TEST(IndicatorThread, StoppingEndsTheEngineBetweenIndicators)
+{
+    auto thread = std::make_unique<IndicatorThread>();
+    std::atomic<bool> started = false;
+    std::atomic<int> laterRuns = 0;
+    auto first = std::make_shared<ScriptedIndicator>();
+    first->body = [&](const QList<Candle> &) {
+        started = true;
+        QDeadlineTimer bound(5000);
+        while (!QThread::currentThread()->isInterruptionRequested() && !bound.hasExpired())
+            QThread::yieldCurrentThread();
+        return QList<IndicatorSeries>{namedSeries(u"first"_s)};
+    };
+    auto later = std::make_shared<ScriptedIndicator>();
+    later->body = [&](const QList<Candle> &) {
+        ++laterRuns;
+        return QList<IndicatorSeries>{};
+    };
+    const QList<IndicatorPtr> indicators{first, later, later};
+    auto computation = thread->run<ChartIndicators>(
+        [indicators, candles = someCandles()] { return IndicatorEngine::compute(indicators, candles); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 2000));
+    thread.reset();
+    EXPECT_EQ(laterRuns, 0);
+    (void)resultOf(std::move(computation));
+}
+
+// Nor does it wait for a plug-in that is still running: the run goes on, alone.
+TEST(IndicatorThreadSlow, StoppingLetsGoOfAPluginRunAtOnce)
+{
+    const PluginRunnerPtr runner = warmHelperRunner();
+    const QString id = u"stop-while-waiting"_s;
+    auto thread = std::make_unique<IndicatorThread>();
+    PluginRunRequest request;
+    request.source = u"function compute(c) { while (true) {} }"_s;
+    request.scriptName = u"loop.js"_s;
+    request.closes = {1, 2};
+    request.opens = request.highs = request.lows = request.volumes = request.times = request.closes;
+    auto computation = thread->run<PluginRunOutcome>([=] { return PluginExecution::run(id, request, runner, 5s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PluginExecution::isInFlight(id); }, 2000));
+    QElapsedTimer stopping;
+    stopping.start();
+    thread.reset();
+    EXPECT_LT(stopping.elapsed(), 1000);
+    (void)resultOf(std::move(computation));
 }
 
 TEST(IndicatorRunner, ComputesOffTheMainThreadWhatTheEngineComputes)
