@@ -52,9 +52,11 @@ QList<WatchEntry> repaired(const QList<WatchEntry> &entries)
             kept.append(std::move(slot));
             continue;
         }
-        // A duplicate is dropped, but its position is not: its lots join the kept slot's.
-        if (slot.lots && !slot.lots->isEmpty()) {
-            WatchEntry &survivor = kept[*existing];
+        // A duplicate is dropped. Its lots join the kept slot's only when they mean the same
+        // position there: the same direction (a short lot under a long slot would flip its
+        // profit's sign) and the same price source.
+        WatchEntry &survivor = kept[*existing];
+        if (slot.lots && !slot.lots->isEmpty() && slot.isShort == survivor.isShort && slot.source == survivor.source) {
             if (survivor.lots)
                 survivor.lots->append(*slot.lots);
             else

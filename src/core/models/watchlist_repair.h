@@ -18,7 +18,8 @@ namespace WatchlistRepair {
 
 // Drops weather, social and system slots without their part, normalises every slot and
 // removes later duplicates (same hiddenKey). The lots of a dropped duplicate move to the
-// slot that is kept, after its own, so no position is lost.
+// slot that is kept, after its own, when both slots have the same direction (isShort) and
+// source; otherwise they go with the duplicate.
 QList<WatchEntry> repaired(const QList<WatchEntry> &entries);
 
 // The repaired list when some slot is malformed; nothing when the list is to be left as it

@@ -99,7 +99,8 @@ TEST(WatchlistRepair, DroppedDuplicateHandsItsLotsToTheKeptSlot)
     auto first = hlTicker(u"xyz:gold"_s, u"xyz:xyz:GOLD"_s);
     auto second = hlTicker(u"GOLD"_s, u"xyz:GOLD"_s);
     second.lots = QList<Lot>{{2, 1900}};
-    auto third = WatchEntry{.sym = u"gold"_s, .source = u"yahoo"_s, .yahoo = u"GC=F"_s, .lots = QList<Lot>{{1, 2000}}};
+    auto third = hlTicker(u"gold"_s, u"GOLD"_s);
+    third.lots = QList<Lot>{{1, 2000}};
     auto withEmptyLots = hlTicker(u"GOLD"_s, u"GOLD"_s);
     withEmptyLots.lots = QList<Lot>{};
 
@@ -107,9 +108,9 @@ TEST(WatchlistRepair, DroppedDuplicateHandsItsLotsToTheKeptSlot)
     expected.lots = QList<Lot>{{2, 1900}, {1, 2000}};
     EXPECT_EQ(WatchlistRepair::repaired({first, second, withEmptyLots, third}), QList<WatchEntry>{expected});
 
-    // The kept slot's own lots come first, and its direction stays.
+    // The kept slot's own lots come first; short duplicates join a short slot.
     first.lots = QList<Lot>{{0.5, 1800}};
-    first.isShort = true;
+    first.isShort = second.isShort = third.isShort = true;
     expected.lots = QList<Lot>{{0.5, 1800}, {2, 1900}, {1, 2000}};
     expected.isShort = true;
     EXPECT_EQ(WatchlistRepair::repaired({first, second, third}), QList<WatchEntry>{expected});
@@ -118,6 +119,58 @@ TEST(WatchlistRepair, DroppedDuplicateHandsItsLotsToTheKeptSlot)
     EXPECT_EQ(WatchlistRepair::repaired({hlTicker(u"GOLD"_s, u"xyz:GOLD"_s), withEmptyLots}),
               QList<WatchEntry>{hlTicker(u"GOLD"_s, u"xyz:GOLD"_s)});
 }
+
+struct UnmergedCase
+{
+    const char *name;
+    bool keptIsShort;
+    WatchEntry duplicate;
+};
+
+void PrintTo(const UnmergedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+WatchEntry goldWithLot(const QString &source, bool isShort)
+{
+    auto entry = source == u"hl"_s ? hlTicker(u"GOLD"_s, u"xyz:GOLD"_s)
+                                   : WatchEntry{.sym = u"gold"_s, .source = source, .yahoo = u"GC=F"_s};
+    entry.isShort = isShort;
+    entry.lots = QList<Lot>{{2, 1900}};
+    return entry;
+}
+
+class UnmergedDuplicateTest : public testing::TestWithParam<UnmergedCase>
+{ };
+
+// A duplicate whose lots would mean another position in the kept slot (the other direction,
+// or prices from another source) is dropped with its lots; the kept slot stays as it was.
+TEST_P(UnmergedDuplicateTest, DuplicateGoesWithItsLots)
+{
+    auto kept = hlTicker(u"xyz:gold"_s, u"xyz:xyz:GOLD"_s);
+    kept.isShort = GetParam().keptIsShort;
+    kept.lots = QList<Lot>{{0.5, 1800}};
+    auto expected = hlTicker(u"GOLD"_s, u"xyz:GOLD"_s);
+    expected.isShort = kept.isShort;
+    expected.lots = kept.lots;
+    EXPECT_EQ(WatchlistRepair::repaired({kept, GetParam().duplicate}), QList<WatchEntry>{expected});
+
+    // The same with a kept slot without lots: its lots stay absent.
+    kept.lots.reset();
+    expected.lots.reset();
+    EXPECT_EQ(WatchlistRepair::repaired({kept, GetParam().duplicate}), QList<WatchEntry>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnmergedDuplicateTest,
+                         testing::Values(UnmergedCase{"ShortUnderLong", false, goldWithLot(u"hl"_s, true)},
+                                         UnmergedCase{"LongUnderShort", true, goldWithLot(u"hl"_s, false)},
+                                         UnmergedCase{"OtherSource", false, goldWithLot(u"yahoo"_s, false)},
+                                         UnmergedCase{"OtherSourceBothShort", true, goldWithLot(u"yahoo"_s, true)},
+                                         UnmergedCase{"OtherSourceAndDirection", false, goldWithLot(u"yahoo"_s, true)}),
+                         [](const testing::TestParamInfo<UnmergedCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(WatchlistRepair, ListWithoutMalformedSlotNeedsNoRepair)
 {

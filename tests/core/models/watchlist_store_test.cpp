@@ -125,8 +125,9 @@ TEST_F(WatchlistStoreTest, LegacyFixtureReadsLenientlyAndIsRepairedOnce)
 
     WatchlistRepair::repairIfNeeded(key());
     const QList<WatchEntry> repaired{
-        // The yahoo duplicate of BTC is dropped, but its lot moves to the slot that stays.
-        WatchEntry{.sym = u"BTC"_s, .source = u"hl"_s, .hl = u"BTC"_s, .lots = QList<Lot>{{1, 30000}, {0.5, 60000}}},
+        // The yahoo duplicate of BTC is dropped with its lot: priced from another source, the lot
+        // would be another position in the slot that stays.
+        WatchEntry{.sym = u"BTC"_s, .source = u"hl"_s, .hl = u"BTC"_s, .lots = QList<Lot>{{1, 30000}}},
         WatchEntry{.sym = u"GOLD"_s, .source = u"hl"_s, .hl = u"xyz:GOLD"_s, .dex = u"xyz"_s},
         WatchEntry{.sym = u"VIX"_s, .source = u"yahoo"_s, .yahoo = u"^VIX"_s, .delayMin = 15, .palette = vixPalette},
         WatchEntry{.sym = u"NG"_s, .source = u"hl"_s, .hl = u"xyz:NATGAS"_s, .dex = u"xyz"_s},
