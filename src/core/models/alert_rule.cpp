@@ -188,6 +188,11 @@ QJsonValue Prefs::JsonCoding<AlertRule>::encode(const AlertRule &rule, JsonEncod
 
 std::optional<AlertRule> Prefs::JsonCoding<AlertRule>::decode(const QJsonValue &json)
 {
+    return decode(json, 0);
+}
+
+std::optional<AlertRule> Prefs::JsonCoding<AlertRule>::decode(const QJsonValue &json, qsizetype position)
+{
     if (!json.isObject())
         return std::nullopt;
     const QJsonObject object = json.toObject();
@@ -196,12 +201,10 @@ std::optional<AlertRule> Prefs::JsonCoding<AlertRule>::decode(const QJsonValue &
     if (!symbol.isString())
         return std::nullopt;
 
-    // A rule stored without an id gets one derived from its own text, so every read of the same
-    // element yields the same id: the alert evaluator keeps its latches and cool-downs by id.
     std::optional<QUuid> id;
     const QJsonValue idValue = object.value("id"_L1);
     if (idValue.isUndefined() || idValue.isNull())
-        id = QUuid::createUuidV5(storedRuleNamespace, Json::toText(object));
+        id = QUuid::createUuidV5(storedRuleNamespace, QString::number(position) + u' ' + Json::toText(object));
     else if (idValue.isString())
         id = UuidText::parse(idValue.toString());
     if (!id)
@@ -217,4 +220,21 @@ std::optional<AlertRule> Prefs::JsonCoding<AlertRule>::decode(const QJsonValue &
     if (!kind || !direction || !enabled || !percent || !timeframe || !anchor || !price)
         return std::nullopt;
     return AlertRule{*id, symbol.toString(), *kind, *direction, *enabled, *percent, *timeframe, *anchor, *price};
+}
+
+std::optional<QList<AlertRule>> AlertRuleListBridge::deserialize(const std::optional<QVariant> &object)
+{
+    if (!object || object->typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList stored = object->toList();
+    QList<AlertRule> rules;
+    for (qsizetype position = 0; position < stored.size(); ++position) {
+        const auto text = Prefs::toValue<QString>(stored.at(position));
+        const auto json = text ? Prefs::Json::fromText(*text) : std::nullopt;
+        if (!json)
+            continue;
+        if (auto rule = Prefs::JsonCoding<AlertRule>::decode(*json, position))
+            rules.append(std::move(*rule));
+    }
+    return rules;
 }

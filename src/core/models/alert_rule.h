@@ -2,6 +2,7 @@
 
 #include "core/prefs/json_codec.h"
 #include "core/prefs/raw_enum.h"
+#include "core/prefs/serializable.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -103,5 +104,31 @@ template<>
 struct Prefs::JsonCoding<AlertRule>
 {
     static QJsonValue encode(const AlertRule &rule, JsonEncoder &encoder);
+    // A lone rule; one without an id is read as the first element of a list.
     static std::optional<AlertRule> decode(const QJsonValue &json);
+    // The element at `position` of the stored list. A rule stored without an id gets one
+    // derived from its JSON text and that position: every read of the same list gives it the
+    // same id (the alert evaluator keeps latches and cool-downs by id), identical id-less rules
+    // get different ones, and the next write of the list stores it.
+    static std::optional<AlertRule> decode(const QJsonValue &json, qsizetype position);
+};
+
+// The list of rules is an array of rule texts, as for any record, read element by element so
+// that each rule knows its position in the stored array (unreadable elements count).
+struct AlertRuleListBridge
+{
+    using Value = QList<AlertRule>;
+    using Stored = QVariant;
+    static std::optional<QVariant> serialize(const std::optional<Value> &rules)
+    {
+        return Prefs::ArrayBridge<AlertRule>::serialize(rules);
+    }
+    static std::optional<Value> deserialize(const std::optional<QVariant> &object);
+};
+
+template<>
+struct Prefs::Serializable<QList<AlertRule>>
+{
+    static constexpr bool isNativelySupportedType = false;
+    using Bridge = AlertRuleListBridge;
 };

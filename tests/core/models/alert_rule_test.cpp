@@ -1,6 +1,7 @@
 // Alert rules: their options, the move and crossing tests, and how they are stored and read.
 #include "core/models/alert_rule.h"
 
+#include "core/platform/uuid_text.h"
 #include "core/prefs/key.h"
 
 #include "qt_printers.h"
@@ -362,6 +363,33 @@ TEST(AlertRuleStore, UnreadableElementIsDroppedAndTheRestKeepTheirOrder)
     EXPECT_EQ(Prefs::value(temp.suite(), key), rules);
     // Nothing stored was erased by the read.
     EXPECT_EQ(temp.suite().object(u"fennerwhiskAlerts"_s).toList().size(), 4);
+}
+
+// Two identical rules without an id are two rules: they get different ids (else they would
+// share a cool-down, and deleting one would delete both), the same ones at every read, and
+// the next write of the list stores them.
+TEST(AlertRuleStore, IdenticalRulesWithoutIdGetDifferentStableIds)
+{
+    TempSuite temp;
+    const Prefs::Key<QList<AlertRule>> key(u"fennerwhiskAlerts"_s, {}, temp.suite());
+    const QString twin = uR"({"symbol":"BTC","kind":"price","price":100})"_s;
+    temp.suite().set(QVariantList{twin, uR"({"symbol":"ETH","kind":"alarm"})"_s, twin}, u"fennerwhiskAlerts"_s);
+    const QList<AlertRule> rules = Prefs::value(temp.reopen(), key);
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_NE(rules[0].id, rules[1].id);
+    EXPECT_FALSE(rules[0].id.isNull() || rules[1].id.isNull());
+    EXPECT_EQ(Prefs::value(temp.reopen(), key), rules);
+
+    // Deleting the first, as the alerts pane does (by id), keeps the second with its id, now stored.
+    QList<AlertRule> edited = rules;
+    edited.removeIf([&](const AlertRule &rule) { return rule.id == rules[0].id; });
+    ASSERT_EQ(edited, QList<AlertRule>{rules[1]});
+    key.setValue(edited);
+    EXPECT_EQ(Prefs::value(temp.reopen(), key), QList<AlertRule>{rules[1]});
+    const QVariantList stored = temp.suite().object(u"fennerwhiskAlerts"_s).toList();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(stored[0].toString().toUtf8()).object().value("id"_L1).toString(),
+              UuidText::toString(rules[1].id));
 }
 
 } // namespace
