@@ -35,6 +35,7 @@ QColor secondary(const QWidget *widget)
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     PaneStyle::setTextColor(label, secondary(label));
     return label;
 }
@@ -112,6 +113,7 @@ AlertRuleRow::AlertRuleRow(const QUuid &id, QWidget *parent)
     layout->addWidget(m_direction, 0, Qt::AlignVCenter);
 
     m_summary->setObjectName(u"alertSummary"_s);
+    m_summary->setTextFormat(Qt::PlainText); // it names the user's ticker
     QFont font = m_summary->font();
     font.setPixelSize(PaneStyle::bodyPixelSize);
     font.setWeight(QFont::Medium);
@@ -250,6 +252,7 @@ void AlertsPane::buildEditor()
 
     m_summaryLine = new QLabel;
     m_summaryLine->setObjectName(u"alertSummaryLine"_s);
+    m_summaryLine->setTextFormat(Qt::PlainText); // it names the user's ticker
     m_summaryLine->setWordWrap(true);
     FormSection::styleAsCaption(m_summaryLine);
 

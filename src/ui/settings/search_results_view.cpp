@@ -77,6 +77,7 @@ QWidget *progressRow(const QString &text, const QString &objectName, QWidget *pa
     layout->setSpacing(8);
     layout->addWidget(new BusyIndicator(glyphSize, row));
     auto *label = new QLabel(text, row);
+    label->setTextFormat(Qt::PlainText);
     PaneStyle::setTextColor(label, PaneStyle::secondaryTextColor(label->palette()));
     layout->addWidget(label);
     layout->addStretch(1);

@@ -83,6 +83,7 @@ SlotColorPopover::SlotColorPopover(TickersPaneModel &model, QString slotId, QWid
 
     auto *title = new QLabel(SlotColorRules::title(slot->sym), m_content);
     title->setObjectName(u"colourTitle"_s);
+    title->setTextFormat(Qt::PlainText); // the slot's name, as the user or a server wrote it
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
@@ -141,6 +142,7 @@ SlotColorPopover::SlotColorPopover(TickersPaneModel &model, QString slotId, QWid
 
     auto *foot = new QLabel(SlotColorRules::footCaption(*slot), m_content);
     foot->setObjectName(u"colourFoot"_s);
+    foot->setTextFormat(Qt::PlainText);
     FormSection::styleAsCaption(foot);
     foot->setWordWrap(true);
     foot->setMaximumWidth(270);

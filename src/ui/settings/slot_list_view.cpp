@@ -115,6 +115,7 @@ QLabel *caption(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     FormSection::styleAsCaption(label);
     return label;

@@ -143,6 +143,9 @@ SlotRow::SlotRow(TickersPaneModel &model, QString key, QWidget *parent)
     m_colour->setObjectName(u"colourButton"_s);
     m_holdings->setObjectName(u"holdingsButton"_s);
     m_holdingsCaption->setObjectName(u"holdingsCaption"_s);
+    // Names come from the user and from servers: never read as markup.
+    for (QLabel *label : {m_name, static_cast<QLabel *>(m_subtitle), m_holdingsCaption})
+        label->setTextFormat(Qt::PlainText);
 
     QFont nameFont = font();
     nameFont.setPixelSize(PaneStyle::bodyPixelSize);
