@@ -77,7 +77,7 @@ HoldingsPopover::HoldingsPopover(TickersPaneModel &model, QString slotId, QWidge
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setAutoRaise(true);
     column->addWidget(add, 0, Qt::AlignLeft);
-    connect(add, &QToolButton::clicked, this, [this] { m_model.addLot(m_slotId); });
+    connect(add, &QToolButton::clicked, this, &HoldingsPopover::addLot);
 
     column->addWidget(FormSection::separator(m_content));
 
@@ -92,50 +92,47 @@ HoldingsPopover::HoldingsPopover(TickersPaneModel &model, QString slotId, QWidge
     refresh();
 }
 
-HoldingsPopover::LotRow HoldingsPopover::makeLotRow(int index)
+HoldingsPopover::LotRow HoldingsPopover::makeLotRow()
 {
     LotRow lot;
+    lot.lot = m_nextLot++;
     lot.row = new QWidget(m_content);
     auto *layout = new QHBoxLayout(lot.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const QString number = QString::number(index + 1);
 
-    const auto field = [&](const QString &name, const QString &title, TickersPaneModel::LotField which) {
+    const auto field = [&](const QString &title, TickersPaneModel::LotField which) {
         auto *edit = new NumberField(lot.row);
-        edit->setObjectName(name + u'-' + number);
         edit->setAccessibleName(title);
         edit->setPlaceholderText(title);
         edit->setToolTip(title);
         edit->setDecimals(8);
         edit->setFixedWidth(fieldWidth);
         // Text that does not read as a finite number is refused by the field and never stored.
-        connect(edit, &NumberField::valueEdited, this,
-                [this, index, which](double value) { m_model.setLotField(m_slotId, index, which, value); });
+        connect(edit, &NumberField::valueEdited, this, [this, id = lot.lot, which](double value) {
+            if (const std::optional<int> position = positionOf(id))
+                m_model.setLotField(m_slotId, *position, which, value);
+        });
         return edit;
     };
-    lot.qty = field(u"qty"_s, u"Qty"_s, TickersPaneModel::LotField::Qty);
-    lot.price = field(u"price"_s, u"Price"_s, TickersPaneModel::LotField::Price);
+    lot.qty = field(u"Qty"_s, TickersPaneModel::LotField::Qty);
+    lot.price = field(u"Price"_s, TickersPaneModel::LotField::Price);
     auto *at = new QLabel(u"@"_s, lot.row);
     QPalette secondary = at->palette();
     secondary.setColor(QPalette::WindowText, PaneStyle::secondaryTextColor(palette()));
     at->setPalette(secondary);
 
     lot.invalid = new QLabel(u"> 0"_s, lot.row);
-    lot.invalid->setObjectName(u"invalid-"_s + number);
     lot.invalid->setFont(PaneStyle::captionFont());
     QPalette red = lot.invalid->palette();
     red.setColor(QPalette::WindowText, PaneStyle::errorColor());
     lot.invalid->setPalette(red);
 
     lot.remove = new QToolButton(lot.row);
-    lot.remove->setObjectName(u"removeLot-"_s + number);
-    lot.remove->setAccessibleName(u"Remove entry "_s + number);
-    lot.remove->setToolTip(u"Remove entry "_s + number);
     lot.remove->setAutoRaise(true);
     lot.remove->setIcon(SymbolIcon::icon(u"minus.circle.fill"_s, PaneStyle::errorColor(), glyphSize));
     lot.remove->setIconSize(QSize(glyphSize, glyphSize));
-    connect(lot.remove, &QToolButton::clicked, this, [this, index] { m_model.removeLot(m_slotId, index); });
+    connect(lot.remove, &QToolButton::clicked, this, [this, id = lot.lot] { removeLot(id); });
 
     layout->addWidget(lot.qty);
     layout->addWidget(at);
@@ -146,6 +143,48 @@ HoldingsPopover::LotRow HoldingsPopover::makeLotRow(int index)
     m_lots->addWidget(lot.row);
     lot.row->show();
     return lot;
+}
+
+std::optional<int> HoldingsPopover::positionOf(quint64 lot) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).lot == lot)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+void HoldingsPopover::commitTyped(std::optional<quint64> except)
+{
+    // Each commit writes and refreshes, which may take rows away: look the rows up anew.
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const LotRow row = m_rows.at(i);
+        if (row.lot == except)
+            continue;
+        row.qty->commitTyped();
+        if (positionOf(row.lot))
+            row.price->commitTyped();
+    }
+}
+
+void HoldingsPopover::addLot()
+{
+    commitTyped();
+    m_model.addLot(m_slotId); // the refresh appends the new lot's row
+}
+
+void HoldingsPopover::removeLot(quint64 lot)
+{
+    commitTyped(lot); // what was typed into the removed lot goes with it
+    const std::optional<int> position = positionOf(lot);
+    if (!position)
+        return;
+    // Take the row out before the write, whose refresh then finds the rows in step with the
+    // stored lots. Later: the remove button that led here is still inside its click.
+    QWidget *gone = m_rows.takeAt(*position).row;
+    gone->hide();
+    gone->deleteLater();
+    m_model.removeLot(m_slotId, *position);
 }
 
 void HoldingsPopover::refresh()
@@ -159,17 +198,24 @@ void HoldingsPopover::refresh()
     m_title->setText(slot->sym + u" holdings"_s);
     m_direction->setCurrentIndex(slot->isShort ? 1 : 0);
 
+    // Lots removed or added elsewhere cannot be told apart: the rows follow by position there.
     const QList<Lot> lots = slot->lots.value_or(QList<Lot>());
     while (m_rows.size() > lots.size()) {
-        // Later: the remove button that led here may still be inside its click.
         QWidget *gone = m_rows.takeLast().row;
         gone->hide();
         gone->deleteLater();
     }
     while (m_rows.size() < lots.size())
-        m_rows.append(makeLotRow(int(m_rows.size())));
+        m_rows.append(makeLotRow());
     for (qsizetype i = 0; i < lots.size(); ++i) {
         const LotRow &row = m_rows.at(i);
+        const QString number = QString::number(i + 1);
+        row.qty->setObjectName(u"qty-"_s + number);
+        row.price->setObjectName(u"price-"_s + number);
+        row.invalid->setObjectName(u"invalid-"_s + number);
+        row.remove->setObjectName(u"removeLot-"_s + number);
+        row.remove->setAccessibleName(u"Remove entry "_s + number);
+        row.remove->setToolTip(u"Remove entry "_s + number);
         showNumber(row.qty, lots.at(i).qty);
         showNumber(row.price, lots.at(i).price);
         row.invalid->setVisible(!lots.at(i).isValid());

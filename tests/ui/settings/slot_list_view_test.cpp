@@ -257,6 +257,61 @@ TEST_F(SlotListViewTest, TheHoldingsEditorAddsALotAndStoresTypedNumbers)
     EXPECT_EQ(bridgeWrites, 0);
 }
 
+// A lot's fields write to that lot, wherever a remove moves it, and what was typed but not
+// yet committed is taken before a lot is added or removed.
+TEST_F(SlotListViewTest, TheHoldingsEditorKeepsEachFieldOnItsLot)
+{
+    auto btc = hl(u"BTC"_s);
+    btc.lots = QList<Lot>{{1, 100}, {2, 200}, {3, 300}};
+    fennerwhiskWatchlist().setValue({btc});
+    show();
+    row(u"BTC"_s)->holdingsButton()->click();
+    auto *popover = openPopover<HoldingsPopover>();
+    ASSERT_NE(popover, nullptr);
+    const auto storedLots = [&] { return model->storedSlot(btc.id())->lots; };
+    const auto field = [&](const QString &name) { return popover->findChild<NumberField *>(name); };
+    const auto typeWithoutReturn = [&](NumberField *edit, const QString &text) {
+        popover->activateWindow();
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+
+    // A new quantity typed into lot 2, then lot 1 removed, then the field left.
+    NumberField *secondQty = field(u"qty-2"_s);
+    typeWithoutReturn(secondQty, u"7"_s);
+    popover->findChild<QToolButton *>(u"removeLot-1"_s)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storedLots(), (QList<Lot>{{7, 200}, {3, 300}})) << "the typed quantity was taken before the remove";
+    secondQty->clearFocus();
+    EXPECT_EQ(storedLots(), (QList<Lot>{{7, 200}, {3, 300}}));
+    ASSERT_EQ(popover->lotRowCount(), 2);
+    EXPECT_EQ(field(u"qty-1"_s), secondQty) << "the field moved up with its lot";
+    EXPECT_EQ(popover->findChild<QToolButton *>(u"removeLot-2"_s)->accessibleName(), u"Remove entry 2"_s);
+
+    // Typing on into the moved field, then a commit, still reaches that lot.
+    typeWithoutReturn(secondQty, u"8"_s);
+    QTest::keyClick(secondQty, Qt::Key_Return);
+    EXPECT_EQ(storedLots(), (QList<Lot>{{8, 200}, {3, 300}}));
+
+    // What is typed into the lot being removed goes with it.
+    typeWithoutReturn(field(u"price-2"_s), u"999"_s);
+    popover->findChild<QToolButton *>(u"removeLot-2"_s)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storedLots(), (QList<Lot>{{8, 200}}));
+
+    // A price typed without Return, then "Add": the price is stored, and the new lot follows.
+    typeWithoutReturn(field(u"price-1"_s), u"250"_s);
+    popover->findChild<QToolButton *>(u"addLot"_s)->click();
+    EXPECT_EQ(storedLots(), (QList<Lot>{{8, 250}, {0, 0}}));
+    ASSERT_EQ(popover->lotRowCount(), 2);
+    typeWithoutReturn(field(u"qty-2"_s), u"4"_s);
+    QTest::keyClick(field(u"qty-2"_s), Qt::Key_Return);
+    EXPECT_EQ(storedLots(), (QList<Lot>{{8, 250}, {4, 0}}));
+    EXPECT_EQ(bridgeWrites, 0);
+}
+
 TEST_F(SlotListViewTest, OpenEditorsSurviveChangesToOtherSlots)
 {
     fennerwhiskWatchlist().setValue({hl(u"BTC"_s), hl(u"ETH"_s), cpu});

@@ -61,6 +61,12 @@ QString NumberField::format(double value, const QLocale &locale, int decimals)
     return text;
 }
 
+void NumberField::commitTyped()
+{
+    if (isModified())
+        commit();
+}
+
 void NumberField::commit()
 {
     const std::optional<double> parsed = parse(text(), locale());

@@ -28,6 +28,9 @@ public:
     // Shows a value (clamped) and clears the invalid mark; sends nothing.
     void setValue(double value);
     bool isInvalid() const { return m_invalid; }
+    // Takes text the user has typed but not yet committed, as Return would; does nothing when
+    // the text was not edited since it was last taken or shown.
+    void commitTyped();
 
     // A finite number in `text` read in `locale`, else nothing. Surrounding spaces are ignored.
     static std::optional<double> parse(const QString &text, const QLocale &locale);
