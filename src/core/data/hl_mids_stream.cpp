@@ -3,6 +3,7 @@
 #include "core/data/hl_client.h"
 #include "core/platform/log.h"
 
+#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -37,10 +38,9 @@ HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, Options options, QObje
     , m_owner(owner)
     , m_onMids(std::move(onMids))
     , m_options(std::move(options))
+    , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_backoff(m_options.firstDelay, m_options.maxDelay, m_options.delayFactor)
 {
-    m_reconnect.setSingleShot(true);
-    connect(&m_reconnect, &QTimer::timeout, this, &HLMidsStream::connectNow);
     // Nobody left to hand prices to: no reason to keep a connection open.
     if (owner)
         connect(owner, &QObject::destroyed, this, &HLMidsStream::stop);
@@ -55,9 +55,14 @@ void HLMidsStream::start()
 {
     if (m_running)
         return;
+    m_backoff.reset();
+    run();
+}
+
+void HLMidsStream::run()
+{
     m_running = true;
     ++m_generation;
-    m_backoff.reset();
     connectNow();
 }
 
@@ -65,7 +70,8 @@ void HLMidsStream::stop()
 {
     m_running = false;
     ++m_generation;
-    m_reconnect.stop();
+    m_reconnect.cancel();
+    m_connectionStartedAt.reset();
     if (!m_socket)
         return;
     QWebSocket *socket = m_socket;
@@ -79,8 +85,11 @@ void HLMidsStream::stop()
 
 void HLMidsStream::recycle()
 {
+    const bool wasRunning = m_running;
     stop();
-    start();
+    if (!wasRunning)
+        m_backoff.reset();
+    run();
 }
 
 void HLMidsStream::connectNow()
@@ -90,6 +99,7 @@ void HLMidsStream::connectNow()
     dropSocket();
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    m_connectionStartedAt = now();
     socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
     connect(socket, &QWebSocket::connected, this, &HLMidsStream::onConnected);
@@ -150,7 +160,11 @@ void HLMidsStream::onFailure()
     if (!m_running)
         return;
     const auto pause = std::chrono::milliseconds(std::llround(m_backoff.next().count()));
-    m_reconnect.start(pause);
+    m_reconnect.cancel();
+    m_reconnect = m_clock.singleShot(pause, this, [this, generation = m_generation] {
+        if (generation == m_generation)
+            connectNow();
+    });
     Q_EMIT reconnectScheduled(pause);
 }
 
@@ -158,6 +172,7 @@ void HLMidsStream::dropSocket()
 {
     QWebSocket *socket = m_socket;
     m_socket = nullptr;
+    m_connectionStartedAt.reset();
     if (!socket)
         return;
     socket->disconnect(this);
@@ -167,5 +182,5 @@ void HLMidsStream::dropSocket()
 
 QDateTime HLMidsStream::now() const
 {
-    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
+    return m_clock.wallNow();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/data/hl_mids_frame.h"
+#include "core/platform/clock.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -40,17 +40,18 @@ private:
 // main exchange and of the builder exchange "xyz". Each non-empty batch goes to `onMids` through
 // the owner's event queue: on the owner's thread, one at a time and in arrival order, and never
 // after the owner is destroyed.
-// After any error or close it reconnects by itself (see ReconnectBackoff). Frames that are not
-// price batches are dropped and the connection stays.
+// After any error or close it reconnects by itself (see ReconnectBackoff): a refused connection,
+// a failed name lookup and a connection dropped before any batch all lengthen the pause, and
+// only a batch shortens it again. Frames that are not price batches are dropped and the
+// connection stays.
 //
-// The engine starts it once, and recycles it when no batch has arrived for a while.
+// The engine starts it once, and recycles a connection that has stayed silent for a while.
 class HLMidsStream : public QObject
 {
     Q_OBJECT
 public:
     using Mids = HLMidsFrame::Mids;
     using OnMids = std::function<void(const Mids &)>;
-    using Clock = std::function<QDateTime()>;
 
     struct Options
     {
@@ -59,8 +60,9 @@ public:
         ReconnectBackoff::Delay firstDelay = std::chrono::seconds(1);
         ReconnectBackoff::Delay maxDelay = std::chrono::seconds(60);
         double delayFactor = 2.0;
-        // Stamps lastMessageAt() and lastBatchAt(); the current UTC time when empty.
-        Clock clock;
+        // Times the pauses between connections and stamps lastMessageAt(), lastBatchAt() and
+        // connectionStartedAt(); Clock::system() when null.
+        Clock *clock = nullptr;
     };
 
     // Stopped until start(). `onMids` runs on `owner`'s thread, and only while `owner` lives.
@@ -72,7 +74,9 @@ public:
     void start();
     // Drops the connection (close code 1001) and any pending reconnection.
     void stop();
-    // stop() then start(): a fresh connection, for a stream that has gone silent.
+    // Drops the connection and opens a fresh one at once, for a stream that has gone silent (a
+    // stopped stream starts). The pause after failed connections keeps its length: only a batch
+    // shortens it.
     void recycle();
 
     bool isRunning() const { return m_running; }
@@ -81,6 +85,9 @@ public:
     // When the last frame of any kind arrived, and the last batch of prices.
     std::optional<QDateTime> lastMessageAt() const { return m_lastMessageAt; }
     std::optional<QDateTime> lastBatchAt() const { return m_lastBatchAt; }
+    // When the current connection was opened (it may still be connecting); nothing while the
+    // stream waits for its next attempt, or is stopped.
+    std::optional<QDateTime> connectionStartedAt() const { return m_connectionStartedAt; }
 
 Q_SIGNALS:
     // Both subscriptions went out on a new connection.
@@ -89,6 +96,7 @@ Q_SIGNALS:
     void reconnectScheduled(std::chrono::milliseconds delay);
 
 private:
+    void run(); // running, under a new generation, connecting now
     void connectNow();
     void onConnected();
     void onFrame(const QByteArray &frame);
@@ -100,11 +108,13 @@ private:
     QPointer<QObject> m_owner;
     OnMids m_onMids;
     Options m_options;
+    Clock &m_clock;
     ReconnectBackoff m_backoff;
-    QTimer m_reconnect;
+    Clock::Timer m_reconnect;
     QPointer<QWebSocket> m_socket;
     bool m_running = false;
     quint64 m_generation = 0;
     std::optional<QDateTime> m_lastMessageAt;
     std::optional<QDateTime> m_lastBatchAt;
+    std::optional<QDateTime> m_connectionStartedAt;
 };

@@ -78,11 +78,18 @@ size_t qHash(const Suggestion &suggestion, size_t seed)
     return qHashMulti(seed, suggestion.platform, suggestion.handle);
 }
 
-std::optional<Http::Request> countRequest(SocialPlatform platform, const QString &handle)
+bool isConfigured()
 {
     const Endpoints &endpoints = Endpoints::current();
-    if (!endpoints.countServer.isValid() || endpoints.countServer.host().isEmpty() || endpoints.countToken.isEmpty())
+    return endpoints.countServer.isValid() && !endpoints.countServer.host().isEmpty() &&
+        !endpoints.countToken.isEmpty();
+}
+
+std::optional<Http::Request> countRequest(SocialPlatform platform, const QString &handle)
+{
+    if (!isConfigured())
         return std::nullopt;
+    const Endpoints &endpoints = Endpoints::current();
     Http::Request request;
     request.url =
         UrlQuery::address(endpoints.countServer, u"/v1/count"_s,

@@ -56,6 +56,10 @@ struct FetchResult
     friend bool operator==(const FetchResult &, const FetchResult &) = default;
 };
 
+// Whether a count server and its token are configured: without them social counters are off,
+// and no social slot fetches anything.
+bool isConfigured();
+
 // GET /v1/count?platform=…&id=… on the configured count server, with the token header
 // "X-FW-Token" and nothing else. Nothing when no server or token is configured.
 std::optional<Http::Request> countRequest(SocialPlatform platform, const QString &handle);

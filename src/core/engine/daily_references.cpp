@@ -146,22 +146,29 @@ QCoro::Task<void> MarketDataSource::seedHLPrevDayFallback()
 QCoro::Task<void> MarketDataSource::reanchorDailyOpen()
 {
     const QPointer<MarketDataSource> self(this);
-    m_anchorDay = m_clock.startOfLocalDay(now());
-    const qint64 atMs = m_anchorDay->toMSecsSinceEpoch();
+    const QDateTime day = m_clock.startOfLocalDay(now());
+    m_anchorDay = day;
 
     std::vector<QCoro::Task<int>> children;
     children.reserve(std::size_t(m_watchlist.size()));
     for (const WatchEntry &entry : std::as_const(m_watchlist))
-        children.push_back(reanchorEntry(entry, atMs));
+        children.push_back(reanchorEntry(entry, day));
     int stored = 0;
     for (std::size_t i = 0; i < children.size(); ++i)
         stored += co_await children[i];
     if (!self)
         co_return;
 
-    if (stored > 0)
-        m_anchorSucceededDay = m_anchorDay;
+    // Success counts for the day this re-anchor stored prices for; when the day has moved on
+    // meanwhile, the new day's own re-anchor (or the healing) still has to succeed.
+    if (stored > 0 && isAnchorDay(day))
+        m_anchorSucceededDay = day;
     rebuild();
+}
+
+bool MarketDataSource::isAnchorDay(const QDateTime &day) const
+{
+    return m_anchorDay == day && m_clock.startOfLocalDay(now()) == day;
 }
 
 bool MarketDataSource::anchoredToday(const QString &sym) const
@@ -170,9 +177,10 @@ bool MarketDataSource::anchoredToday(const QString &sym) const
     return anchored != m_anchoredOn.cend() && *anchored == m_clock.startOfLocalDay(now());
 }
 
-QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, qint64 atMs)
+QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, QDateTime day)
 {
     const QPointer<MarketDataSource> self(this);
+    const qint64 atMs = day.toMSecsSinceEpoch();
     std::optional<double> price;
     if (isExchangeEntry(entry))
         price = co_await HLClient::priceAt(*entry.hl, entry.dex, atMs);
@@ -180,7 +188,11 @@ QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, qint64 atMs)
         price = co_await YahooClient::priceAt(*entry.yahoo, atMs);
     if (!self || !price || !EngineValues::isUsablePrice(*price))
         co_return 0;
+    // A reply that comes after the next local midnight is the previous day's price: stored, it
+    // would stand as today's reference, and nothing would mend it.
+    if (!isAnchorDay(day))
+        co_return 0;
     m_prevClose.insert(entry.sym, *price);
-    m_anchoredOn.insert(entry.sym, QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC));
+    m_anchoredOn.insert(entry.sym, day);
     co_return 1;
 }

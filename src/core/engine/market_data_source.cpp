@@ -1,6 +1,7 @@
 #include "core/engine/market_data_source.h"
 
 #include "core/data/hl_mids_stream.h"
+#include "core/data/social_client.h"
 #include "core/engine/alert_engine.h"
 #include "core/engine/engine_format.h"
 #include "core/engine/engine_lists.h"
@@ -141,11 +142,9 @@ void MarketDataSource::start()
     if (m_stream)
         m_stream->deleteLater();
     HLMidsStream::Options streamOptions;
-    streamOptions.clock = [clock = &m_clock] { return clock->wallNow(); };
+    streamOptions.clock = &m_clock;
     m_stream = new HLMidsStream(
         this, [this](const HLMidsStream::Mids &mids) { applyMids(mids); }, std::move(streamOptions), this);
-    // A full minute of grace before the tick may call the stream silent.
-    m_lastMidsAt = now();
     m_stream->start();
 
     m_yahooCursor = 0;
@@ -278,8 +277,11 @@ std::optional<double> MarketDataSource::prevClose(const QString &sym) const
 
 bool MarketDataSource::expectsLiveData() const
 {
-    const bool networkSlot = std::any_of(m_watchlist.cbegin(), m_watchlist.cend(),
-                                         [](const WatchEntry &entry) { return entry.kind != SlotKind::System; });
+    const bool countsOn = SocialClient::isConfigured();
+    // System readings are local; social counters come only from a configured count server.
+    const bool networkSlot = std::any_of(m_watchlist.cbegin(), m_watchlist.cend(), [&](const WatchEntry &entry) {
+        return entry.kind != SlotKind::System && (entry.kind != SlotKind::Social || countsOn);
+    });
     return networkSlot || !EngineLists::activeFeeds().isEmpty() || !EngineLists::activeLaneBFeeds().isEmpty();
 }
 
@@ -301,8 +303,11 @@ void MarketDataSource::tick()
         return;
 
     const QDateTime current = now();
-    if (m_lastMidsAt.msecsTo(current) > std::chrono::milliseconds(socketSilenceLimit).count() && m_stream) {
-        m_lastMidsAt = current;
+    // Only a connection can fall silent: between failed attempts the stream waits out its own
+    // pause, which a recycle would cut short. A connection gets the whole limit to bring prices.
+    const std::optional<QDateTime> connectedAt = m_stream ? m_stream->connectionStartedAt() : std::nullopt;
+    if (connectedAt &&
+        std::max(m_lastMidsAt, *connectedAt).msecsTo(current) > std::chrono::milliseconds(socketSilenceLimit).count()) {
         qCCritical(Log::data()) << "HL mids silent >60s — recycling WebSocket";
         m_stream->recycle();
     }
@@ -319,8 +324,8 @@ void MarketDataSource::tick()
 
 void MarketDataSource::startReanchor()
 {
-    // A re-anchor still running from the previous day runs on; its prices are for the old
-    // midnight but the new one is started now and stores after it.
+    // A re-anchor still running from the previous day runs on, but stores nothing more: its
+    // prices are for the old midnight.
     reanchorDailyOpen();
 }
 

@@ -96,8 +96,9 @@ public:
     const QStringList &hlCoreMarkets() const { return m_hlCoreMarkets; }
     const QStringList &hlBuilderMarkets() const { return m_hlBuilderMarkets; }
 
-    // Whether anything configured is fed from the network (a market, weather or social slot, or
-    // a news channel). With only system slots, the absence of network data means nothing.
+    // Whether anything configured is fed from the network (a market or weather slot, a social
+    // slot while a count server is configured, or a news channel). Otherwise the absence of
+    // network data means nothing.
     bool expectsLiveData() const;
 
     // One pass of each loop, as the loops run them.
@@ -153,6 +154,9 @@ private:
     void startReanchor();
     bool storePrice(const QString &sym, double price);
     bool anchoredToday(const QString &sym) const;
+    // Whether a re-anchor for the local day starting at `day` may still store: that day is
+    // today and the anchor day (no later re-anchor has taken over).
+    bool isAnchorDay(const QDateTime &day) const;
 
     QCoro::Task<void> yahooLoop(LoopToken token);
     QCoro::Task<void> rssLoop(LoopToken token);
@@ -163,7 +167,7 @@ private:
     QCoro::Task<void> socialLoop(LoopToken token);
     QCoro::Task<void> systemLoop(LoopToken token);
     QCoro::Task<void> backfillEntry(WatchEntry entry, QString timeframe);
-    QCoro::Task<int> reanchorEntry(WatchEntry entry, qint64 atMs);
+    QCoro::Task<int> reanchorEntry(WatchEntry entry, QDateTime day);
     QCoro::Task<void> refreshWeatherPlace(QString key, double lat, double lon);
     QCoro::Task<bool> refreshSocialEntry(WatchEntry entry);
 

@@ -123,9 +123,9 @@ QCoro::Task<void> MarketDataSource::refHealPass()
     const bool rolled = m_anchorDay && m_anchorSucceededDay != m_anchorDay && hasTicker;
     if (missing > 0)
         qCCritical(Log::data()).noquote()
-            << u"daily-%% reference missing for %1 symbol(s) — re-fetching anchor"_s.arg(missing);
+            << u"daily-% reference missing for %1 symbol(s) — re-fetching anchor"_s.arg(missing);
     else if (rolled)
-        qCCritical(Log::data()) << "daily-%% anchor day rolled without a successful re-anchor — retrying";
+        qCCritical(Log::data()) << "daily-% anchor day rolled without a successful re-anchor — retrying";
     else
         co_return;
 

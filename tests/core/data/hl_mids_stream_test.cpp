@@ -1,5 +1,6 @@
 #include "core/data/hl_mids_stream.h"
 
+#include "fake_clock.h"
 #include "fake_websocket_server.h"
 #include "qt_printers.h"
 
@@ -34,6 +35,26 @@ HLMidsStream::Options fastOptions(const QUrl &url)
 }
 
 // An owner that collects what the stream hands it.
+// The real time, and real timers, with a hook that runs at the next reading of the time.
+class HookedClock final : public Clock
+{
+public:
+    mutable std::function<void()> onNextReading;
+
+    QDateTime wallNow() const override
+    {
+        if (auto hook = std::exchange(onNextReading, {}))
+            hook();
+        return QDateTime::currentDateTimeUtc();
+    }
+    std::chrono::milliseconds monotonicNow() const override { return Clock::system().monotonicNow(); }
+    QTimeZone timeZone() const override { return QTimeZone::utc(); }
+    Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
+    {
+        return realTimer(delay, context, std::move(callback));
+    }
+};
+
 struct Receiver
 {
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
@@ -108,24 +129,30 @@ TEST(HLMidsStream, StampsMessagesAndBatchesWithItsClock)
 {
     FakeWebSocketServer server;
     Receiver receiver;
-    QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    FakeClock clock(start);
     HLMidsStream::Options options = fastOptions(server.url());
-    options.clock = [&] { return now; };
+    options.clock = &clock;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
     stream.start();
+    EXPECT_EQ(stream.connectionStartedAt(), start);
     ASSERT_TRUE(server.waitForMessages(2));
     EXPECT_EQ(stream.lastMessageAt(), std::nullopt);
 
+    clock.advance(2s);
     server.sendText(uR"({"channel":"subscriptionResponse"})"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.lastMessageAt().has_value(); }, 5000));
-    EXPECT_EQ(stream.lastMessageAt(), now);
+    EXPECT_EQ(stream.lastMessageAt(), start.addSecs(2));
     EXPECT_EQ(stream.lastBatchAt(), std::nullopt);
 
-    now = now.addSecs(5);
+    clock.advance(5s);
     server.sendText(batchFrame(u"BTC"_s, u"1"_s));
     ASSERT_TRUE(receiver.waitForBatches(1));
-    EXPECT_EQ(stream.lastMessageAt(), now);
-    EXPECT_EQ(stream.lastBatchAt(), now);
+    EXPECT_EQ(stream.lastMessageAt(), start.addSecs(7));
+    EXPECT_EQ(stream.lastBatchAt(), start.addSecs(7));
+    EXPECT_EQ(stream.connectionStartedAt(), start) << "the connection that is open";
+    stream.stop();
+    EXPECT_EQ(stream.connectionStartedAt(), std::nullopt);
 }
 
 TEST(HLMidsStream, ReconnectsQuicklyAfterAConnectionThatBroughtPrices)
@@ -208,6 +235,100 @@ TEST(HLMidsStream, RetriesWhenNobodyListens)
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000));
     EXPECT_EQ(scheduled[2][0].value<std::chrono::milliseconds>(), 40ms);
     EXPECT_TRUE(stream.isRunning());
+}
+
+namespace {
+
+// An address where nothing listens: a port that was free a moment ago.
+QUrl closedPortURL()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    return QUrl(u"ws://127.0.0.1:"_s + QString::number(probe.serverPort()) + u"/ws"_s);
+}
+
+// The pauses the stream takes, on its clock, while every attempt fails: each failure is awaited
+// (it comes from the network), then the clock moves on by the pause it asked for.
+QList<std::chrono::milliseconds> pausesWhileFailing(HLMidsStream &stream, FakeClock &clock, qsizetype count)
+{
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    stream.start();
+    QList<std::chrono::milliseconds> pauses;
+    while (pauses.size() < count) {
+        if (!QTest::qWaitFor([&] { return scheduled.size() > pauses.size(); }, 20'000))
+            break;
+        pauses.append(scheduled.at(pauses.size()).at(0).value<std::chrono::milliseconds>());
+        EXPECT_EQ(stream.connectionStartedAt(), std::nullopt) << "no connection while pausing";
+        clock.advance(pauses.last());
+    }
+    return pauses;
+}
+
+struct UnreachableCase
+{
+    const char *name;
+    std::function<QUrl()> url;
+    QList<std::chrono::milliseconds> pauses;
+};
+
+void PrintTo(const UnreachableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+class Unreachable : public testing::TestWithParam<UnreachableCase>
+{ };
+
+// Started without a network, the stream doubles its pause up to a minute and keeps it there;
+// a refused connection and a failed name lookup count as failures like any other.
+TEST_P(Unreachable, BacksOffToAMinuteOnItsClock)
+{
+    FakeClock clock;
+    Receiver receiver;
+    HLMidsStream::Options options; // the program's pauses: 1 s, doubling, 60 s at most
+    options.url = GetParam().url();
+    options.clock = &clock;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    EXPECT_EQ(pausesWhileFailing(stream, clock, GetParam().pauses.size()), GetParam().pauses);
+    EXPECT_TRUE(stream.isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Unreachable,
+    testing::Values(UnreachableCase{"ClosedPort", closedPortURL, {1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s, 60s}},
+                    // A lookup may be slow where no name server answers: a few attempts show the growth.
+                    UnreachableCase{
+                        "UnknownHost", [] { return QUrl(u"ws://nonexistent.invalid/ws"_s); }, {1s, 2s, 4s}}),
+    [](const testing::TestParamInfo<UnreachableCase> &param) { return std::string(param.param.name); });
+
+// A recycle connects at once, but the pauses after failed attempts go on growing: only prices
+// shorten them.
+TEST(HLMidsStream, RecycleKeepsThePauseOfFailedAttempts)
+{
+    FakeClock clock;
+    Receiver receiver;
+    HLMidsStream::Options options;
+    options.url = closedPortURL();
+    options.clock = &clock;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    ASSERT_EQ(pausesWhileFailing(stream, clock, 3), (QList<std::chrono::milliseconds>{1s, 2s, 4s}));
+
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    ASSERT_TRUE(scheduled.wait(20'000));
+    stream.recycle();
+    EXPECT_TRUE(stream.connectionStartedAt().has_value()) << "a recycle connects at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() == 2; }, 20'000));
+    EXPECT_EQ(scheduled.at(0).at(0).value<std::chrono::milliseconds>(), 8s);
+    EXPECT_EQ(scheduled.at(1).at(0).value<std::chrono::milliseconds>(), 16s);
+
+    // A stopped stream starts afresh.
+    stream.stop();
+    scheduled.clear();
+    stream.recycle();
+    ASSERT_TRUE(scheduled.wait(20'000));
+    EXPECT_EQ(scheduled.at(0).at(0).value<std::chrono::milliseconds>(), 1s);
 }
 
 TEST(HLMidsStream, OversizedMessageEndsTheConnectionNotTheStream)
@@ -327,16 +448,15 @@ TEST(HLMidsStream, ABatchReadAsTheOwnerGoesIsDropped)
     FakeWebSocketServer server;
     Receiver receiver;
     QPointer<QObject> owner = receiver.owner.get();
-    HLMidsStream::Options options = fastOptions(server.url());
     // The clock is read as each frame arrives: the owner goes between reading and delivery.
-    options.clock = [&] {
-        receiver.owner.reset();
-        return QDateTime::currentDateTimeUtc();
-    };
+    HookedClock clock;
+    HLMidsStream::Options options = fastOptions(server.url());
+    options.clock = &clock;
     HLMidsStream stream(owner, receiver.callback(), options);
     stream.start();
     ASSERT_TRUE(server.waitForMessages(2));
 
+    clock.onNextReading = [&] { receiver.owner.reset(); };
     server.sendText(batchFrame(u"BTC"_s, u"1"_s));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.lastBatchAt().has_value(); }, 5000));

@@ -2,10 +2,12 @@
 
 #include "core/data/http.h"
 #include "core/engine/alert_engine.h"
+#include "core/engine/marketd_presence.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 
 #include "fake_clock.h"
+#include "log_capture.h"
 #include "qt_printers.h"
 #include "scripted_market.h"
 #include "task_result.h"
@@ -257,6 +259,90 @@ TEST_F(MarketDataSourceTest, FirstTickAfterMidnightReanchorsOnce)
     EXPECT_EQ(market.exchangeRequests(u"candleSnapshot"_s, u"1m"_s), reanchors) << "a second re-anchor the same day";
 }
 
+// A re-anchor started before local midnight whose replies come after it brings the price at
+// the previous midnight: it must not become the new day's reference, nor count as its success.
+class LateReanchorTest : public MarketDataSourceTest
+{
+protected:
+    // The exchange answers one-minute candles around the first midnight late (in real time), and
+    // those around the next one at once, or not at all while `newDayFails`.
+    void scriptMidnights(qint64 firstMidnightMs)
+    {
+        market.exchange.serve("/info", [this, firstMidnightMs](const FakeHttpServer::Recorded &request) {
+            const QJsonObject req = request.json().object().value(u"req").toObject();
+            if (req.value(u"interval").toString() != u"1m")
+                return ScriptedExchange::info(request, market.coins);
+            const qint64 midnight = qint64(req.value(u"startTime").toDouble()) + 5'400'000;
+            if (midnight == firstMidnightMs)
+                return ScriptedExchange::info(request, market.coins).delayedBy(300ms);
+            if (newDayFails)
+                return FakeHttpServer::Reply::text("<html>502 Bad Gateway</html>", "text/html", 502);
+            QHash<QString, ScriptedExchange::Coin> newDay = market.coins;
+            newDay[u"BTC"_s].midnight = 60'500;
+            return ScriptedExchange::info(request, newDay);
+        });
+    }
+
+    // Starts at 23:59:50 and settles; then a re-anchor starts at 23:59:55 and the clock passes
+    // midnight while its replies are on their way. Returns the first day.
+    QDateTime reanchorAcrossMidnight(QCoro::Task<void> &late)
+    {
+        setWatchlist({exchangeTicker(u"BTC"_s)});
+        clock.advance(14h + 29min + 50s);
+        makeEngine();
+        startAndSettle();
+        const QDateTime firstDay = *engine->anchorDay();
+        EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'000);
+        scriptMidnights(firstDay.toMSecsSinceEpoch());
+        clock.advance(5s);
+        late = engine->reanchorDailyOpen();
+        clock.advance(10s);
+        return firstDay;
+    }
+
+    bool newDayFails = false;
+};
+
+TEST_F(LateReanchorTest, PreviousDaysPriceArrivingAfterMidnightIsDropped)
+{
+    QCoro::Task<void> late;
+    const QDateTime firstDay = reanchorAcrossMidnight(late);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->anchorSucceededDay() == firstDay.addDays(1); }, 5'000));
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'500);
+    finished(std::move(late));
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'500) << "yesterday's price became today's reference";
+    EXPECT_EQ(engine->anchorSucceededDay(), firstDay.addDays(1));
+}
+
+TEST_F(LateReanchorTest, LateRepliesDoNotCountAsTheNewDaysSuccess)
+{
+    newDayFails = true;
+    QCoro::Task<void> late;
+    const QDateTime firstDay = reanchorAcrossMidnight(late);
+    finished(std::move(late));
+    EXPECT_EQ(engine->anchorDay(), firstDay.addDays(1));
+    EXPECT_EQ(engine->anchorSucceededDay(), firstDay) << "the healing would never retry the new day";
+
+    // The healing sees the failed day and says so, naming the daily change with one percent sign.
+    newDayFails = false;
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    finished(engine->refHealPass());
+    EXPECT_EQ(log.lines(), QStringList{u"daily-% anchor day rolled without a successful re-anchor — retrying"_s});
+    EXPECT_EQ(engine->anchorSucceededDay(), firstDay.addDays(1));
+    EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'500);
+}
+
+TEST_F(MarketDataSourceTest, HealingLogsAMissingReference)
+{
+    market.exchangeBroken = true;
+    setWatchlist({exchangeTicker(u"BTC"_s), exchangeTicker(u"ETH"_s)});
+    makeEngine();
+    engine->reloadWatchlist();
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    finished(engine->refHealPass());
+    EXPECT_EQ(log.lines(), QStringList{u"daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
+}
+
 TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
 {
     setWatchlist({exchangeTicker(u"BTC"_s)});
@@ -432,6 +518,36 @@ TEST_F(MarketDataSourceTest, OfflineStartShowsLoadingAndKeepsRetrying)
     EXPECT_TRUE(engine->news().loading);
 }
 
+// Started without a network, the stream's attempts thin out to one a minute and stay so, 37
+// minutes on as after one: the tick recycles only a connection that stays silent, never a
+// stream waiting out its pause after failed attempts.
+TEST_F(MarketDataSourceTest, OfflineStreamBacksOffToAMinuteAndStaysThere)
+{
+    Endpoints::current().exchange = ScriptedMarket::closedPort();
+    Endpoints::current().quoteService = ScriptedMarket::closedPort();
+    Endpoints::current().exchangeStream = QUrl(u"ws://127.0.0.1:9/ws"_s);
+    setFeeds({{u"A"_s, u"http://127.0.0.1:9/a.xml"_s, false}});
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    engine->start();
+    QSignalSpy scheduled(engine->stream(), &HLMidsStream::reconnectScheduled);
+
+    // Each failure comes from the network; the clock then moves on by the pause it asked for.
+    QList<std::chrono::milliseconds> pauses;
+    std::chrono::milliseconds elapsed{0};
+    while (elapsed < 37min) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() > pauses.size(); }, 10'000))
+            << "no failed attempt " << elapsed.count() << " ms after the start";
+        pauses.append(scheduled.at(pauses.size()).at(0).value<std::chrono::milliseconds>());
+        clock.advance(pauses.last());
+        elapsed += pauses.last();
+    }
+    QList<std::chrono::milliseconds> expected{1s, 2s, 4s, 8s, 16s, 32s};
+    while (expected.size() < pauses.size())
+        expected.append(60s);
+    EXPECT_EQ(pauses, expected) << "a recycle cut the pause short";
+}
+
 TEST_F(MarketDataSourceTest, SocialValueGoesStaleAfterFortyFiveMinutes)
 {
     FakeHttpServer counts;
@@ -529,6 +645,31 @@ TEST_F(MarketDataSourceTest, OnlySystemSlotsExpectNoLiveData)
     setWatchlist({WatchEntry::systemSlot(SystemMetric::CpuRam), exchangeTicker(u"BTC"_s)});
     engine->reloadWatchlist();
     EXPECT_TRUE(engine->expectsLiveData());
+}
+
+// Social slots bring data only from a count server: without one configured, a watchlist of
+// social slots and no news expects nothing, and the watchdog shows no banner over it.
+TEST_F(MarketDataSourceTest, SocialSlotsExpectLiveDataOnlyWithACountServer)
+{
+    setFeeds({});
+    setWatchlist({WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, u"GH"_s}),
+                  WatchEntry::systemSlot(SystemMetric::CpuRam)});
+    makeEngine();
+    engine->reloadWatchlist();
+    ASSERT_TRUE(Endpoints::current().countServer.isEmpty());
+    EXPECT_FALSE(engine->expectsLiveData());
+
+    MarketdPresence presence(
+        clock, [&] { return engine->lastDataAt(); }, [&] { return engine->expectsLiveData(); });
+    presence.start();
+    clock.advance(2h);
+    EXPECT_TRUE(presence.running()) << "no market data banner over social slots that fetch nothing";
+
+    Endpoints::current().countServer = QUrl(u"http://127.0.0.1:9"_s);
+    Endpoints::current().countToken = QByteArray(48, 'a');
+    EXPECT_TRUE(engine->expectsLiveData());
+    clock.advance(MarketdPresence::checkInterval);
+    EXPECT_FALSE(presence.running());
 }
 
 TEST_F(MarketDataSourceTest, MarketListsArePublishedAndAFailedListEmpties)
