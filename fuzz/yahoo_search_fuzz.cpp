@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QUrlQuery>
+#include <QUrl>
 
 #include <cstdint>
 #include <cstdio>
@@ -40,21 +40,33 @@ void checkReply(const QByteArray &bytes)
     }
 }
 
+// Outside the unreserved set (and ","), every byte goes out percent-encoded.
+bool sentAsData(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == ',' || c == '%';
+}
+
 void checkQuery(const QByteArray &bytes)
 {
     const QString typed = QString::fromUtf8(bytes);
     const auto request = YahooSearch::searchRequest(typed);
     if (!request)
         return;
-    const auto items = QUrlQuery(request->url).queryItems(QUrl::FullyDecoded);
-    if (items.size() != 3 || items[0].first != u"q"_s || items[1] != std::pair(u"quotesCount"_s, u"12"_s) ||
-        items[2] != std::pair(u"newsCount"_s, u"0"_s))
+    // The query as it goes out. It is compared byte for byte: decoding it as text would turn
+    // noncharacters the user typed (U+7FFFF, say) into U+FFFD, which is not what was sent.
+    const QList<QByteArray> items = request->url.query(QUrl::FullyEncoded).toUtf8().split('&');
+    if (items.size() != 3 || !items[0].startsWith("q=") || items[1] != "quotesCount=12" || items[2] != "newsCount=0")
         fail("the query text broke the request's items");
-    const QString &q = items[0].second;
-    if (q.isEmpty() || !typed.contains(q))
+    const QByteArray encoded = items[0].mid(2);
+    for (const char c : encoded)
+        if (!sentAsData(c))
+            fail("a character of the query went out unencoded");
+    const QByteArray q = QByteArray::fromPercentEncoding(encoded);
+    if (q.isEmpty() || !typed.toUtf8().contains(q))
         fail("the query did not arrive as typed");
-    for (const QChar end : {q.front(), q.back()})
-        if (end == u' ' || end == u'\t')
+    for (const char end : {q.front(), q.back()})
+        if (end == ' ' || end == '\t')
             fail("the query was not trimmed");
 }
 
