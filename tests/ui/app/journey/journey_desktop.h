@@ -3,8 +3,6 @@
 #include <QString>
 
 class PrivateSessionBus;
-class ScaledClock;
-class XvfbServer;
 
 // The desktop a journey runs on, made by the journey main before the application object: a
 // virtual X server, a session bus of its own, a private home with empty XDG folders, and the
@@ -14,11 +12,8 @@ namespace JourneyDesktop {
 // How much faster than the wall the program's clock runs: a 30-second loop passes in 3 s.
 inline constexpr double clockFactor = 10;
 
-XvfbServer &xvfb();
 PrivateSessionBus &bus();
-ScaledClock &clock();
-// The private home; the settings file lives below it.
-QString home();
+// The settings file in the private home.
 QString settingsFile();
 // The folder that holds the screenshot of a journey that failed: the test log's folder.
 QString screenshotFolder();

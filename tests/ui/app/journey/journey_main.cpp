@@ -65,24 +65,9 @@ void settleNetwork()
 
 namespace JourneyDesktop {
 
-XvfbServer &xvfb()
-{
-    return desktop->xvfb;
-}
-
 PrivateSessionBus &bus()
 {
     return desktop->bus;
-}
-
-ScaledClock &clock()
-{
-    return desktop->clock;
-}
-
-QString home()
-{
-    return desktop->home.path();
 }
 
 QString settingsFile()

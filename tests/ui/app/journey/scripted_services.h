@@ -33,7 +33,6 @@ public:
     void setLast(const QString &market, double price);
 
     void setFault(Fault fault);
-    Fault fault() const { return m_fault; }
 
     QString feedURL(const QString &name) const;
     // The headlines each feed serves, newest first.
