@@ -22,7 +22,8 @@ namespace {
 
 std::optional<Http::Response> fetched(const QUrl &url, std::chrono::milliseconds idle = FeedPageFetch::timeout)
 {
-    const auto result = resultOf(FeedPageFetch::fetch(url, idle));
+    // The wait outlasts the fetch's own timeout, so a slow machine can't cut a fetch short.
+    const auto result = resultOf(FeedPageFetch::fetch(url, idle), idle + std::chrono::seconds(10));
     EXPECT_TRUE(result.has_value()) << "the fetch did not finish";
     return result.value_or(std::nullopt);
 }
