@@ -248,9 +248,10 @@ std::optional<QString> FeedDiscovery::pageTitle(QStringView html)
     return title;
 }
 
-QString FeedDiscovery::nameFromHost(const QUrl &url)
+namespace {
+
+QString nameFromHostText(QString host)
 {
-    QString host = url.host();
     if (host.isEmpty())
         host = u"News"_s;
     if (host.startsWith("www."_L1, Qt::CaseInsensitive))
@@ -263,9 +264,37 @@ QString FeedDiscovery::nameFromHost(const QUrl &url)
     return name.first(firstLength).toUpper() + QStringView(name).sliced(firstLength);
 }
 
-QString FeedDiscovery::siteName(const std::optional<QString> &title, const QUrl &url)
+// The host of an address as typed, letters as they were: after any "scheme://", before the
+// path, without user info or port.
+QString typedHost(QStringView typed)
 {
-    const QString hostName = nameFromHost(url);
+    typed = typed.trimmed();
+    if (const qsizetype scheme = typed.indexOf(u"://"); scheme >= 0)
+        typed = typed.sliced(scheme + 3);
+    for (const QChar end : {u'/', u'?', u'#'})
+        if (const qsizetype at = typed.indexOf(end); at >= 0)
+            typed = typed.first(at);
+    if (const qsizetype at = typed.lastIndexOf(u'@'); at >= 0)
+        typed = typed.sliced(at + 1);
+    if (const qsizetype colon = typed.lastIndexOf(u':'); colon >= 0 && !typed.startsWith(u'['))
+        typed = typed.first(colon);
+    return typed.toString();
+}
+
+} // namespace
+
+QString FeedDiscovery::nameFromHost(const QUrl &url, QStringView typed)
+{
+    const QString name = nameFromHostText(url.host());
+    if (typed.isEmpty())
+        return name;
+    const QString typedName = nameFromHostText(typedHost(typed));
+    return typedName.compare(name, Qt::CaseInsensitive) == 0 ? typedName : name;
+}
+
+QString FeedDiscovery::siteName(const std::optional<QString> &title, const QUrl &url, QStringView typed)
+{
+    const QString hostName = nameFromHost(url, typed);
     if (!title || title->isEmpty())
         return hostName;
 

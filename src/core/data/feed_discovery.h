@@ -32,12 +32,14 @@ QList<QUrl> feedURLs(QStringView html, const QUrl &base);
 std::optional<QString> pageTitle(QStringView html);
 
 // A short display name for a channel: the piece of the page title that names the site, else
-// the name from the host.
-QString siteName(const std::optional<QString> &title, const QUrl &url);
+// the name from the host (spelled as in `typed`, see below).
+QString siteName(const std::optional<QString> &title, const QUrl &url, QStringView typed = {});
 
 // The first label of the host after a leading "www.", with its first letter upper-cased
-// ("https://www.reuters.com" gives "Reuters"); "News" without a host.
-QString nameFromHost(const QUrl &url);
+// ("https://www.reuters.com" gives "Reuters"); "News" without a host. A URL's host is always
+// lower case, so when `typed`, the address as the user wrote it, names the same label, its
+// spelling is kept: "TheGuardian.com" gives "TheGuardian".
+QString nameFromHost(const QUrl &url, QStringView typed = {});
 
 // Exposed for tests: the "<link" tags of a document in order, the attributes of one tag
 // (names lower-cased, values entity-decoded, the last of a name winning), and the few

@@ -9,12 +9,13 @@ QByteArray userAgent()
     return QByteArrayLiteral("Fennerwhisk/1.0 (+") + productPage + ')';
 }
 
-Http::Request request(const QUrl &url, std::chrono::milliseconds idle)
+Http::Request request(const QUrl &url, std::chrono::milliseconds limit)
 {
     Http::Request result;
     result.url = url;
     result.userAgent = userAgent();
-    result.timeout = idle;
+    result.timeout = limit;
+    result.deadline = limit;
     result.maxBodyBytes = pageBytes;
     // The helper stops reading at the cap and drops the connection, so an endless page costs
     // no more than this much memory.
@@ -22,9 +23,9 @@ Http::Request request(const QUrl &url, std::chrono::milliseconds idle)
     return result;
 }
 
-QCoro::Task<std::optional<Http::Response>> fetch(QUrl url, std::chrono::milliseconds idle)
+QCoro::Task<std::optional<Http::Response>> fetch(QUrl url, std::chrono::milliseconds limit)
 {
-    return Http::fetch(request(url, idle));
+    return Http::fetch(request(url, limit));
 }
 
 } // namespace FeedPageFetch

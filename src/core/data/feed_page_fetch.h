@@ -25,13 +25,14 @@ inline constexpr char productPage[] = "https://fennerwhisk.app";
 // "Fennerwhisk/1.0 (+<product page>)".
 QByteArray userAgent();
 
-// The request for `url`: GET, our User-Agent, `idle` as the timeout, the body cut after
-// pageBytes. Redirects are followed, never from https to http (the shared helper's rule).
-Http::Request request(const QUrl &url, std::chrono::milliseconds idle = timeout);
+// The request for `url`: GET, our User-Agent, `limit` as both the idle timeout and the deadline
+// of the whole fetch, the body cut after pageBytes. Redirects are followed, never from https to
+// http (the shared helper's rule).
+Http::Request request(const QUrl &url, std::chrono::milliseconds limit = timeout);
 
 // The reply with at most pageBytes of its body and the address it finally came from, whatever
-// its status; nothing when no reply arrived (no connection, the timeout, a refused
+// its status; nothing when no reply arrived within `limit` (no connection, the time limit, a refused
 // certificate, a redirect to a less safe address …).
-QCoro::Task<std::optional<Http::Response>> fetch(QUrl url, std::chrono::milliseconds idle = timeout);
+QCoro::Task<std::optional<Http::Response>> fetch(QUrl url, std::chrono::milliseconds limit = timeout);
 
 } // namespace FeedPageFetch

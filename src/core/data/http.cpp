@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -158,6 +159,12 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
         if (drainReachedCap(*raw, collected, request))
             QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     });
+    if (request.deadline) {
+        auto *const deadline = new QTimer(raw);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
+        deadline->start(*request.deadline);
+    }
 
     co_await raw; // until finished
 

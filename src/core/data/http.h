@@ -26,6 +26,9 @@ struct Request
     QByteArray body;
     // Idle time after which the request is abandoned (no byte sent or received for this long).
     std::chrono::milliseconds timeout{10'000};
+    // When set, the request is abandoned this long after it was sent, however busy the
+    // connection: a server that trickles a byte now and then never trips the idle timeout.
+    std::optional<std::chrono::milliseconds> deadline;
     // Bodies are capped while they are read, so a hostile server cannot exhaust memory.
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     // Over the cap: TruncateBody keeps the first maxBodyBytes and counts as a reply;

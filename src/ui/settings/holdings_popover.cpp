@@ -52,6 +52,8 @@ HoldingsPopover::HoldingsPopover(TickersPaneModel &model, QString slotId, QWidge
     m_content->setFixedWidth(contentWidth);
 
     m_title->setObjectName(u"holdingsTitle"_s);
+    // The symbol is the user's text: never read as markup.
+    m_title->setTextFormat(Qt::PlainText);
     QFont headline = m_title->font();
     headline.setBold(true);
     m_title->setFont(headline);
@@ -82,6 +84,7 @@ HoldingsPopover::HoldingsPopover(TickersPaneModel &model, QString slotId, QWidge
     column->addWidget(FormSection::separator(m_content));
 
     m_summary->setObjectName(u"holdingsSummary"_s);
+    m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
     m_summary->setFont(PaneStyle::captionFont());
     QPalette secondary = m_summary->palette();

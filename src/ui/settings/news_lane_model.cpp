@@ -57,7 +57,8 @@ struct Resolution
     bool unreachable = false;
 };
 
-Resolution resolve(const FeedPage &page, const QUrl &typed)
+// `typedText` is the address as the user wrote it, for the letters' case of a name taken from it.
+Resolution resolve(const FeedPage &page, const QUrl &typed, QStringView typedText)
 {
     if (!page.reached)
         return {std::nullopt, typed, std::nullopt, true};
@@ -74,7 +75,7 @@ Resolution resolve(const FeedPage &page, const QUrl &typed)
     if (announced.isEmpty())
         return {noFeedText(), {}, std::nullopt, false};
     const QUrl &feed = announced.first();
-    return {std::nullopt, feed, FeedDiscovery::siteName(FeedDiscovery::pageTitle(text), feed), false};
+    return {std::nullopt, feed, FeedDiscovery::siteName(FeedDiscovery::pageTitle(text), feed, typedText), false};
 }
 
 QCoro::Task<FeedPage> fetchLive(QUrl url)
@@ -102,6 +103,7 @@ struct NewsLaneModel::Pending
     NewsLaneServices services;
     QPointer<NewsLaneModel> model;
     QString name; // the name field as last typed
+    QString typedAddress; // the address field when the add began
 
     void finish(const FeedPage &page, const QUrl &typed);
     void end(std::optional<QString> message);
@@ -121,7 +123,7 @@ void NewsLaneModel::Pending::end(std::optional<QString> message)
 
 void NewsLaneModel::Pending::finish(const FeedPage &page, const QUrl &typed)
 {
-    const Resolution resolution = resolve(page, typed);
+    const Resolution resolution = resolve(page, typed, typedAddress);
     if (resolution.error) {
         end(resolution.error);
         return;
@@ -144,7 +146,7 @@ void NewsLaneModel::Pending::finish(const FeedPage &page, const QUrl &typed)
     }
     QString channelName = BlankText::trimmed(name);
     if (channelName.isEmpty())
-        channelName = resolution.discoveredName.value_or(FeedDiscovery::nameFromHost(resolution.feedUrl));
+        channelName = resolution.discoveredName.value_or(FeedDiscovery::nameFromHost(resolution.feedUrl, typedAddress));
     feeds.append(NewsFeed{channelName, address, false});
     feedsKey.setValue(feeds);
 
@@ -295,7 +297,7 @@ void NewsLaneModel::add()
 
     m_addError.reset();
     m_resolving = true;
-    m_pending = std::make_shared<Pending>(Pending{m_feedsKey, m_writesBridge, m_services, this, m_newName});
+    m_pending = std::make_shared<Pending>(Pending{m_feedsKey, m_writesBridge, m_services, this, m_newName, m_newUrl});
     Q_EMIT addStateChanged();
     resolveAndAdd(m_pending, *url);
 }

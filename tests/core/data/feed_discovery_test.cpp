@@ -284,6 +284,7 @@ struct HostCase
 {
     const char16_t *url;
     const char16_t *name;
+    const char16_t *typed = u"";
 };
 
 void PrintTo(const HostCase &c, std::ostream *os)
@@ -296,19 +297,23 @@ class NameFromHostTest : public testing::TestWithParam<HostCase>
 
 TEST_P(NameFromHostTest, UsesTheFirstLabel)
 {
-    EXPECT_EQ(FeedDiscovery::nameFromHost(QUrl(fromUtf16(GetParam().url))), fromUtf16(GetParam().name));
+    EXPECT_EQ(FeedDiscovery::nameFromHost(QUrl(fromUtf16(GetParam().url)), fromUtf16(GetParam().typed)),
+              fromUtf16(GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NameFromHostTest,
-                         testing::Values(HostCase{u"https://www.reuters.com/business", u"Reuters"},
-                                         HostCase{u"https://WWW.Example.org", u"Example"},
-                                         HostCase{u"https://feeds.bbci.co.uk/news", u"Feeds"},
-                                         HostCase{u"https://theguardian.com", u"Theguardian"},
-                                         HostCase{u"https://www.", u""}, HostCase{u"feeds/rss.xml", u"News"},
-                                         HostCase{u"", u"News"}),
-                         [](const testing::TestParamInfo<HostCase> &param) {
-                             return "case" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameFromHostTest,
+    testing::Values(
+        HostCase{u"https://www.reuters.com/business", u"Reuters"}, HostCase{u"https://WWW.Example.org", u"Example"},
+        HostCase{u"https://feeds.bbci.co.uk/news", u"Feeds"}, HostCase{u"https://theguardian.com", u"Theguardian"},
+        HostCase{u"https://www.", u""}, HostCase{u"feeds/rss.xml", u"News"}, HostCase{u"", u"News"},
+        // The letters as typed, when the typed text names the same host.
+        HostCase{u"https://theguardian.com", u"TheGuardian", u"TheGuardian.com"},
+        HostCase{u"https://www.theguardian.com/x", u"TheGuardian", u" feed://user@WWW.TheGuardian.com:8443/X?a#b"},
+        HostCase{u"https://dailykos.com/rss", u"DailyKos", u"https://www.DailyKos.com"},
+        HostCase{u"https://feeds.example.com/rss", u"Feeds", u"Example.com"},
+        HostCase{u"https://example.com", u"Example", u"not an address"}),
+    [](const testing::TestParamInfo<HostCase> &param) { return "case" + std::to_string(param.index); });
 
 struct SiteCase
 {

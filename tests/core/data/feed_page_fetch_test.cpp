@@ -5,6 +5,7 @@
 #include "raw_tcp_server.h"
 #include "task_result.h"
 
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -12,6 +13,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,10 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<Http::Response> fetched(const QUrl &url, std::chrono::milliseconds idle = FeedPageFetch::timeout)
+std::optional<Http::Response> fetched(const QUrl &url, std::chrono::milliseconds limit = FeedPageFetch::timeout)
 {
-    // The wait outlasts the fetch's own timeout, so a slow machine can't cut a fetch short.
-    const auto result = resultOf(FeedPageFetch::fetch(url, idle), idle + std::chrono::seconds(10));
+    // The wait outlasts the fetch's own limit, so a slow machine can't cut a fetch short.
+    const auto result = resultOf(FeedPageFetch::fetch(url, limit), limit + std::chrono::seconds(10));
     EXPECT_TRUE(result.has_value()) << "the fetch did not finish";
     return result.value_or(std::nullopt);
 }
@@ -74,6 +76,39 @@ private:
 
     QTcpServer m_server;
     bool m_answered = false;
+    bool m_hungUp = false;
+};
+
+// A server that answers with a header and then one byte of body every 50 ms, forever: the
+// connection is never idle long enough for an idle timeout.
+class TrickleServer : public QObject
+{
+public:
+    TrickleServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n");
+                connect(socket, &QTcpSocket::disconnected, this, [this] { m_hungUp = true; });
+                m_socket = socket;
+            }
+        });
+        connect(&m_drip, &QTimer::timeout, this, [this] {
+            if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+                m_socket->write("<");
+        });
+        m_drip.start(50);
+    }
+
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1/slow"_s.arg(m_server.serverPort())); }
+    bool hungUp() const { return m_hungUp; }
+
+private:
+    QTcpServer m_server;
+    QTimer m_drip;
+    QPointer<QTcpSocket> m_socket;
     bool m_hungUp = false;
 };
 
@@ -241,11 +276,20 @@ TEST(FeedPageFetch, ASilentServerGivesNothingAfterTheTimeout)
     EXPECT_TRUE(server.received().startsWith("GET /slow HTTP/1.1"));
 }
 
+TEST(FeedPageFetch, AServerThatTricklesGivesNothingAtTheLimit)
+{
+    TrickleServer server;
+
+    EXPECT_FALSE(fetched(server.url(), 400ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.hungUp(); }, 5000));
+}
+
 TEST(FeedPageFetch, TheRequestUsesTheTwelveSecondTimeoutAndThePageCap)
 {
     const Http::Request request = FeedPageFetch::request(QUrl(u"https://example.com/"_s));
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.timeout, 12s);
+    EXPECT_EQ(request.deadline, 12s);
     EXPECT_EQ(request.maxBodyBytes, 262'144);
     EXPECT_EQ(request.overLimit, Http::Request::OverLimit::TruncateBody);
 }

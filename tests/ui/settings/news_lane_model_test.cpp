@@ -205,6 +205,17 @@ TEST_F(NewsLaneModelTest, AnUnreachableAddressIsAddedAnyway)
     EXPECT_EQ(*bridgeWrites, 1);
 }
 
+TEST_F(NewsLaneModelTest, ANameFromTheHostKeepsTheLettersAsTyped)
+{
+    NewsLaneServices offline = services();
+    offline.fetchPage = [](QUrl) -> QCoro::Task<FeedPage> { co_return FeedPage{}; };
+    const auto model = std::make_unique<NewsLaneModel>(feedsA, true, offline);
+
+    addAndWait(*model, u"  www.TheGuardian.com/World/RSS "_s);
+
+    EXPECT_EQ(model->feeds().last(), (NewsFeed{u"TheGuardian"_s, u"https://www.theguardian.com/World/RSS"_s, false}));
+}
+
 TEST_F(NewsLaneModelTest, ASilentServerIsAddedAnywayAfterTheTimeout)
 {
     RawTcpServer silent({}, RawTcpServer::After::StayOpen);

@@ -1,6 +1,7 @@
 // Text from the user or from servers (slot names, search answers, alert rules) that looks
 // like markup shows as written: no label of the Strip or Alerts pane reads it as rich text.
 #include "ui/settings/alerts_pane.h"
+#include "ui/settings/holdings_popover.h"
 #include "ui/settings/slot_color_popover.h"
 #include "ui/settings/slot_list_view.h"
 #include "ui/settings/slot_palette_swatch.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 
@@ -85,6 +87,19 @@ TEST_F(PlainTextLabels, TheStripPaneShowsNamesAsWritten)
     auto *colours = pane.findChild<SlotColorPopover *>();
     ASSERT_TRUE(colours);
     EXPECT_GE(expectPlainWherever(*colours), 1);
+
+    // The holdings popover of the ticker slot, titled with its symbol.
+    SlotRow *tickerRow = nullptr;
+    for (SlotRow *row : pane.findChildren<SlotRow *>()) {
+        if (row->entry().kind == SlotKind::Ticker)
+            tickerRow = row;
+    }
+    ASSERT_TRUE(tickerRow);
+    tickerRow->holdingsButton()->click();
+    QCoreApplication::processEvents();
+    auto *holdings = pane.findChild<HoldingsPopover *>();
+    ASSERT_TRUE(holdings);
+    EXPECT_GE(expectPlainWherever(*holdings), 1);
 }
 
 TEST_F(PlainTextLabels, TheAlertsPaneShowsTickersAsWritten)
