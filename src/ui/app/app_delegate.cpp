@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -95,6 +96,11 @@ QList<ScreenInfo> AppDelegate::screens() const
     return m_screenSource();
 }
 
+FullscreenObserver &AppDelegate::fullscreen() const
+{
+    return m_fullscreen ? *m_fullscreen : FullscreenObserver::shared();
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     LaunchMigrations::run();
@@ -103,7 +109,7 @@ void AppDelegate::applicationDidFinishLaunching()
     MenuBarPinController::shared().start();
     MarketdPresence::shared().start();
     if (panelsPossible())
-        FullscreenObserver::shared().start();
+        fullscreen().start();
 
     AlertNotifier::shared().install();
     // A settings file that could not be read, or can't be written, is told to the user.
@@ -138,7 +144,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Handlers run on a later turn of the event loop, never inside the change that caused them.
     const auto queued = Qt::QueuedConnection;
     if (panelsPossible()) {
-        m_connections.push_back(connect(&FullscreenObserver::shared(), &FullscreenObserver::fullscreenChanged, this,
+        m_connections.push_back(connect(&fullscreen(), &FullscreenObserver::fullscreenChanged, this,
                                         &AppDelegate::applyFullscreenVisibility, queued));
     }
     auto *prefsRelay = new QObject(this);
@@ -248,6 +254,8 @@ void AppDelegate::rebuildPanels()
         else
             addPanel(id, screen);
     }
+    // A new panel shows itself; over a full-screen window it must not.
+    applyFullscreenVisibility();
     updateFallbackControl();
 }
 
@@ -344,18 +352,34 @@ bool AppDelegate::insideAnyPanel(QPointF point, double margin) const
     return false;
 }
 
+// The pointer monitors hear every press and move on the desktop, this program's own included;
+// those over its other windows (settings, a chart, a menu) are not a reason to collapse. The
+// panels keep their own frame rule. On X11 this finds the window really under the point, so a
+// window of ours covered there by another program's does not count.
+bool AppDelegate::overOwnWindow(QPointF point) const
+{
+    const QWindow *window = QGuiApplication::topLevelAt(point.toPoint());
+    if (!window)
+        return false;
+    for (const auto &[id, panel] : m_panels) {
+        if (panel->windowHandle() == window)
+            return false;
+    }
+    return true;
+}
+
 void AppDelegate::handleGlobalMouseMove(QPointF point)
 {
     if (!m_expansion.expanded() || m_expansion.pinned())
         return;
-    if (insideAnyPanel(point, hoverMargin))
+    if (insideAnyPanel(point, hoverMargin) || overOwnWindow(point))
         return;
     m_expansion.setExpanded(false);
 }
 
 void AppDelegate::handleClickOutside(QPointF point)
 {
-    if (!m_expansion.expanded() || insideAnyPanel(point, 0))
+    if (!m_expansion.expanded() || insideAnyPanel(point, 0) || overOwnWindow(point))
         return;
     m_expansion.setExpanded(false);
     m_expansion.setPinned(false);
@@ -363,7 +387,7 @@ void AppDelegate::handleClickOutside(QPointF point)
 
 void AppDelegate::applyFullscreenVisibility()
 {
-    const bool hide = panelsPossible() && FullscreenObserver::shared().shouldHidePanels();
+    const bool hide = panelsPossible() && fullscreen().shouldHidePanels();
     // Nothing scrolls while the strips are hidden.
     MarqueeClock::shared().setSuspended(hide);
     for (auto &[id, panel] : m_panels) {

@@ -46,6 +46,9 @@ public:
 
     // The screens the agent knows, as the panels are built from them. Tests replace them.
     void setScreenSource(std::function<QList<ScreenInfo>()> source);
+    // What says whether another program is full-screen; the shared observer unless a test
+    // gives its own before launching.
+    void setFullscreenObserver(FullscreenObserver &observer) { m_fullscreen = &observer; }
 
     void rebuildPanels();
     void applyExpansion(bool expanded);
@@ -63,12 +66,15 @@ private:
     void feedRow(StripRow &row) const;
     ShaderDriver &shaderDriver();
     bool insideAnyPanel(QPointF point, double margin) const;
+    bool overOwnWindow(QPointF point) const;
+    FullscreenObserver &fullscreen() const;
     QList<ScreenInfo> screens() const;
 
     SingleInstance &m_instance;
     Expansion m_expansion;
     std::map<QString, std::unique_ptr<HostPanel>> m_panels; // by screen id
     std::function<QList<ScreenInfo>()> m_screenSource;
+    FullscreenObserver *m_fullscreen = nullptr; // the shared observer when null
     std::unique_ptr<QSystemTrayIcon> m_fallbackTray;
     std::unique_ptr<QMenu> m_fallbackMenu;
     bool m_openedSettingsForNoTray = false;

@@ -3,9 +3,23 @@
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 #include "ui/app/single_instance.h"
+#include "ui/app/window_controllers.h"
+#include "ui/input/fullscreen_observer.h"
 #include "ui/notch/host_panel.h"
 
+#include "../input/fake_input.h"
+#include "fake_clock.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +71,10 @@ protected:
     void TearDown() override
     {
         delegate.applicationWillTerminate();
+        // Without a tray the delegate opens the settings; left open, the window would lie
+        // under the next test's pointer.
+        if (QWidget *settings = SettingsWindowController::shared().window())
+            settings->close();
         Prefs::removeAll(UserDefaults::standard());
     }
 
@@ -108,6 +126,115 @@ TEST_F(AppDelegateTest, PinnedPanelIgnoresThePointerButNotAClickOutside)
     delegate.handleClickOutside({100, 500});
     EXPECT_FALSE(delegate.expansion().expanded());
     EXPECT_FALSE(delegate.expansion().pinned());
+}
+
+// The program's own windows away from the panel: a settings or chart window, or the strip's
+// context menu opened near the edge of the screen. Each lies at x 100…400, y 300…500 (the
+// offscreen platform's screen is 800 × 600).
+enum class OwnWindow { Window, ContextMenu };
+enum class Gesture { Move, Click };
+
+std::unique_ptr<QWidget> openOwnWindow(OwnWindow kind)
+{
+    if (kind == OwnWindow::ContextMenu) {
+        auto menu = std::make_unique<QMenu>();
+        menu->addAction(u"Open Settings…"_s);
+        menu->setFixedSize(300, 200);
+        menu->popup({100, 300});
+        return menu;
+    }
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    window->setGeometry(100, 300, 300, 200);
+    window->show();
+    return window;
+}
+
+using OwnWindowCase = std::tuple<OwnWindow, bool, Gesture>;
+
+std::string ownWindowCaseName(const testing::TestParamInfo<OwnWindowCase> &info)
+{
+    const auto &[kind, pinned, gesture] = info.param;
+    return std::string(kind == OwnWindow::Window ? "Window" : "ContextMenu") + (pinned ? "Pinned" : "Open") +
+        (gesture == Gesture::Move ? "Move" : "Click");
+}
+
+class OverOwnWindows : public AppDelegateTest, public testing::WithParamInterface<OwnWindowCase>
+{ };
+
+TEST_P(OverOwnWindows, LeaveTheOpenPanelOpenUntilTheyAreGone)
+{
+    const auto [kind, pinned, gesture] = GetParam();
+    screens.removeLast();
+    delegate.rebuildPanels();
+    delegate.expansion().setExpanded(true);
+    delegate.expansion().setPinned(pinned);
+    const QPointF over(250, 400);
+    const std::function<void()> act = [&] {
+        if (gesture == Gesture::Move)
+            delegate.handleGlobalMouseMove(over);
+        else
+            delegate.handleClickOutside(over);
+    };
+
+    std::unique_ptr<QWidget> window = openOwnWindow(kind);
+    ASSERT_TRUE(window->isVisible());
+    act();
+    EXPECT_TRUE(delegate.expansion().expanded());
+    EXPECT_EQ(delegate.expansion().pinned(), pinned);
+
+    // The same place with the window gone belongs to another program.
+    window.reset();
+    act();
+    const bool collapses = gesture == Gesture::Click || !pinned;
+    EXPECT_EQ(delegate.expansion().expanded(), !collapses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverOwnWindows,
+                         testing::Combine(testing::Values(OwnWindow::Window, OwnWindow::ContextMenu), testing::Bool(),
+                                          testing::Values(Gesture::Move, Gesture::Click)),
+                         ownWindowCaseName);
+
+TEST_F(AppDelegateTest, APanelBuiltWhileHiddenForFullScreenStaysHiddenUntilItEnds)
+{
+    const QRect whole(0, 0, 1920, 1080);
+    FakeClock clock;
+    auto *windows = new FakeWindowList; // owned by the observer
+    FullscreenDetect::WindowInfo video;
+    video.wmClass = u"vlc"_s;
+    video.frame = whole;
+    windows->current = {{video}, {whole}, 0, {}};
+    FullscreenObserver observer(clock, std::unique_ptr<WindowList>(windows));
+    observer.start();
+    delegate.setFullscreenObserver(observer);
+    Prefs::setValue(SettingsKeys::fennerwhiskFullscreenBehavior(), FullscreenBehavior::Hide);
+
+    const ScreenInfo second = screens.takeLast();
+    delegate.rebuildPanels();
+    delegate.applyFullscreenVisibility();
+    const auto panels = [] {
+        QList<HostPanel *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *panel = qobject_cast<HostPanel *>(widget))
+                found.append(panel);
+        }
+        return found;
+    };
+    ASSERT_EQ(panels().size(), 1);
+    EXPECT_FALSE(panels().first()->isVisible());
+
+    // A screen plugged in, or a setting that rebuilds the panels, while the video plays.
+    screens.append(second);
+    delegate.rebuildPanels();
+    ASSERT_EQ(panels().size(), 2);
+    for (const HostPanel *panel : panels())
+        EXPECT_FALSE(panel->isVisible()) << "over the full-screen window";
+
+    windows->current = {{}, {whole}, 0, {}};
+    clock.advance(FullscreenObserver::pollInterval);
+    ASSERT_FALSE(observer.shouldHidePanels());
+    delegate.applyFullscreenVisibility();
+    for (const HostPanel *panel : panels())
+        EXPECT_TRUE(panel->isVisible());
 }
 
 } // namespace
