@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -64,3 +65,12 @@ std::optional<double> parsePriceAt(const QByteArray &reply, qint64 atMs);
 QList<Candle> parseCandles(const QByteArray &reply, int n);
 
 } // namespace HLReplies
+
+namespace MarketData {
+
+// The market names of an exchange meta reply: the "name" text of every element of its
+// "universe" array, in ascending code-point order. Elements without a text name are skipped;
+// a reply whose "universe" is missing or is not an array of objects gives no names.
+QStringList parseHLMeta(const QJsonObject &meta);
+
+} // namespace MarketData

@@ -1,5 +1,5 @@
 // Market names from the exchange's meta reply.
-#include "core/engine/hl_meta.h"
+#include "core/data/hl_replies.h"
 
 #include "qt_printers.h"
 
