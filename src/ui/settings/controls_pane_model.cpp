@@ -160,7 +160,7 @@ QString ControlsPaneModel::keyboardFooter()
 
 QString ControlsPaneModel::trackpadHeader()
 {
-    return u"Trackpad"_s;
+    return u"Touchpad"_s;
 }
 
 QString ControlsPaneModel::tapTitle()
@@ -170,7 +170,7 @@ QString ControlsPaneModel::tapTitle()
 
 QString ControlsPaneModel::tapCaption()
 {
-    return u"Tap (don't swipe) four fingers on the trackpad to show or hide the expanded panel."_s;
+    return u"Tap (don't swipe) four fingers on the touchpad to show or hide the expanded panel."_s;
 }
 
 QString ControlsPaneModel::tapWarning()

@@ -44,8 +44,8 @@ QString ExperimentalPaneModel::fullNotchTitle()
 QString ExperimentalPaneModel::fullNotchCaption()
 {
     return u"Draws a dynamic-island bar at the top centre of screens that have no physical notch (external monitors, "
-           "laptops without a notch) and renders the strips + shader there. It sits over the menu-bar centre; the "
-           "menus and status icons stay native. On by default — without it those screens show nothing at all. Your built-in notched display is unaffected unless you turn on the preview below."_s;
+           "laptops without a notch) and renders the strips + shader there. It sits over the top centre of the screen; "
+           "the desktop's own panels and tray stay as they are. On by default — without it those screens show nothing at all. Your built-in notched display is unaffected unless you turn on the preview below."_s;
 }
 
 QString ExperimentalPaneModel::notchedPreviewTitle()

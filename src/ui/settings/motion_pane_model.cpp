@@ -29,7 +29,7 @@ QString MotionPaneModel::footer()
 {
     return u"Sets the news marquee speed — and the ticker marquee when Display mode is Marquee. Both share one speed "
            "so they scroll in lock-step (no motion sickness). Lower the frame rate if scrolling looks choppy on an "
-           "older or busy machine; 120 fps is smoothest on ProMotion displays."_s;
+           "older or busy machine; 120 fps is smoothest on high-refresh displays."_s;
 }
 
 QString MotionPaneModel::speedTitle()

@@ -55,7 +55,7 @@ qint64 NewsPaneModel::stripCount() const
 
 QString NewsPaneModel::stripCountText(qint64 count)
 {
-    return u"Items on the notch strip: %1"_s.arg(count);
+    return u"Items on the strip: %1"_s.arg(count);
 }
 
 bool NewsPaneModel::canDecreaseStripCount() const

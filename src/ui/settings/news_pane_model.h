@@ -36,7 +36,7 @@ public:
     static constexpr qint64 minStripCount = 3;
     static constexpr qint64 maxStripCount = 40;
     qint64 stripCount() const;
-    // "Items on the notch strip: 12"
+    // "Items on the strip: 12"
     static QString stripCountText(qint64 count);
     bool canDecreaseStripCount() const;
     bool canIncreaseStripCount() const;

@@ -172,10 +172,10 @@ public:
         const QColor secondary = PaneStyle::secondaryTextColor(palette());
         auto *pin = new QLabel;
         pin->setPixmap(SymbolIcon::icon(u"pin"_s, secondary, 13).pixmap(QSize(13, 13)));
-        legendLayout->addWidget(legendLine(pin, u"Pin a slot to the menu bar as its own live item."_s, legend));
+        legendLayout->addWidget(legendLine(pin, u"Pin a slot to the tray as its own live icon."_s, legend));
         auto *notch = new QLabel;
         notch->setPixmap(QPixmap::fromImage(NotchGlyph::image(QSizeF(15, 11), 2, secondary, false)));
-        legendLayout->addWidget(legendLine(notch, u"Show or hide a slot in the notch strip."_s, legend));
+        legendLayout->addWidget(legendLine(notch, u"Show or hide a slot in the strip."_s, legend));
         column->addWidget(legend);
 
         QPalette emptyPalette = m_empty->palette();

@@ -231,8 +231,8 @@ void SlotRow::setEntry(const WatchEntry &entry)
 
     m_pin->setIcon(SymbolIcon::icon(pinned ? u"pin.fill"_s : u"pin"_s, pinned ? primary : secondary, 15));
     m_pin->setToolTip(TickersPaneModel::pinHelp(pinned));
-    m_pin->setAccessibleName(pinned ? u"Unpin "_s + entry.sym + u" from the menu bar"_s
-                                    : u"Pin "_s + entry.sym + u" to the menu bar"_s);
+    m_pin->setAccessibleName(pinned ? u"Unpin "_s + entry.sym + u" from the tray"_s
+                                    : u"Pin "_s + entry.sym + u" to the tray"_s);
 
     const bool colourable = entry.kind == SlotKind::Weather || entry.kind == SlotKind::System;
     m_colour->setVisible(colourable);

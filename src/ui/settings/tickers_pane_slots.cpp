@@ -60,7 +60,7 @@ void TickersPaneModel::togglePin(const WatchEntry &entry)
 
 QString TickersPaneModel::pinHelp(bool pinned)
 {
-    return pinned ? u"Pinned to the menu bar — click to unpin"_s : u"Pin to the menu bar as its own item"_s;
+    return pinned ? u"Pinned to the tray — click to unpin"_s : u"Pin to the tray as its own icon"_s;
 }
 
 QSet<QString> TickersPaneModel::materializedPinKeys() const
@@ -103,8 +103,8 @@ QString TickersPaneModel::emptyListText()
 
 QString TickersPaneModel::pinnedNote()
 {
-    return u"Pinned slots appear as their own menu-bar items. Your desktop may hide menu-bar items when the bar is "
-           u"full — especially beside the notch."_s;
+    return u"Pinned slots appear as their own icons in the tray. Some desktops show tray icons only with an "
+           u"extension (on GNOME, AppIndicator support)."_s;
 }
 
 QString TickersPaneModel::liveNote()

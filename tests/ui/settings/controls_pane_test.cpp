@@ -76,10 +76,10 @@ TEST_F(ControlsPaneTest, Texts)
     EXPECT_EQ(ControlsPaneModel::hotkeyCaption(),
               u"Press it anywhere to show or hide the expanded panel. It stays open until you toggle it again."_s);
     EXPECT_EQ(ControlsPaneModel::keyboardFooter(), u"A system-wide shortcut — no permission required."_s);
-    EXPECT_EQ(ControlsPaneModel::trackpadHeader(), u"Trackpad"_s);
+    EXPECT_EQ(ControlsPaneModel::trackpadHeader(), u"Touchpad"_s);
     EXPECT_EQ(ControlsPaneModel::tapTitle(), u"4-finger tap"_s);
     EXPECT_EQ(ControlsPaneModel::tapCaption(),
-              u"Tap (don't swipe) four fingers on the trackpad to show or hide the expanded panel."_s);
+              u"Tap (don't swipe) four fingers on the touchpad to show or hide the expanded panel."_s);
     EXPECT_TRUE(ControlsPaneModel::tapWarning().contains(u"\"input\" group"_s));
     EXPECT_TRUE(ControlsPaneModel::trackpadFooter().contains(u"\"input\" group"_s));
 }
@@ -232,7 +232,7 @@ TEST_F(ControlsPaneTest, PaneShowsTwoSwitchesOffAndNoWarnings)
         headers << section->header();
         captions << section->caption();
     }
-    EXPECT_EQ(headers, (QStringList{u"Keyboard"_s, u"Trackpad"_s}));
+    EXPECT_EQ(headers, (QStringList{u"Keyboard"_s, u"Touchpad"_s}));
     EXPECT_EQ(captions, (QStringList{ControlsPaneModel::keyboardFooter(), ControlsPaneModel::trackpadFooter()}));
 }
 

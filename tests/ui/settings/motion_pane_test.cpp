@@ -45,7 +45,7 @@ TEST_F(MotionPaneTest, Texts)
 {
     EXPECT_EQ(MotionPaneModel::header(), u"Motion"_s);
     EXPECT_TRUE(MotionPaneModel::footer().startsWith(u"Sets the news marquee speed — and the ticker marquee"_s));
-    EXPECT_TRUE(MotionPaneModel::footer().endsWith(u"120 fps is smoothest on ProMotion displays."_s));
+    EXPECT_TRUE(MotionPaneModel::footer().endsWith(u"120 fps is smoothest on high-refresh displays."_s));
     EXPECT_EQ(MotionPaneModel::pauseTitle(), u"Pause while hovering"_s);
     QStringList entries;
     QList<qint64> rates;

@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NewsPaneStepper,
 
 TEST_F(NewsPaneModelTest, Texts)
 {
-    EXPECT_EQ(NewsPaneModel::stripCountText(12), u"Items on the notch strip: 12"_s);
+    EXPECT_EQ(NewsPaneModel::stripCountText(12), u"Items on the strip: 12"_s);
     EXPECT_EQ(NewsPaneModel::firstLaneFooter(),
               u"RSS/Atom feeds fetched on your computer — no server. For publishers without RSS (Reuters, AP, "
               "Bloomberg), use a Google News feed, e.g. https://news.google.com/rss/search?q=source:Bloomberg"_s);

@@ -319,10 +319,10 @@ TEST_F(NewsPaneTest, StepperAndRefreshPicker)
 {
     auto news = pane(services(smallFeed));
     auto *label = news->findChild<QLabel *>(u"stripCount"_s);
-    EXPECT_EQ(label->text(), u"Items on the notch strip: 12"_s);
+    EXPECT_EQ(label->text(), u"Items on the strip: 12"_s);
     news->findChild<QToolButton *>(u"stripCountUp"_s)->click();
     EXPECT_EQ(fennerwhiskNewsStripCount().value(), 13);
-    EXPECT_EQ(label->text(), u"Items on the notch strip: 13"_s);
+    EXPECT_EQ(label->text(), u"Items on the strip: 13"_s);
     fennerwhiskNewsStripCount().setValue(3);
     EXPECT_FALSE(news->findChild<QToolButton *>(u"stripCountDown"_s)->isEnabled());
 

@@ -123,7 +123,7 @@ TEST_F(SlotListViewTest, OneRowPerSlotWithTheButtonsOfItsKind)
     EXPECT_TRUE(btc->holdingsButton()->isVisible());
     EXPECT_FALSE(btc->colourButton()->isVisible());
     EXPECT_EQ(btc->removeButton()->accessibleName(), u"Remove BTC"_s);
-    EXPECT_EQ(btc->pinButton()->accessibleName(), u"Pin BTC to the menu bar"_s);
+    EXPECT_EQ(btc->pinButton()->accessibleName(), u"Pin BTC to the tray"_s);
     EXPECT_EQ(btc->hideButton()->accessibleName(), u"Hide BTC from the strip"_s);
     EXPECT_TRUE(row(u"ATH"_s)->colourButton()->isVisible());
     EXPECT_EQ(row(u"ATH"_s)->colourButton()->accessibleName(), u"Reading colours for ATH"_s);
@@ -153,7 +153,7 @@ TEST_F(SlotListViewTest, ButtonsPinHideAndRemoveAndRowsFollowInPlace)
     SlotRow *eth = row(u"ETH"_s);
     row(u"BTC"_s)->pinButton()->click();
     EXPECT_EQ(fennerwhiskPinnedSlots().value(), QStringList{u"BTC"_s});
-    EXPECT_EQ(row(u"BTC"_s)->pinButton()->accessibleName(), u"Unpin BTC from the menu bar"_s);
+    EXPECT_EQ(row(u"BTC"_s)->pinButton()->accessibleName(), u"Unpin BTC from the tray"_s);
     EXPECT_TRUE(view->findChild<QLabel *>(u"pinnedNote"_s)->isVisible());
 
     row(u"BTC"_s)->hideButton()->click();

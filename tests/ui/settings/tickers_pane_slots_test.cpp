@@ -123,8 +123,8 @@ TEST_F(TickersPaneSlotsTest, TickersWithOneSymbolShareOnePinAndOneHiddenEntry)
     EXPECT_EQ(fennerwhiskPinnedSlots().value(), QStringList{u"BTC"_s});
     EXPECT_TRUE(model.isPinned(fromQuotes));
     EXPECT_EQ(bridgeWrites, 0) << "pins are not in the companion file";
-    EXPECT_EQ(TickersPaneModel::pinHelp(true), u"Pinned to the menu bar — click to unpin"_s);
-    EXPECT_EQ(TickersPaneModel::pinHelp(false), u"Pin to the menu bar as its own item"_s);
+    EXPECT_EQ(TickersPaneModel::pinHelp(true), u"Pinned to the tray — click to unpin"_s);
+    EXPECT_EQ(TickersPaneModel::pinHelp(false), u"Pin to the tray as its own icon"_s);
 
     model.toggleHidden(fromQuotes);
     EXPECT_TRUE(model.isHidden(TickersPaneModel::slotKey(fromExchange)));
@@ -196,7 +196,7 @@ TEST_F(TickersPaneSlotsTest, NotesFollowThePinsAndTheLiveSlots)
     EXPECT_FALSE(model.showsLiveNote());
     fennerwhiskWatchlist().setValue({yahoo(u"SPY"_s, u"SPY"_s), hl(u"BTC"_s)});
     EXPECT_TRUE(model.showsLiveNote());
-    EXPECT_TRUE(TickersPaneModel::pinnedNote().startsWith(u"Pinned slots appear as their own menu-bar items."_s));
+    EXPECT_TRUE(TickersPaneModel::pinnedNote().startsWith(u"Pinned slots appear as their own icons in the tray."_s));
     EXPECT_FALSE(TickersPaneModel::pinnedNote().contains(u"macOS"_s));
 }
 
