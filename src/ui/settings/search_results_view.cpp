@@ -315,6 +315,13 @@ bool SearchResultsView::addSocial(QVBoxLayout *column, QWidget *content)
     if (suggestions.isEmpty())
         return false;
     column->addWidget(blockHeader(u"Social counters"_s, u"socialHeader"_s, content));
+    if (m_model.socialNeedsCountServer()) {
+        QLabel *needed = caption(TickersPaneModel::countServerNeededText(), content);
+        needed->setObjectName(u"socialNeedsServer"_s);
+        needed->setWordWrap(true);
+        column->addWidget(needed);
+        return true;
+    }
 
     const std::optional<SocialClient::Suggestion> &chosen = m_model.selectedSocial();
     for (const SocialClient::Suggestion &suggestion : suggestions) {

@@ -132,6 +132,10 @@ public:
     // ---- Social counter slots -------------------------------------------------------------
 
     QList<SocialClient::Suggestion> suggestions() const; // for the current text
+    // Without a count server no social slot would ever get a value: the suggestions give way to
+    // countServerNeededText().
+    bool socialNeedsCountServer() const;
+    static QString countServerNeededText();
     const std::optional<SocialClient::Suggestion> &selectedSocial() const { return m_selectedSocial; }
     const QString &socialLabel() const { return m_socialLabel; }
     void setSocialLabel(const QString &label);

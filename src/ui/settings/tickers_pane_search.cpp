@@ -366,6 +366,16 @@ QList<SocialClient::Suggestion> TickersPaneModel::suggestions() const
     return SocialClient::detect(m_query);
 }
 
+bool TickersPaneModel::socialNeedsCountServer() const
+{
+    return m_services.countServerConfigured && !m_services.countServerConfigured();
+}
+
+QString TickersPaneModel::countServerNeededText()
+{
+    return u"Social counters need a count server — the README says how to set one up."_s;
+}
+
 void TickersPaneModel::setSocialLabel(const QString &label)
 {
     m_socialLabel = label;

@@ -18,6 +18,7 @@ TickersPaneServices TickersPaneServices::live()
         .geocode = [](QString query) { return WeatherClient::geocode(std::move(query)); },
         .fetchSocial = [](SocialPlatform platform,
                           QString handle) { return SocialClient::fetchResult(platform, std::move(handle)); },
+        .countServerConfigured = &SocialClient::isConfigured,
         .writeBridge = [] { BridgeConfig().write(); },
         .clock = &Clock::system(),
     };

@@ -31,6 +31,8 @@ struct TickersPaneServices
     std::function<QCoro::Task<QList<YahooSearch::YahooMatch>>(QString query)> searchYahoo;
     std::function<QCoro::Task<QList<WeatherClient::Place>>(QString query)> geocode;
     std::function<QCoro::Task<SocialClient::FetchResult>(SocialPlatform platform, QString handle)> fetchSocial;
+    // Whether social counters can get values at all (a count server is set up); unset counts as yes.
+    std::function<bool()> countServerConfigured;
 
     // Rewrites the companion's "notch-config.json" from the stored settings.
     std::function<void()> writeBridge;

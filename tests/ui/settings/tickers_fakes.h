@@ -92,6 +92,7 @@ public:
     ScriptedCalls<QList<WeatherClient::Place>> geocode;
     ScriptedCalls<SocialClient::FetchResult> social; // requests read "platform|handle"
     int bridgeWrites = 0;
+    bool countServer = true; // whether social counters have a count server
     int marketRequests = 0; // the pane asked the engine to load its lists
 
     // The engine publishes new lists.
@@ -121,6 +122,7 @@ public:
                 [this](SocialPlatform platform, QString handle) {
                     return social.call(SocialClient::Suggestion{platform, handle}.id());
                 },
+            .countServerConfigured = [this] { return countServer; },
             .writeBridge = [this] { ++bridgeWrites; },
             .clock = &clock,
         };

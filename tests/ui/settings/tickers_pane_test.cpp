@@ -265,6 +265,16 @@ TEST_F(TickersPaneTest, ChoosingASocialAccountShowsItsPreviewThenAdds)
     EXPECT_EQ(field->text(), QString());
 }
 
+TEST_F(TickersPaneTest, WithoutACountServerSocialTextGetsOneGreyLine)
+{
+    fakes.countServer = false;
+    type(u"owner/repo"_s);
+    EXPECT_TRUE(rowNames(u"socialRow"_s).isEmpty());
+    EXPECT_EQ(shown<QLabel>(u"socialNeedsServer"_s).value(0)->text(),
+              u"Social counters need a count server — the README says how to set one up."_s);
+    EXPECT_EQ(fakes.social.requests, QStringList());
+}
+
 TEST_F(TickersPaneTest, APreviewErrorShowsInRedWithoutAnAddButton)
 {
     fakes.social.answer = [](const QString &) { return SocialClient::FetchResult::notConfigured(); };
