@@ -2,6 +2,7 @@
 
 #include "core/models/display_calibration.h"
 #include "core/models/notch_geometry.h"
+#include "core/models/screen_choice.h"
 #include "core/models/settings_keys.h"
 
 #include <QtCore/qnamespace.h>
@@ -16,24 +17,11 @@ namespace {
 
 constexpr double wholeLimit = 1e15;
 
-bool hasHousing(const ScreenInfo &screen)
-{
-    return screen.safeAreaTop > 0;
-}
-
 } // namespace
-
-std::optional<ScreenInfo> calibratedScreen(const QList<ScreenInfo> &screens, const std::optional<ScreenInfo> &main)
-{
-    const auto notched = std::find_if(screens.cbegin(), screens.cend(), hasHousing);
-    if (notched != screens.cend())
-        return *notched;
-    return main;
-}
 
 ScreenInfo notchedScreen(const QList<ScreenInfo> &screens, const std::optional<ScreenInfo> &main)
 {
-    if (auto screen = calibratedScreen(screens, main))
+    if (auto screen = ScreenChoice::housedElseMain(screens, main))
         return *screen;
     if (!screens.isEmpty())
         return screens.first();

@@ -16,10 +16,8 @@ namespace LayoutOperations {
 
 // ---- screens
 
-// The display the pane calibrates and measures: the first screen with a camera housing, else
-// the main screen, which may be absent.
-std::optional<ScreenInfo> calibratedScreen(const QList<ScreenInfo> &screens, const std::optional<ScreenInfo> &main);
-// The same first screen with a housing, else the main screen, else the first screen, else an
+// The display the pane calibrates and measures is ScreenChoice::housedElseMain(). This one is
+// the same first screen with a housing, else the main screen, else the first screen, else an
 // empty description: never absent.
 ScreenInfo notchedScreen(const QList<ScreenInfo> &screens, const std::optional<ScreenInfo> &main);
 

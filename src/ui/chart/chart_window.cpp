@@ -1,6 +1,8 @@
 #include "ui/chart/chart_window.h"
 
+#include "core/models/screen_choice.h"
 #include "ui/app/window_controllers.h"
+#include "ui/notch/screens.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,6 +59,14 @@ void bringToFront(QWidget *window)
     window->activateWindow();
 }
 
+std::optional<QRect> systemVisibleFrame()
+{
+    std::optional<ScreenInfo> main;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        main = Screens::infoOf(*primary);
+    return FullscreenChartWindowController::defaultVisibleFrame(Screens::current(), main);
+}
+
 } // namespace
 
 FullscreenChartWindowController::FullscreenChartWindowController(QString symbol, ContentFactory content,
@@ -98,6 +108,14 @@ QRect FullscreenChartWindowController::placement(const QRect &visibleFrame, int 
     return QRect(QPoint(x, y), size);
 }
 
+std::optional<QRect> FullscreenChartWindowController::defaultVisibleFrame(const QList<ScreenInfo> &screens,
+                                                                          const std::optional<ScreenInfo> &main)
+{
+    if (const std::optional<ScreenInfo> screen = ScreenChoice::housedElseMain(screens, main))
+        return screen->availableFrame.toRect();
+    return std::nullopt;
+}
+
 void FullscreenChartWindowController::present(QScreen *screen)
 {
     if (m_window) {
@@ -130,10 +148,8 @@ void FullscreenChartWindowController::present(QScreen *screen)
     escape->setContext(Qt::WindowShortcut); // only while this window is the active one
     connect(escape, &QShortcut::activated, window, &QWidget::close);
 
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        window->setGeometry(placement(screen->availableGeometry(), nextOpenIndex));
+    if (const std::optional<QRect> frame = screen ? screen->availableGeometry() : systemVisibleFrame())
+        window->setGeometry(placement(*frame, nextOpenIndex));
     else
         window->resize(windowSize);
     ++nextOpenIndex;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/models/screen_info.h"
+
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -9,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QScreen;
 class QStyle;
@@ -35,8 +39,8 @@ public:
     const QString &symbol() const { return m_symbol; }
     QWidget *window() const { return m_window; }
 
-    // Shows the window, building it on the first call, on `screen` (the primary screen when
-    // null), and brings it to the front.
+    // Shows the window, building it on the first call, on `screen` (when null, the screen
+    // defaultVisibleFrame() picks among the desktop's), and brings it to the front.
     void present(QScreen *screen);
 
     // The frame of a new window in a visible frame (y down) at cascade position `openIndex`:
@@ -44,6 +48,10 @@ public:
     // position. A frame smaller than the window shrinks it (never below the minimum size) and
     // the window is kept inside the frame.
     static QRect placement(const QRect &visibleFrame, int openIndex);
+    // The visible frame a new window opens in when no screen is named: that of the first screen
+    // with a camera housing, else of the main one; none without either.
+    static std::optional<QRect> defaultVisibleFrame(const QList<ScreenInfo> &screens,
+                                                    const std::optional<ScreenInfo> &main);
     // The cascade position of the next new window.
     static int openIndex();
     static void resetOpenIndex();

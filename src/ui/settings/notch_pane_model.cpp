@@ -1,5 +1,6 @@
 #include "ui/settings/notch_pane_model.h"
 
+#include "core/models/screen_choice.h"
 #include "core/models/settings_keys.h"
 #include "core/platform/bridge_files.h"
 #include "ui/notch/screens.h"
@@ -50,7 +51,7 @@ NotchPaneModel::~NotchPaneModel()
 std::optional<ScreenInfo> NotchPaneModel::screen() const
 {
     const Screens screens = m_screens();
-    return LayoutOperations::calibratedScreen(screens.all, screens.main);
+    return ScreenChoice::housedElseMain(screens.all, screens.main);
 }
 
 ScreenInfo NotchPaneModel::notchedScreen() const
@@ -62,7 +63,7 @@ ScreenInfo NotchPaneModel::notchedScreen() const
 QString NotchPaneModel::screenName() const
 {
     const Screens screens = m_screens();
-    const auto screen = LayoutOperations::calibratedScreen(screens.all, screens.main);
+    const auto screen = ScreenChoice::housedElseMain(screens.all, screens.main);
     if (!screen)
         return u"Display"_s;
     const QString name = screens.name ? screens.name(*screen) : screen->id;

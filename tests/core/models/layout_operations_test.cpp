@@ -32,15 +32,12 @@ protected:
 
 // ---- screens
 
-TEST_F(LayoutOps, TheCalibratedScreenIsTheFirstWithAHousingElseTheMainOne)
+// Which screen has a housing is ScreenChoice's rule (screen_choice_test.cpp); this adds the
+// fallbacks that make the measured screen never absent.
+TEST_F(LayoutOps, TheNotchedScreenIsNeverAbsent)
 {
     const ScreenInfo monitor = TestScreens::plainMonitor();
     const ScreenInfo laptop = TestScreens::notchedLaptop();
-    EXPECT_EQ(calibratedScreen({monitor, laptop}, monitor)->id, laptop.id);
-    EXPECT_EQ(calibratedScreen({monitor}, monitor)->id, monitor.id);
-    EXPECT_FALSE(calibratedScreen({monitor}, std::nullopt).has_value()) << "no housing and no main screen";
-    EXPECT_FALSE(calibratedScreen({}, std::nullopt).has_value());
-
     EXPECT_EQ(notchedScreen({monitor, laptop}, monitor).id, laptop.id);
     EXPECT_EQ(notchedScreen({monitor}, std::nullopt).id, monitor.id) << "the first screen";
     EXPECT_EQ(notchedScreen({}, std::nullopt).id, QString()) << "an empty description, never absent";

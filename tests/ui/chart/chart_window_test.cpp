@@ -5,6 +5,7 @@
 #include "ui/app/window_controllers.h"
 
 #include "qt_printers.h"
+#include "test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,52 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"SmallFrameShrinks", QRect(0, 0, 800, 600), 0, QRect(0, 0, 800, 600)},
         PlacementCase{"NeverBelowTheMinimum", QRect(100, 50, 400, 300), 2, QRect(100, 50, 520, 360)},
         PlacementCase{"CascadeKeptInside", QRect(0, 0, 1010, 700), 5, QRect(10, 0, 1000, 640)}));
+
+// With no screen named, a window opens on the first screen with a camera housing, else on the
+// main one: the Layout pane's rule.
+struct DefaultScreenCase
+{
+    const char *name;
+    QList<ScreenInfo> screens;
+    std::optional<ScreenInfo> main;
+    std::optional<QRect> visibleFrame;
+};
+
+void PrintTo(const DefaultScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+ScreenInfo monitorAt(const QRectF &availableFrame)
+{
+    ScreenInfo screen = TestScreens::plainMonitor();
+    screen.frame = screen.availableFrame = availableFrame;
+    return screen;
+}
+
+class ChartWindowDefaultScreenTest : public testing::TestWithParam<DefaultScreenCase>
+{ };
+
+TEST_P(ChartWindowDefaultScreenTest, OpensOnTheHousedScreenElseTheMainOne)
+{
+    const DefaultScreenCase &c = GetParam();
+    EXPECT_EQ(FullscreenChartWindowController::defaultVisibleFrame(c.screens, c.main), c.visibleFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartWindowDefaultScreenTest,
+    testing::Values(
+        // An external display listed first (and main), the notched built-in panel second.
+        DefaultScreenCase{"NotchedPanelListedSecond",
+                          {monitorAt(QRectF(0, 0, 1920, 1080)), TestScreens::notchedLaptop()},
+                          monitorAt(QRectF(0, 0, 1920, 1080)),
+                          QRect(0, 37, 1512, 945)},
+        DefaultScreenCase{"NoHousingTakesTheMain",
+                          {monitorAt(QRectF(0, 0, 1920, 1080)), monitorAt(QRectF(1920, 0, 2560, 1440))},
+                          monitorAt(QRectF(1920, 0, 2560, 1440)),
+                          QRect(1920, 0, 2560, 1440)},
+        DefaultScreenCase{"NoScreen", {}, std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<DefaultScreenCase> &param) { return std::string(param.param.name); });
 
 class ChartWindowTest : public testing::Test
 {
