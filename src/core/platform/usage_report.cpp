@@ -173,9 +173,14 @@ TelemetryReporter &TelemetryReporter::shared()
     return *reporter;
 }
 
+bool TelemetryReporter::hasEndpoint()
+{
+    return !Endpoints::current().usageReport.isEmpty();
+}
+
 void TelemetryReporter::startSchedule()
 {
-    if (Endpoints::current().usageReport.isEmpty())
+    if (!hasEndpoint())
         qCDebug(Log::telemetry()).noquote() << u"no usage report endpoint configured; nothing will be sent"_s;
     reportIfDue(m_clock.wallNow());
     m_dueTimer.cancel();

@@ -84,6 +84,9 @@ public:
 
     // The program's reporter on the system clock; created on first use, never destroyed.
     static TelemetryReporter &shared();
+    // Whether this build knows where reports go (Endpoints::usageReport); without it nothing is
+    // ever sent, and nothing offers to send.
+    static bool hasEndpoint();
 
     // Checks at once, then every hour; from now on applicationActivated() checks as well.
     // Calling it again replaces the hourly schedule rather than adding a second one.

@@ -58,7 +58,8 @@ AboutSupportSections::AboutSupportSections(SupportServices services, QUrl siteBa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(PaneStyle::sectionSpacing);
     layout->addWidget(buildUpdates());
-    layout->addWidget(buildPrivacy());
+    if (SupportSectionModel::offersUsageSharing())
+        layout->addWidget(buildPrivacy());
     layout->addWidget(buildHelp());
     layout->addWidget(buildLegal());
     connect(&m_model.versionCheck(), &VersionCheck::stateChanged, this, &AboutSupportSections::showCheckState);
@@ -68,12 +69,17 @@ AboutSupportSections::AboutSupportSections(SupportServices services, QUrl siteBa
 void AboutSupportSections::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model.versionCheck().checkIfIdle();
+    if (m_model.checksForUpdates())
+        m_model.versionCheck().checkIfIdle();
 }
 
 FormSection *AboutSupportSections::buildUpdates()
 {
     auto *section = new FormSection(SupportSectionModel::updatesHeader(), this);
+    if (!m_model.checksForUpdates()) {
+        section->setCaption(SupportSectionModel::noCheckCaption());
+        return section;
+    }
     QBoxLayout *row = section->addRowLayout();
     row->setSpacing(8);
     QWidget *rowWidget = row->parentWidget();
@@ -111,6 +117,8 @@ FormSection *AboutSupportSections::buildUpdates()
 
 void AboutSupportSections::showCheckState()
 {
+    if (!m_checkButton)
+        return;
     const VersionCheck::State state = m_model.versionCheck().state();
     m_checkButton->setEnabled(state != VersionCheck::State::Checking);
     m_progress->setVisible(state == VersionCheck::State::Checking);
@@ -201,6 +209,8 @@ FormSection *AboutSupportSections::buildPrivacy()
 
 void AboutSupportSections::showInstallId()
 {
+    if (!m_idRow)
+        return;
     const std::optional<QString> text = m_model.installIdText();
     m_idText->setText(text.value_or(QString()));
     setAboutRowVisible(m_privacy, m_idRow, text.has_value());

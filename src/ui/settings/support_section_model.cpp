@@ -65,6 +65,11 @@ QString SupportSectionModel::updatesCaption()
            "manager, done. One-click in-app updates are on the roadmap."_s;
 }
 
+QString SupportSectionModel::noCheckCaption()
+{
+    return u"Updates come with your package manager or from the website; this build doesn't check for them."_s;
+}
+
 QString SupportSectionModel::statusText() const
 {
     switch (m_check.state()) {
@@ -86,6 +91,11 @@ void SupportSectionModel::openDownloadPage() const
     const std::optional<QUrl> page = m_check.productPageUrl();
     if (m_check.state() == VersionCheck::State::Available && page && m_services.openUrl)
         m_services.openUrl(*page);
+}
+
+bool SupportSectionModel::offersUsageSharing()
+{
+    return TelemetryReporter::hasEndpoint();
 }
 
 QString SupportSectionModel::privacyHeader()

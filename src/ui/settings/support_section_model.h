@@ -44,6 +44,10 @@ public:
     static QString failedText();
     static QString downloadTitle();
     static QString updatesCaption();
+    // Without a version-file address nothing is checked: the section says where updates come
+    // from instead of offering a check that could only fail.
+    bool checksForUpdates() const { return m_check.versionFileUrl().has_value(); }
+    static QString noCheckCaption();
 
     VersionCheck &versionCheck() { return m_check; }
     const VersionCheck &versionCheck() const { return m_check; }
@@ -53,6 +57,8 @@ public:
     void openDownloadPage() const;
 
     // ---- privacy
+    // The section shows only where this build can send a report.
+    static bool offersUsageSharing();
     static QString privacyHeader();
     static QString shareTitle();
     static QString privacyCaption();

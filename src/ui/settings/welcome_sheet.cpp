@@ -1,5 +1,6 @@
 #include "ui/settings/welcome_sheet.h"
 
+#include "core/platform/usage_report.h"
 #include "ui/app/support_links.h"
 #include "ui/components/app_icon.h"
 #include "ui/settings/kit/form_section.h"
@@ -177,7 +178,9 @@ WelcomeSheet::WelcomeSheet(std::function<void()> onDismiss, QWidget *parent)
     legal->setTextInteractionFlags(Qt::TextBrowserInteraction);
     legal->setOpenExternalLinks(true);
     notices->addWidget(legal);
-    notices->addWidget(caption(WelcomeModel::usageNotice(), u"welcomeUsageNotice"_s, this));
+    // Told only where this build can send a report at all.
+    if (TelemetryReporter::hasEndpoint())
+        notices->addWidget(caption(WelcomeModel::usageNotice(), u"welcomeUsageNotice"_s, this));
     closing->addLayout(notices, 1);
     m_button->setParent(this);
     m_button->setObjectName(u"getStartedButton"_s);

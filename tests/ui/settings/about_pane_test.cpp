@@ -180,7 +180,7 @@ TEST_F(AboutPaneTest, PaneShowsIdentityAndDefaults)
     for (const FormSection *section : pane->findChildren<FormSection *>())
         headers << section->header();
     EXPECT_EQ(headers,
-              (QStringList{QString(), u"Startup"_s, u"Updates"_s, u"Privacy"_s, u"Help & support"_s, u"Legal"_s,
+              (QStringList{QString(), u"Startup"_s, u"Updates"_s, u"Help & support"_s, u"Legal"_s,
                            u"Reset"_s}));
     EXPECT_TRUE(platform.syncedWith.isEmpty()) << "opening the pane does not sync";
 }

@@ -2,6 +2,7 @@
 // and install id, the help links and the legal text.
 #include "ui/settings/support_section.h"
 
+#include "core/data/endpoints.h"
 #include "core/models/settings_keys.h"
 #include "core/platform/user_defaults.h"
 #include "ui/settings/kit/form_section.h"
@@ -23,6 +24,13 @@ using namespace SettingsKeys;
 namespace {
 
 const QString installId = u"0B7C2A4E-9F31-4C5D-8E2A-1D3F5B7C9E11"_s;
+
+// A usage-report address for the test's duration (the build has none).
+struct ReportAddress
+{
+    ReportAddress() { Endpoints::current().usageReport = QUrl(u"http://127.0.0.1:9/"_s); }
+    ~ReportAddress() { Endpoints::current().usageReport = QUrl(); }
+};
 
 class AboutSupportTest : public PaneTest
 {
@@ -107,21 +115,32 @@ TEST_F(AboutSupportTest, SectionsInOrder)
     QStringList headers;
     for (const FormSection *section : sections->findChildren<FormSection *>())
         headers << section->header();
-    EXPECT_EQ(headers, (QStringList{u"Updates"_s, u"Privacy"_s, u"Help & support"_s, u"Legal"_s}));
+    // This build has no report address: nothing offers to share usage.
+    EXPECT_EQ(headers, (QStringList{u"Updates"_s, u"Help & support"_s, u"Legal"_s}));
+    EXPECT_EQ(sections->findChild<QCheckBox *>(u"telemetryToggle"_s), nullptr);
     EXPECT_EQ(child<QLabel>(*sections, u"legalText"_s)->text(), SupportSectionModel::legalText());
+
+    const ReportAddress address;
+    sections = makeSections();
+    headers.clear();
+    for (const FormSection *section : sections->findChildren<FormSection *>())
+        headers << section->header();
+    EXPECT_EQ(headers, (QStringList{u"Updates"_s, u"Privacy"_s, u"Help & support"_s, u"Legal"_s}));
 }
 
-TEST_F(AboutSupportTest, WithoutAnAddressTheCheckFailsWhenShown)
+TEST_F(AboutSupportTest, WithoutAnAddressNothingIsCheckedAndTheCaptionSaysWhereUpdatesComeFrom)
 {
     auto sections = makeSections();
-    EXPECT_EQ(sections->model().versionCheck().state(), VersionCheck::State::Idle) << "nothing before it is shown";
     sections->show();
-    auto *status = child<QLabel>(*sections, u"updateStatus"_s);
-    EXPECT_EQ(sections->model().versionCheck().state(), VersionCheck::State::Failed);
-    EXPECT_TRUE(status->isVisible());
-    EXPECT_EQ(status->text(), u"Couldn't reach the update server."_s);
-    EXPECT_FALSE(child<QPushButton>(*sections, u"downloadButton"_s)->isVisible());
-    EXPECT_TRUE(child<QPushButton>(*sections, u"checkUpdatesButton"_s)->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sections->model().versionCheck().state(), VersionCheck::State::Idle) << "no check, so no failure";
+    EXPECT_EQ(sections->findChild<QPushButton *>(u"checkUpdatesButton"_s), nullptr);
+    EXPECT_EQ(sections->findChild<QLabel *>(u"updateStatus"_s), nullptr);
+    QStringList texts;
+    for (const QLabel *label : sections->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(SupportSectionModel::noCheckCaption()));
+    EXPECT_FALSE(texts.contains(SupportSectionModel::failedText()));
 }
 
 TEST_F(AboutSupportTest, ANewerVersionOffersTheDownload)
@@ -179,6 +198,7 @@ TEST_F(AboutSupportTest, ThePaneGoingAwayMidCheckIsSafe)
 
 TEST_F(AboutSupportTest, TheIdRowFollowsTheSwitchAndTheStoredId)
 {
+    const ReportAddress address;
     auto sections = makeSections();
     sections->show();
     auto *row = child<QWidget>(*sections, u"installIdRow"_s);

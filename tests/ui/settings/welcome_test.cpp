@@ -2,6 +2,7 @@
 // rule that opens it a moment after start-up, and the window the controller builds.
 #include "ui/settings/welcome_sheet.h"
 
+#include "core/data/endpoints.h"
 #include "core/models/settings_keys.h"
 #include "core/platform/user_defaults.h"
 #include "core/prefs/observation.h"
@@ -207,10 +208,21 @@ TEST_F(WelcomeTest, TheSheetShowsItsTexts)
     EXPECT_EQ(text(u"welcomeTagline"_s), WelcomeModel::tagline());
     EXPECT_EQ(text(u"marketDataText"_s), WelcomeModel::dataText());
     EXPECT_EQ(text(u"welcomeTip"_s), WelcomeModel::tip());
-    EXPECT_EQ(text(u"welcomeUsageNotice"_s), WelcomeModel::usageNotice());
+    // No report address in this build: no word about sending usage counts.
+    EXPECT_EQ(text(u"welcomeUsageNotice"_s), u"<missing>"_s);
     // This build has no public site: the agreement names the pages without links.
     EXPECT_EQ(text(u"welcomeLegal"_s), u"By continuing, you agree to the Terms of Use and Privacy Notice."_s);
     EXPECT_EQ(sheet.width(), 580);
+}
+
+TEST_F(WelcomeTest, WithAReportAddressTheSheetSaysUsageCountsAreSent)
+{
+    Endpoints::current().usageReport = QUrl(u"http://127.0.0.1:9/"_s);
+    WelcomeSheet sheet({});
+    Endpoints::current().usageReport = QUrl();
+    auto *notice = sheet.findChild<QLabel *>(u"welcomeUsageNotice"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), WelcomeModel::usageNotice());
 }
 
 TEST_F(WelcomeTest, ClickingGetStartedInTheSheet)
