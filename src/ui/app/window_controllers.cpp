@@ -1,19 +1,18 @@
 #include "ui/app/window_controllers.h"
 
+#include "ui/app/window_placement.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/welcome_sheet.h"
 
 #include <QApplication>
-#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QSize settingsSize(980, 680);
 constexpr QSize welcomeSize(580, 640);
-constexpr int settingsBottomMargin = 24;
 
 int openWindows = 0;
 
@@ -24,6 +23,21 @@ void track(QWidget *window, QPointer<QWidget> &slot)
     AuxWindowActivation::opened();
     QObject::connect(window, &QObject::destroyed, [] { AuxWindowActivation::closed(); });
     slot = window;
+}
+
+// Centred on the screen under the pointer at its full size where that fits, else as large as
+// the screen allows: its content scrolls.
+void place(QWidget *window, QSize wanted)
+{
+    window->setMaximumSize(wanted);
+    const QRect area = WindowPlacement::areaUnderPointer();
+    if (area.isEmpty()) {
+        window->resize(wanted);
+        return;
+    }
+    const QRect placed = WindowPlacement::centred(area, wanted);
+    window->resize(placed.size());
+    window->move(placed.topLeft());
 }
 
 void raise(QWidget *window)
@@ -40,7 +54,6 @@ QWidget *makeSettingsWindow()
         nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window->setWindowTitle(u"Fennerwhisk Settings"_s);
     window->setObjectName(u"settingsWindow"_s);
-    window->setFixedSize(settingsSize);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(window));
@@ -55,18 +68,28 @@ QWidget *makeWelcomeWindow(QPointer<QWidget> &slot)
         nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window->setWindowTitle(WelcomeModel::title());
     window->setObjectName(u"welcomeWindow"_s);
-    window->setFixedSize(welcomeSize);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(new WelcomeSheet(
+    // A screen shorter than the sheet scrolls it rather than pushing the title bar off.
+    auto *scroll = new QScrollArea(window);
+    scroll->setObjectName(u"welcomeScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget(scroll);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    column->addWidget(new WelcomeSheet(
                           [&slot] {
                               if (slot)
                                   slot->close();
                           },
-                          window),
+                          page),
                       0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    column->addStretch(1);
+    scroll->setWidget(page);
+    layout->addWidget(scroll);
     return window;
 }
 
@@ -103,12 +126,7 @@ void SettingsWindowController::present(std::optional<SettingsTab> tab)
     }
     QWidget *window = makeSettingsWindow();
     track(window, m_window);
-    // Centred, its bottom edge a little above the bottom of the usable area.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center().x() - settingsSize.width() / 2,
-                     area.bottom() + 1 - settingsBottomMargin - settingsSize.height());
-    }
+    place(window, SettingsView::windowSize);
     raise(window);
 }
 
@@ -126,7 +144,6 @@ void WelcomeWindowController::present()
     }
     QWidget *window = makeWelcomeWindow(m_window);
     track(window, m_window);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - QPoint(welcomeSize.width() / 2, welcomeSize.height() / 2));
+    place(window, welcomeSize);
     raise(window);
 }

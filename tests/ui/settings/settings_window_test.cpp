@@ -1,5 +1,6 @@
 // The settings window: nine tab buttons over the selected pane, tab requests through the
 // navigator, and one new pane object for every showing.
+#include "ui/app/window_placement.h"
 #include "ui/settings/settings_window.h"
 
 #include "core/platform/user_defaults.h"
@@ -190,7 +191,9 @@ TEST_F(SettingsWindowTest, TheControllerBuildsAFreshViewForEachWindow)
     auto *view = controller.window()->findChild<SettingsView *>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->tab(), SettingsTab::About);
-    EXPECT_EQ(controller.window()->size(), SettingsView::windowSize);
+    // As large as the screen allows, up to the view's own size.
+    EXPECT_EQ(controller.window()->size(),
+              WindowPlacement::centred(WindowPlacement::areaUnderPointer(), SettingsView::windowSize).size());
 
     controller.present(SettingsTab::Text); // open: the view switches
     EXPECT_EQ(view->tab(), SettingsTab::Text);

@@ -1,5 +1,6 @@
 // The first-run welcome window: its texts, the seen flag that "Get started" sets, the launch
 // rule that opens it a moment after start-up, and the window the controller builds.
+#include "ui/app/window_placement.h"
 #include "ui/settings/welcome_sheet.h"
 
 #include "core/data/endpoints.h"
@@ -245,7 +246,9 @@ TEST_F(WelcomeTest, TheControllerBuildsOneWindowAndGetStartedClosesIt)
     QPointer<QWidget> window = controller.window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), u"Welcome to Fennerwhisk"_s);
-    EXPECT_EQ(window->size(), QSize(580, 640));
+    // As large as the screen allows, up to the sheet's own size.
+    EXPECT_EQ(window->size(), WindowPlacement::centred(WindowPlacement::areaUnderPointer(), QSize(580, 640)).size());
+    EXPECT_EQ(window->maximumSize(), QSize(580, 640));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(AuxWindowActivation::count(), openBefore + 1);
 
