@@ -3,11 +3,8 @@
 #include "ui/components/strip_fonts.h"
 #include "ui/components/tabular_text.h"
 #include "ui/components/ticker_colors.h"
-#include "ui/menubar/symbol_icon.h"
 
 #include <QPainter>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -18,8 +15,6 @@ namespace {
 constexpr qreal staleAlpha = 0.45;
 // An uncoloured second reading recedes behind the value.
 constexpr qreal plainDeltaShare = 0.75;
-// Between the glyph and the text of a tray picture, in pixels.
-constexpr qreal glyphGap = 3;
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -76,32 +71,6 @@ void paint(QPainter &painter, QPointF origin, const PinDecision::TitleParts &par
         origin.rx() += text.width(run.text);
     }
     painter.restore();
-}
-
-QPixmap pixmap(const PinDecision::TitleParts &parts, const std::optional<QString> &glyph, const QColor &label,
-               int height, qreal devicePixelRatio)
-{
-    const TabularText text(font());
-    const bool hasGlyph = glyph && SymbolIcon::isKnown(*glyph);
-    const qreal glyphSize = std::round(height * 0.75);
-    const qreal textLeft = hasGlyph ? glyphSize + glyphGap : 0;
-    const int logicalWidth = int(std::ceil(textLeft + width(parts)));
-
-    QPixmap picture(QSize(std::max(logicalWidth, 1), std::max(height, 1)) * devicePixelRatio);
-    picture.setDevicePixelRatio(devicePixelRatio);
-    picture.fill(Qt::transparent);
-
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    if (hasGlyph) {
-        const QColor glyphColor = withAlpha(label, parts.stale ? staleAlpha : 1.0);
-        SymbolIcon::paint(painter, QRectF(0, (height - glyphSize) / 2, glyphSize, glyphSize), *glyph, glyphColor);
-    }
-    const QFontMetricsF &metrics = text.metrics();
-    const qreal baseline = (height - metrics.height()) / 2 + metrics.ascent();
-    paint(painter, QPointF(textLeft, baseline), parts, label);
-    return picture;
 }
 
 } // namespace PinTitle

@@ -5,11 +5,8 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
-#include <QPixmap>
 #include <QPointF>
 #include <QString>
-
-#include <optional>
 
 class QPainter;
 
@@ -40,11 +37,5 @@ QString text(const PinDecision::TitleParts &parts);
 qreal width(const PinDecision::TitleParts &parts);
 // Draws the title with the left end of its baseline at `origin`. Sets the painter's font.
 void paint(QPainter &painter, QPointF origin, const PinDecision::TitleParts &parts, const QColor &label);
-
-// The title as a picture for a tray icon, `height` pixels high at `devicePixelRatio`: the
-// glyph (when given) then the text, on a transparent background; a stale title is dimmed with
-// its text.
-QPixmap pixmap(const PinDecision::TitleParts &parts, const std::optional<QString> &glyph, const QColor &label,
-               int height, qreal devicePixelRatio = 1.0);
 
 } // namespace PinTitle

@@ -1,6 +1,7 @@
 #include "ui/menubar/tray_status_host.h"
 
 #include "ui/menubar/pin_title.h"
+#include "ui/menubar/tray_icon.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -47,10 +48,7 @@ void TrayStatusHost::setTitle(const QString &itemKey, const PinDecision::TitlePa
     if (found == m_items.end())
         return;
     Item &item = found->second;
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(PinTitle::pixmap(parts, item.glyph, m_label, iconHeight, ratio));
-    item.icon->setIcon(icon);
+    item.icon->setIcon(TrayIcon::icon(TrayIcon::face(parts, item.glyph, m_label)));
     item.icon->setToolTip(item.toolTip + u'\n' + PinTitle::text(parts));
     if (!item.icon->isVisible())
         item.icon->show();

@@ -10,18 +10,15 @@
 
 class QSystemTrayIcon;
 
-// Pins as tray icons. A tray shows a picture, not text, so each title is drawn into the icon:
-// the slot's symbol and its reading, dimmed while stale; the whole title is in the tooltip. A
-// left click opens the pin's popover under the icon when the tray tells where the icon is,
-// else at the pointer.
+// Pins as tray icons. A tray shows a small square picture, not text, so each icon holds the
+// slot's reading in large digits (see TrayIcon), and the tooltip the whole title. A left click
+// opens the pin's popover under the icon when the tray tells where the icon is, else at the
+// pointer.
 class TrayStatusHost final : public QObject, public StatusItemHost
 {
     Q_OBJECT
 
 public:
-    // The icon's height in pixels at scale 1; trays scale what they are given to fit.
-    static constexpr int iconHeight = 22;
-
     // `label` is the colour of plain text in the icons.
     explicit TrayStatusHost(QColor label = Qt::white, QObject *parent = nullptr);
     ~TrayStatusHost() override;

@@ -1,5 +1,4 @@
-// How a pin's title is drawn: its runs and colours, the tray's picture of it, and the tray
-// items that show it.
+// How a pin's title is drawn: its runs and colours, and the tray items that show it.
 #include "ui/menubar/pin_title.h"
 
 #include "ui/components/ticker_colors.h"
@@ -9,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QSystemTrayIcon>
 
 using namespace Qt::StringLiterals;
@@ -88,34 +86,6 @@ TEST(PinTitle, DigitsKeepTheTitlesWidth)
     EXPECT_DOUBLE_EQ(PinTitle::width(a), PinTitle::width(b));
 }
 
-int opaquePixels(const QImage &image, int minimumAlpha)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) >= minimumAlpha;
-    return count;
-}
-
-TEST(PinTitle, PixmapHoldsTheGlyphAndTextAndDimsWhenStale)
-{
-    PinDecision::TitleParts parts{u"London"_s, u"18°C"_s, std::nullopt, false, true, false};
-    const QPixmap text = PinTitle::pixmap(parts, std::nullopt, label, 22);
-    const QPixmap withGlyph = PinTitle::pixmap(parts, u"sun.max"_s, label, 22);
-    EXPECT_EQ(text.height(), 22);
-    EXPECT_GT(withGlyph.width(), text.width());
-    EXPECT_GT(opaquePixels(text.toImage(), 200), 0);
-
-    parts.stale = true;
-    const QPixmap stale = PinTitle::pixmap(parts, u"sun.max"_s, label, 22);
-    EXPECT_EQ(stale.size(), withGlyph.size());
-    EXPECT_EQ(opaquePixels(stale.toImage(), 200), 0);
-    EXPECT_GT(opaquePixels(stale.toImage(), 40), 0);
-
-    const QPixmap sharp = PinTitle::pixmap(parts, u"sun.max"_s, label, 22, 2.0);
-    EXPECT_EQ(sharp.deviceIndependentSize().toSize(), stale.size());
-}
-
 TEST(TrayStatusHost, ShowsTheTitleInTheIconAndTooltip)
 {
     TrayStatusHost host;
@@ -126,6 +96,10 @@ TEST(TrayStatusHost, ShowsTheTitleInTheIconAndTooltip)
     host.setTitle(u"BTC"_s, {u"BTC"_s, u"$97,000"_s, u"+1.2%"_s, true, true, false});
     EXPECT_FALSE(host.icon(u"BTC"_s)->icon().isNull());
     EXPECT_EQ(host.icon(u"BTC"_s)->toolTip(), u"Fennerwhisk — BTC\nBTC $97,000 +1.2%"_s);
+    // A square picture per tray size, not a strip of text squeezed into one.
+    for (const QSize &size : host.icon(u"BTC"_s)->icon().availableSizes())
+        EXPECT_EQ(size.width(), size.height());
+    EXPECT_TRUE(host.icon(u"BTC"_s)->icon().availableSizes().contains(QSize(22, 22)));
 
     host.removeItem(u"BTC"_s);
     EXPECT_EQ(host.icon(u"BTC"_s), nullptr);

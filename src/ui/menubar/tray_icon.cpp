@@ -1,0 +1,279 @@
+#include "ui/menubar/tray_icon.h"
+
+#include "ui/components/strip_fonts.h"
+#include "ui/components/ticker_colors.h"
+#include "ui/menubar/symbol_icon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace TrayIcon {
+
+namespace {
+
+// The title dims a stale slot to this opacity; the icon follows it.
+constexpr qreal staleAlpha = 0.45;
+// Digits lower than this share of the icon are no longer read at a glance.
+constexpr qreal minimumShare = 0.5;
+// Text may be narrowed this far before it is made smaller: narrow bold digits read better than
+// short ones.
+constexpr qreal narrowest = 0.62;
+// Signs and units beside the digits, relative to them.
+constexpr qreal markScale = 0.52;
+// Laid out at this size and scaled to the icon.
+constexpr qreal designSize = 100;
+
+QFont textFont(qreal pixelSize)
+{
+    return AppFont::qtFont(TickerFont::System, pixelSize, QFont::Bold);
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool hasDigit(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isDigit);
+}
+
+// A text as paths: the outline to fill and the box its digits stand in.
+struct Shape
+{
+    QPainterPath path;
+    QRectF digits; // empty when there are none
+};
+
+// Digits (and a point or comma between two of them) large, everything else smaller: leading
+// signs centred on the digits, later marks hung from their top, like a price tag.
+Shape shape(const QString &text)
+{
+    const QFont big = textFont(designSize);
+    const QFont small = textFont(designSize * markScale);
+    const QFontMetricsF bigMetrics(big);
+    const QFontMetricsF smallMetrics(small);
+    const QRectF digitBox = bigMetrics.tightBoundingRect(u"0123456789"_s);
+
+    const auto isLarge = [&](qsizetype i) {
+        const QChar c = text.at(i);
+        if (isDigit(c))
+            return true;
+        const bool separator = c == u'.' || c == u',';
+        return separator && i > 0 && i + 1 < text.size() && isDigit(text.at(i - 1)) && isDigit(text.at(i + 1));
+    };
+
+    Shape result;
+    bool seenDigits = false;
+    qreal x = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool large = isLarge(i);
+        qsizetype end = i + 1;
+        while (end < text.size() && isLarge(end) == large)
+            ++end;
+        const QString run = text.mid(i, end - i);
+        QPainterPath part;
+        if (large) {
+            part.addText(x, 0, big, run);
+            x += bigMetrics.horizontalAdvance(run);
+            result.digits |=
+                QRectF(part.boundingRect().left(), digitBox.top(), part.boundingRect().width(), digitBox.height());
+            seenDigits = true;
+        } else {
+            part.addText(x, 0, small, run);
+            x += smallMetrics.horizontalAdvance(run);
+            const QRectF ink = part.boundingRect();
+            if (!ink.isEmpty()) {
+                const qreal shift = seenDigits ? digitBox.top() - ink.top() : digitBox.center().y() - ink.center().y();
+                part.translate(0, shift);
+            }
+        }
+        result.path.addPath(part);
+        i = end;
+    }
+    return result;
+}
+
+// How a shape sits in a square of `size`: scaled by `scale`, narrowed by `squeeze`.
+struct Fit
+{
+    qreal scale = 0;
+    qreal squeeze = 1;
+};
+
+qreal margin(int size)
+{
+    return size / 32.0;
+}
+
+Fit fit(const QRectF &ink, int size)
+{
+    const qreal room = size - 2 * margin(size);
+    if (ink.isEmpty() || room <= 0)
+        return {};
+    const qreal scale = std::min(room / ink.height(), room / (ink.width() * narrowest));
+    return {scale, std::min(1.0, room / (ink.width() * scale))};
+}
+
+// Draws `shape` fitted and centred in the square, its digits' top on a whole device pixel.
+void paintShape(QPainter &painter, const Shape &shape, int size, qreal devicePixelRatio, const QColor &color)
+{
+    const QRectF ink = shape.path.boundingRect();
+    const Fit fitted = fit(ink, size);
+    if (fitted.scale <= 0)
+        return;
+    qreal scale = fitted.scale;
+    // Whole device pixels of digit height keep the digits' top and bottom edges sharp.
+    if (!shape.digits.isEmpty()) {
+        const qreal pixels = std::floor(shape.digits.height() * scale * devicePixelRatio);
+        if (pixels >= 1)
+            scale = pixels / (shape.digits.height() * devicePixelRatio);
+    }
+    const qreal width = ink.width() * scale * fitted.squeeze;
+    const qreal height = ink.height() * scale;
+    const qreal left = (size - width) / 2;
+    qreal top = (size - height) / 2;
+    if (!shape.digits.isEmpty()) {
+        const qreal digitTop = top + (shape.digits.top() - ink.top()) * scale;
+        top += std::round(digitTop * devicePixelRatio) / devicePixelRatio - digitTop;
+    }
+
+    QTransform transform;
+    transform.translate(left, top);
+    transform.scale(scale * fitted.squeeze, scale);
+    transform.translate(-ink.left(), -ink.top());
+    painter.fillPath(transform.map(shape.path), color);
+}
+
+// The last number with decimals, rounded half up to one decimal fewer; none without one.
+std::optional<QString> roundedOnce(const QString &text)
+{
+    static const QRegularExpression decimal(u"(\\d+)\\.(\\d+)"_s);
+    QRegularExpressionMatch last;
+    for (QRegularExpressionMatchIterator it = decimal.globalMatch(text); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch())
+        return std::nullopt;
+    QString digits = last.captured(1) + last.captured(2);
+    qsizetype fraction = last.capturedLength(2);
+    const bool up = digits.back() >= u'5';
+    digits.chop(1);
+    --fraction;
+    for (qsizetype i = digits.size() - 1; up && i >= 0; --i) {
+        if (digits[i] == u'9') {
+            digits[i] = u'0';
+            if (i == 0)
+                digits.prepend(u'1');
+            continue;
+        }
+        digits[i] = QChar(digits[i].unicode() + 1);
+        break;
+    }
+    const QString number =
+        fraction > 0 ? digits.left(digits.size() - fraction) + u'.' + digits.right(fraction) : digits;
+    return text.left(last.capturedStart()) + number + text.mid(last.capturedEnd());
+}
+
+} // namespace
+
+Face face(const PinDecision::TitleParts &parts, const std::optional<QString> &glyph, const QColor &label)
+{
+    Face result{.glyph = glyph, .symbol = parts.symbol, .label = label, .stale = parts.stale};
+    if (!glyph && parts.delta && !parts.delta->isEmpty()) {
+        result.reading = *parts.delta;
+        result.color = parts.colored ? (parts.up ? TickerColors::systemGreen() : TickerColors::systemRed()) : label;
+        return result;
+    }
+    result.reading = parts.value;
+    result.color = label;
+    if (glyph) {
+        // "CPU 12%": the word is the tooltip's; the icon has room for the number only.
+        static const QRegularExpression word(u"^\\p{L}+\\s+"_s);
+        const QRegularExpressionMatch match = word.match(result.reading);
+        if (match.hasMatch() && hasDigit(result.reading.mid(match.capturedEnd())))
+            result.reading = result.reading.mid(match.capturedEnd());
+    }
+    return result;
+}
+
+QStringList candidates(const QString &reading)
+{
+    const QString trimmed = reading.trimmed();
+    if (!hasDigit(trimmed))
+        return {};
+    QStringList result{trimmed};
+    static const QRegularExpression degreeUnit(u"°[CF]$"_s);
+    if (trimmed.contains(degreeUnit))
+        result.append(QString(trimmed).replace(degreeUnit, u"°"_s));
+    for (std::optional<QString> shorter = roundedOnce(result.last()); shorter; shorter = roundedOnce(*shorter))
+        result.append(*shorter);
+    return result;
+}
+
+std::optional<QString> fittedText(const QString &reading, int size)
+{
+    for (const QString &candidate : candidates(reading)) {
+        const Shape drawn = shape(candidate);
+        const Fit fitted = fit(drawn.path.boundingRect(), size);
+        if (drawn.digits.height() * fitted.scale >= minimumShare * size)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QImage image(const Face &face, int size, qreal devicePixelRatio)
+{
+    const int pixels = std::max(1, int(std::lround(size * devicePixelRatio)));
+    QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    if (size <= 0)
+        return picture;
+
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (face.stale)
+        painter.setOpacity(staleAlpha);
+    if (const std::optional<QString> text = fittedText(face.reading, size)) {
+        paintShape(painter, shape(*text), size, devicePixelRatio, face.color);
+    } else if (face.glyph && SymbolIcon::isKnown(*face.glyph)) {
+        const qreal inset = margin(size);
+        SymbolIcon::paint(painter, QRectF(inset, inset, size - 2 * inset, size - 2 * inset), *face.glyph, face.label);
+    } else {
+        // A ticker has no glyph; its symbol says which pin this is.
+        QPainterPath path;
+        path.addText(0, 0, textFont(designSize), face.symbol.trimmed());
+        paintShape(painter, {path, {}}, size, devicePixelRatio, face.label);
+    }
+    return picture;
+}
+
+QIcon icon(const Face &face)
+{
+    // Keyed by device pixels: a tray at 2× asks for 44 pixels where it shows 22 points, and a
+    // 16-point icon at 2× is the 32-point one at 1×.
+    QIcon result;
+    QList<int> added;
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const int size : traySizes) {
+            const int pixels = int(size * ratio);
+            if (added.contains(pixels))
+                continue;
+            added.append(pixels);
+            QImage picture = image(face, size, ratio);
+            picture.setDevicePixelRatio(1);
+            result.addPixmap(QPixmap::fromImage(picture));
+        }
+    }
+    return result;
+}
+
+} // namespace TrayIcon
