@@ -176,6 +176,49 @@ QString crosshairLabel(const QDateTime &date, const QTimeZone &zone)
     return axisLabel(date, u"1d", zone) + u' ' + axisLabel(date, u"1m", zone);
 }
 
+QStringList timeAxisLabels(const QList<QDateTime> &instants, QStringView timeframe, const QTimeZone &zone,
+                           DayNaming naming)
+{
+    QStringList labels;
+    labels.reserve(instants.size());
+    for (const QDateTime &instant : instants)
+        labels.append(axisLabel(instant, timeframe, zone));
+    if (timeframe == u"1d" || naming == DayNaming::None || instants.isEmpty())
+        return labels;
+    QList<QDate> days;
+    days.reserve(instants.size());
+    for (const QDateTime &instant : instants)
+        days.append(instant.toTimeZone(zone).date());
+    if (std::all_of(days.cbegin(), days.cend(), [&](const QDate &day) { return day == days.first(); }))
+        return labels;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (i > 0 && days[i] == days[i - 1])
+            continue;
+        const QString date = axisLabel(instants[i], u"1d", zone);
+        labels[i] = naming == DayNaming::DateAndTime ? date + u' ' + labels[i] : date;
+    }
+    return labels;
+}
+
+QStringList fittedTimeAxisLabels(const QList<QDateTime> &instants, QStringView timeframe, const QTimeZone &zone,
+                                 const std::function<double(const QString &)> &width, double room)
+{
+    for (const DayNaming naming : {DayNaming::DateAndTime, DayNaming::DateOnly}) {
+        QStringList labels = timeAxisLabels(instants, timeframe, zone, naming);
+        if (std::all_of(labels.cbegin(), labels.cend(), [&](const QString &label) { return width(label) <= room; }))
+            return labels;
+    }
+    return timeAxisLabels(instants, timeframe, zone, DayNaming::None);
+}
+
+double labelCentreInside(double y, double labelHeight, double paneHeight)
+{
+    const double half = std::max(labelHeight, 0.0) / 2;
+    if (!(paneHeight > labelHeight))
+        return std::max(paneHeight, 0.0) / 2;
+    return std::clamp(y, half, paneHeight - half);
+}
+
 std::optional<qsizetype> nearestIndex(const QDateTime &date, const QList<Candle> &candles)
 {
     if (candles.isEmpty())

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
+#include <functional>
 #include <optional>
 
 // The geometry and number arithmetic of the full-screen chart, shared by its view model, its
@@ -85,6 +87,25 @@ QList<double> niceTicks(double lo, double hi, int target);
 QString axisLabel(const QDateTime &date, QStringView timeframe, const QTimeZone &zone);
 // "dd-MM-yyyy HH:mm" in `zone`.
 QString crosshairLabel(const QDateTime &date, const QTimeZone &zone);
+
+// How a time label that crosses a day names it.
+enum class DayNaming { DateAndTime, DateOnly, None };
+
+// The labels of a time axis at `instants` (left to right): axisLabel() of each, except that on
+// an axis whose labels fall on more than one day (in `zone`) the first label and each label on
+// another day than the one before it name their day: "dd-MM-yyyy HH:mm", "dd-MM-yyyy" or, with
+// DayNaming::None, the plain time. Daily labels are dates already and stay as they are.
+QStringList timeAxisLabels(const QList<QDateTime> &instants, QStringView timeframe, const QTimeZone &zone,
+                           DayNaming naming);
+// timeAxisLabels() with the first naming, in the order above, under which every label is at
+// most `room` wide as measured by `width`.
+QStringList fittedTimeAxisLabels(const QList<QDateTime> &instants, QStringView timeframe, const QTimeZone &zone,
+                                 const std::function<double(const QString &)> &width, double room);
+
+// Where to centre a label `labelHeight` high that belongs at height `y` of a pane `paneHeight`
+// high (0 at the top): at `y`, moved inward just enough to keep the whole label inside the
+// pane; a pane lower than the label centres it.
+double labelCentreInside(double y, double labelHeight, double paneHeight);
 
 // The index of the candle nearest `date` in candles sorted oldest first (a tie goes to the
 // earlier); none for no candles.

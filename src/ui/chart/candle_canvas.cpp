@@ -211,11 +211,16 @@ void paintTimeGrid(QPainter &painter, const CandleCanvasInput &input, const Time
     painter.drawLines(lines);
     painter.setFont(labelFont(10));
     painter.setPen(input.axisLabelColor);
-    for (int i = 0; i < 6; ++i) { // the rightmost line has no label
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(time.msAt(time.domain() * i / 6), QTimeZone::utc());
-        drawTopLeading(painter, QPointF(lines[i].x1() + 2, plotH + 2),
-                       FullscreenChartMath::axisLabel(at, input.timeframe, input.zone));
-    }
+    QList<QDateTime> instants; // the rightmost line has no label
+    for (int i = 0; i < 6; ++i)
+        instants.append(QDateTime::fromMSecsSinceEpoch(time.msAt(time.domain() * i / 6), QTimeZone::utc()));
+    // A label that names its day says as much as fits before the next grid line.
+    const QFontMetricsF metrics(painter.font());
+    const QStringList labels = FullscreenChartMath::fittedTimeAxisLabels(
+        instants, input.timeframe, input.zone, [&](const QString &label) { return metrics.horizontalAdvance(label); },
+        plotW / 6 - 6);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        drawTopLeading(painter, QPointF(lines[i].x1() + 2, plotH + 2), labels[i]);
 }
 
 void paintVolumeProfile(QPainter &painter, const VolumeProfileMeta &profile, const ValueAxis &values, qreal plotW,

@@ -5,6 +5,7 @@
 #include "ui/chart/price_label.h"
 #include "ui/chart/series_stroke.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
@@ -94,9 +95,13 @@ CanvasPaintStats paintSubPaneCanvas(QPainter &painter, QSizeF size, const SubPan
     painter.drawLines(gridLines[0]);
     painter.setPen(QPen(white(0.15f), 1));
     painter.drawLines(gridLines[1]);
+    // The ticks at the pane's edges keep their labels whole, moved inward.
+    const QFontMetricsF metrics(painter.font());
     painter.setPen(input.axisLabelColor);
-    for (const auto &[y, tick] : labels)
-        drawLeadingCentred(painter, QPointF(plotW + 4, y), PriceLabel::paneValue(tick));
+    for (const auto &[y, tick] : labels) {
+        const double centre = FullscreenChartMath::labelCentreInside(y, metrics.ascent() + metrics.descent(), height);
+        drawLeadingCentred(painter, QPointF(plotW + 4, centre), PriceLabel::paneValue(tick));
+    }
 
     const double y0 = held(values.y(0));
     if (histogram && range.lo < 0 && 0 < range.hi) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 namespace Math = FullscreenChartMath;
@@ -219,6 +220,180 @@ TEST(ChartMath, LabelsInThePinnedZone)
     EXPECT_EQ(Math::axisLabel(instant, u"1h", tokyo), u"23:07"_s);
     EXPECT_EQ(Math::crosshairLabel(instant, tokyo), u"05-03-2025 23:07"_s);
 }
+
+struct TimeLabelCase
+{
+    const char *name;
+    QDateTime first; // the leftmost label's instant
+    qint64 stepSeconds; // between labels
+    const char *timeframe;
+    const char *zone;
+    Math::DayNaming naming;
+    std::vector<const char *> expected;
+};
+
+class TimeAxisLabelsTest : public testing::TestWithParam<TimeLabelCase>
+{ };
+
+TEST_P(TimeAxisLabelsTest, NameTheDayWhereItChanges)
+{
+    const TimeLabelCase &c = GetParam();
+    QList<QDateTime> instants;
+    for (int i = 0; i < 6; ++i)
+        instants.append(c.first.addSecs(c.stepSeconds * i));
+    QStringList expected;
+    for (const char *label : c.expected)
+        expected.append(QString::fromLatin1(label));
+    EXPECT_EQ(Math::timeAxisLabels(instants, QString::fromLatin1(c.timeframe), QTimeZone(c.zone), c.naming), expected);
+}
+
+const QDateTime evening(QDate(2026, 12, 1), QTime(19, 0), QTimeZone::utc());
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartMath, TimeAxisLabelsTest,
+    testing::Values(
+        // Six hours of one day keep the plain times.
+        TimeLabelCase{"OneDay",
+                      evening.addSecs(-9 * 3600),
+                      3600,
+                      "5m",
+                      "UTC",
+                      Math::DayNaming::DateAndTime,
+                      {"10:00", "11:00", "12:00", "13:00", "14:00", "15:00"}},
+        // Twelve days of hourly candles: every label is on another day than the one before.
+        TimeLabelCase{"TwelveDaysHourly",
+                      evening,
+                      2 * 86400 + 13 * 60,
+                      "1h",
+                      "UTC",
+                      Math::DayNaming::DateAndTime,
+                      {"01-12-2026 19:00", "03-12-2026 19:13", "05-12-2026 19:26", "07-12-2026 19:39",
+                       "09-12-2026 19:52", "11-12-2026 20:05"}},
+        // Midnight between the third and the fourth label: the first names the day it starts on.
+        TimeLabelCase{"AcrossMidnight",
+                      evening,
+                      2 * 3600,
+                      "15m",
+                      "UTC",
+                      Math::DayNaming::DateAndTime,
+                      {"01-12-2026 19:00", "21:00", "23:00", "02-12-2026 01:00", "03:00", "05:00"}},
+        TimeLabelCase{"DateOnly",
+                      evening,
+                      2 * 3600,
+                      "15m",
+                      "UTC",
+                      Math::DayNaming::DateOnly,
+                      {"01-12-2026", "21:00", "23:00", "02-12-2026", "03:00", "05:00"}},
+        // Days change where the user lives: 19:00 to midnight UTC crosses a day in London but
+        // is one morning in Tokyo.
+        TimeLabelCase{"ToMidnightInLondon",
+                      evening,
+                      3600,
+                      "1h",
+                      "Europe/London",
+                      Math::DayNaming::DateAndTime,
+                      {"01-12-2026 19:00", "20:00", "21:00", "22:00", "23:00", "02-12-2026 00:00"}},
+        TimeLabelCase{"OneMorningInTokyo",
+                      evening,
+                      3600,
+                      "1h",
+                      "Asia/Tokyo",
+                      Math::DayNaming::DateAndTime,
+                      {"04:00", "05:00", "06:00", "07:00", "08:00", "09:00"}},
+        TimeLabelCase{"InTheZoneAcrossMidnight",
+                      evening.addSecs(-7 * 3600),
+                      3600,
+                      "1h",
+                      "Asia/Tokyo",
+                      Math::DayNaming::DateAndTime,
+                      {"01-12-2026 21:00", "22:00", "23:00", "02-12-2026 00:00", "01:00", "02:00"}},
+        // Daily labels are dates already.
+        TimeLabelCase{"Daily",
+                      evening,
+                      86400,
+                      "1d",
+                      "UTC",
+                      Math::DayNaming::DateAndTime,
+                      {"01-12-2026", "02-12-2026", "03-12-2026", "04-12-2026", "05-12-2026", "06-12-2026"}}),
+    [](const auto &c) { return std::string(c.param.name); });
+
+TEST(ChartMath, TimeAxisLabelsOfNothing)
+{
+    EXPECT_TRUE(Math::timeAxisLabels({}, u"1h", QTimeZone::utc(), Math::DayNaming::DateAndTime).isEmpty());
+}
+
+struct FittedLabelCase
+{
+    const char *name;
+    double room; // in characters of one unit each
+    std::vector<const char *> expected;
+};
+
+class FittedTimeAxisLabelsTest : public testing::TestWithParam<FittedLabelCase>
+{ };
+
+// A label names its day with as much as fits before the next grid line, every label alike.
+TEST_P(FittedTimeAxisLabelsTest, SayAsMuchAsFits)
+{
+    const FittedLabelCase &c = GetParam();
+    QList<QDateTime> instants;
+    for (int i = 0; i < 6; ++i)
+        instants.append(evening.addSecs(2 * 3600 * i));
+    QStringList expected;
+    for (const char *label : c.expected)
+        expected.append(QString::fromLatin1(label));
+    const auto width = [](const QString &label) { return double(label.size()); };
+    EXPECT_EQ(Math::fittedTimeAxisLabels(instants, u"15m", QTimeZone::utc(), width, c.room), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartMath, FittedTimeAxisLabelsTest,
+    testing::Values(
+        FittedLabelCase{"Wide", 40, {"01-12-2026 19:00", "21:00", "23:00", "02-12-2026 01:00", "03:00", "05:00"}},
+        FittedLabelCase{
+            "JustWideEnough", 16, {"01-12-2026 19:00", "21:00", "23:00", "02-12-2026 01:00", "03:00", "05:00"}},
+        FittedLabelCase{"NoRoomForTheTime", 15, {"01-12-2026", "21:00", "23:00", "02-12-2026", "03:00", "05:00"}},
+        // Too narrow even for a date: the plain times, as on a single day.
+        FittedLabelCase{"NoRoomForADate", 9, {"19:00", "21:00", "23:00", "01:00", "03:00", "05:00"}},
+        FittedLabelCase{"NoRoomAtAll", 0, {"19:00", "21:00", "23:00", "01:00", "03:00", "05:00"}}),
+    [](const auto &c) { return std::string(c.param.name); });
+
+struct LabelPlaceCase
+{
+    const char *name;
+    double y;
+    double labelHeight;
+    double paneHeight;
+    double expected;
+};
+
+class LabelCentreInsideTest : public testing::TestWithParam<LabelPlaceCase>
+{ };
+
+TEST_P(LabelCentreInsideTest, KeepsTheWholeLabelInThePane)
+{
+    const LabelPlaceCase &c = GetParam();
+    const double centre = Math::labelCentreInside(c.y, c.labelHeight, c.paneHeight);
+    EXPECT_DOUBLE_EQ(centre, c.expected);
+    if (c.paneHeight >= c.labelHeight) {
+        EXPECT_GE(centre - c.labelHeight / 2, 0);
+        EXPECT_LE(centre + c.labelHeight / 2, c.paneHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartMath, LabelCentreInsideTest,
+    testing::Values(
+        // The RSI pane, 96 high, labels 12 high: "100" at the top, "0.00" at the bottom.
+        LabelPlaceCase{"TopEdge", 0, 12, 96, 6}, LabelPlaceCase{"BottomEdge", 96, 12, 96, 90},
+        LabelPlaceCase{"Inside", 28.8, 12, 96, 28.8}, LabelPlaceCase{"JustInside", 6, 12, 96, 6},
+        LabelPlaceCase{"NearTheTop", 2, 12, 96, 6}, LabelPlaceCase{"HalfAPointAbove", -0.5, 12, 96, 6},
+        LabelPlaceCase{"LowPaneTop", 0, 12, 40, 6}, LabelPlaceCase{"LowPaneBottom", 40, 12, 40, 34},
+        LabelPlaceCase{"LowPaneMiddle", 20, 12, 40, 20}, LabelPlaceCase{"TallPaneBottom", 300, 12, 300, 294},
+        LabelPlaceCase{"LabelFillsThePane", 0, 12, 12, 6},
+        // A pane lower than a label cannot hold it whole: the label is centred.
+        LabelPlaceCase{"PaneBelowALabel", 0, 12, 8, 4}, LabelPlaceCase{"NoPane", 5, 12, 0, 0}),
+    [](const auto &c) { return std::string(c.param.name); });
 
 TEST(ChartMath, NearestIndex)
 {

@@ -219,6 +219,47 @@ TEST(CandleCanvasCullingTest, OnlyTheVisibleCandlesOfALongHistoryAreDrawn)
     EXPECT_EQ(stats.segments, 61);
 }
 
+// The rightmost point, in points, at which the picture has ink in `rect`; -1 for none.
+double inkRight(const QImage &image, const QRectF &rect)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels = QRectF(rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect() & image.rect();
+    for (int x = pixels.right(); x >= pixels.left(); --x) {
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            if (image.pixelColor(x, y).alpha() > 60)
+                return (x + 1) / ratio;
+        }
+    }
+    return -1;
+}
+
+class CandleCanvasDayLabelTest : public testing::TestWithParam<std::tuple<int, double>>
+{ };
+
+// Twelve days of hourly candles: each time label is on another day, so each names it; the
+// longer label still ends before the next grid line, dropping its time where it must.
+TEST_P(CandleCanvasDayLabelTest, LabelsThatCrossADayShowTheDate)
+{
+    const auto [ratio, width] = GetParam();
+    CandleCanvasInput input = sixHours();
+    input.candles.clear();
+    input.visibleDomain = 12 * 86400;
+    const QSizeF size(width, 200);
+    const QImage image = paint(input, ratio, nullptr, size);
+    const double slot = (width - 52) / 6;
+    for (int i = 0; i < 6; ++i) {
+        const double right = inkRight(image, QRectF(slot * i + 1, plotH + 1, slot - 1, 17));
+        EXPECT_GT(right, slot * i + 45) << "label " << i << ": longer than a time alone";
+        EXPECT_LT(right, slot * (i + 1) - 1) << "label " << i << ": clear of the next line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CandleCanvasDayLabelTest,
+                         testing::Combine(testing::Values(1, 2), testing::Values(900, 480)), [](const auto &c) {
+                             return std::to_string(std::get<0>(c.param)) + "x_" +
+                                 std::to_string(int(std::get<1>(c.param))) + "pt";
+                         });
+
 TEST(CandleCanvasDegenerateTest, NoCandlesDrawsTheGridAndLabelsOnly)
 {
     CandleCanvasInput input = sixHours();

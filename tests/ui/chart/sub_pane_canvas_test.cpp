@@ -157,6 +157,35 @@ TEST_P(SubPaneCanvasTest, HistogramBarsGrowFromZeroUnderTheLines)
 INSTANTIATE_TEST_SUITE_P(Ratios, SubPaneCanvasTest, testing::Values(1, 2),
                          [](const auto &ratio) { return std::to_string(ratio.param) + "x"; });
 
+// A pane drawn 20 points below the top of a taller picture: whatever it paints above or below
+// itself would be cut off by the pane's own edges on screen.
+class SubPaneLabelEdgeTest : public testing::TestWithParam<std::tuple<int, double>>
+{ };
+
+TEST_P(SubPaneLabelEdgeTest, EdgeLabelsStayWholeInsideThePane)
+{
+    const auto [ratio, height] = GetParam();
+    constexpr double margin = 20;
+    const QImage image = render(QSizeF(320, height + 2 * margin), ratio, [&](QPainter &painter) {
+        painter.translate(0, margin);
+        paintSubPaneCanvas(painter, QSizeF(320, height),
+                           pane(u"rsi"_s, {series(u"#7E57C2"_s, IndicatorValues(6, 50.0))}));
+    });
+    const QRectF gutter(plotW + 2, 0, 50, height + 2 * margin);
+    EXPECT_EQ(countOpaque(image, gutter.intersected(QRectF(0, 0, 320, margin)), 10), 0) << "above the pane";
+    EXPECT_EQ(countOpaque(image, gutter.intersected(QRectF(0, margin + height, 320, margin)), 10), 0)
+        << "below the pane";
+    // "100" and "0.00" are still there, each in the pane's outer fifth.
+    EXPECT_GT(countOpaque(image, QRectF(plotW + 2, margin, 50, height / 5), 60), 10);
+    EXPECT_GT(countOpaque(image, QRectF(plotW + 2, margin + height * 0.8, 50, height / 5), 60), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, SubPaneLabelEdgeTest,
+                         testing::Combine(testing::Values(1, 2), testing::Values(96, 64, 48)), [](const auto &c) {
+                             return std::to_string(std::get<0>(c.param)) + "x_" +
+                                 std::to_string(int(std::get<1>(c.param))) + "pt";
+                         });
+
 TEST(SubPaneCanvasCullingTest, OnlyTheVisiblePartOfALongHistoryIsDrawn)
 {
     SubPaneCanvasInput input;
