@@ -9,6 +9,23 @@
 
 namespace PanelFrame {
 
+Span widened(const Span &row, double leftShare, double minimum, const Span &screen)
+{
+    const double share = std::isfinite(leftShare) ? std::clamp(leftShare, 0.0, 1.0) : 0.5;
+    double extra = std::min(minimum, screen.width) - row.width;
+    if (!(extra > 0))
+        return row;
+    // Each side grows by its share of the extra; the side that reaches the screen's edge first
+    // limits both, or the notch would move.
+    const double roomLeft = std::max(row.left - screen.left, 0.0);
+    const double roomRight = std::max(screen.left + screen.width - (row.left + row.width), 0.0);
+    if (share > 0)
+        extra = std::min(extra, roomLeft / share);
+    if (share < 1)
+        extra = std::min(extra, roomRight / (1 - share));
+    return {row.left - extra * share, row.width + extra};
+}
+
 QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
 {
     using namespace SettingsKeys;
@@ -28,15 +45,24 @@ QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
     const double notch = std::clamp(NotchGeometry::notchWidthPt(screen), 0.0, width);
     double x = 0;
     double rowWidth = 0;
+    double leftShare = 0.5;
     if (Prefs::value(fennerwhiskWidthAsymmetric())) {
         const auto flanks = IslandLayout::flanks(width, notch, Prefs::value(fennerwhiskIslandFactorLeft()),
                                                  Prefs::value(fennerwhiskIslandFactorRight()));
         // The notch stays centred; each flank takes its own share of the room beside it.
         x = full.left() + width / 2 - notch / 2 - flanks.left;
         rowWidth = notch + flanks.left + flanks.right;
+        leftShare = IslandLayout::leftShare(flanks);
     } else {
         rowWidth = IslandLayout::widthFactor(Prefs::value(fennerwhiskIslandFactor())) * width;
         x = full.left() + (width - rowWidth) / 2;
+    }
+    if (expanded) {
+        // On a narrow screen the strips leave the lists too little room: the open panel, and
+        // the strips with it, grow around the notch.
+        const Span row = widened({x, rowWidth}, leftShare, minimumExpandedWidth, {full.left(), width});
+        x = row.left;
+        rowWidth = row.width;
     }
 
     const double height = std::max(stripHeight + extra, 1.0);

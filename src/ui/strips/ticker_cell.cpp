@@ -28,14 +28,16 @@ struct Columns
     double name = 0;
     double value = 0;
     double secondary = 0;
+    bool hasValue = true;
     bool hasSecondary = false;
 };
 
 Columns columnsOf(const TickerCellContent &content, const TickerCellFonts &fonts)
 {
     if (content.columns)
-        return {content.columns->name, content.columns->value, content.columns->secondary, true};
-    Columns columns{fonts.name().width(content.symbol), fonts.value().width(content.value), 0,
+        return {content.columns->name, content.columns->value, content.columns->secondary,
+                content.columns->showsValue(), content.columns->showsSecondary()};
+    Columns columns{fonts.name().width(content.symbol), fonts.value().width(content.value), 0, true,
                     content.secondary.has_value()};
     if (content.secondary)
         columns.secondary = fonts.secondary().width(*content.secondary);
@@ -75,7 +77,9 @@ namespace TickerCell {
 QSizeF size(const TickerCellContent &content, const TickerCellFonts &fonts)
 {
     const Columns columns = columnsOf(content, fonts);
-    double width = columns.name + TickerGrid::fieldSpacing + columns.value;
+    double width = columns.name;
+    if (columns.hasValue)
+        width += TickerGrid::fieldSpacing + columns.value;
     if (columns.hasSecondary)
         width += TickerGrid::fieldSpacing + columns.secondary;
     return {width, fonts.cellHeight()};
@@ -93,11 +97,13 @@ void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, c
     };
     double left = 0;
     field(fonts.name(), content.symbol, Qt::white, left, columns.name);
+    if (!columns.hasValue)
+        return;
     left += columns.name + TickerGrid::fieldSpacing;
     field(fonts.value(), content.value, content.valueColor, left, columns.value);
     left += columns.value + TickerGrid::fieldSpacing;
     // Without a secondary text a fixed column stays empty, keeping the page's columns aligned.
-    if (content.secondary)
+    if (content.secondary && columns.hasSecondary)
         field(fonts.secondary(), *content.secondary, content.secondaryColor, left, columns.secondary);
 }
 

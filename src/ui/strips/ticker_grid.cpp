@@ -37,7 +37,38 @@ double widest(const StripFont &font, const QStringList &texts)
     return width;
 }
 
+// How large text may be for `columns` cells of the request's reference columns to stand side by
+// side in the usable width.
+double horizontalLimit(const GridRequest &request, double usable, double reference, int columns)
+{
+    const double needed = std::max(finite(request.reference.sum()), 1.0);
+    const double perCell = (usable - columnSpacing * (columns - 1)) / columns - request.reference.gaps();
+    return reference * std::max(perCell, 0.0) / needed;
+}
+
+double usableWidth(const GridRequest &request)
+{
+    return std::max(availableWidth(request.width, request.notchInset, request.outerInset) - 3, 1.0);
+}
+
 } // namespace
+
+double FieldWidths::sum() const
+{
+    return name + (showsValue() ? value : 0) + (showsSecondary() ? secondary : 0);
+}
+
+double FieldWidths::gaps() const
+{
+    return fieldSpacing * ((showsValue() ? 1 : 0) + (showsSecondary() ? 1 : 0));
+}
+
+FieldWidths FieldWidths::only(CellParts shown) const
+{
+    FieldWidths widths = *this;
+    widths.parts = shown;
+    return widths;
+}
 
 TickerPaging::Range laneShare(int total, int lane, int laneCount)
 {
@@ -70,15 +101,13 @@ GridChoice chooseGrid(const GridRequest &request)
     const double height = finite(request.height);
     const int slotLimit = slotCount(request.compactCount, request.lineCount);
     const double reference = referenceFontSize(height);
-    const double measured = finite(request.reference.sum());
-    const double needed = std::max(measured, 1.0);
-    const double usable = std::max(availableWidth(request.width, request.notchInset, request.outerInset) - 3, 1.0);
+    const double usable = usableWidth(request);
 
     std::optional<GridChoice> best;
     for (int columns = 1; columns <= std::min(slotLimit, maxColumns); ++columns) {
         const int rows = std::clamp(ceilDivide(slotLimit, columns), 1, maxRows);
-        const double perCell = (usable - columnSpacing * (columns - 1)) / columns - 2 * fieldSpacing;
-        const double horizontal = reference * std::max(perCell, 0.0) / needed;
+        // The 10 is the grid's column spacing; the gaps are those inside a cell.
+        const double horizontal = horizontalLimit(request, usable, reference, columns);
         const double vertical = (height - rowSpacing * (rows - 1)) / (lineHeightFactor * rows);
         const double size = toHalfPoints(std::min({horizontal, vertical, reference}));
         if (!(size >= minimumFontSize))
@@ -93,9 +122,31 @@ GridChoice chooseGrid(const GridRequest &request)
     if (best)
         return *best;
 
-    const double horizontal = reference * std::max(usable - 2 * fieldSpacing, 0.0) / needed;
+    const double horizontal = horizontalLimit(request, usable, reference, 1);
     const double size = std::max(std::min({horizontal, height / lineHeightFactor, reference}), fallbackFontFloor);
     return {1, 1, 1, toHalfPoints(size)};
+}
+
+bool pageFits(const GridRequest &request, const GridChoice &choice)
+{
+    const double limit =
+        horizontalLimit(request, usableWidth(request), referenceFontSize(request.height), std::max(choice.columns, 1));
+    return choice.fontSize <= limit + 1e-9;
+}
+
+GridFit fitGrid(const GridRequest &request)
+{
+    GridRequest trimmed = request;
+    for (const CellParts parts : {CellParts::All, CellParts::SymbolAndValue}) {
+        trimmed.reference = request.reference.only(parts);
+        const GridChoice choice = chooseGrid(trimmed);
+        if (pageFits(trimmed, choice))
+            return {choice, parts};
+    }
+    // Cells have gone down to one before the value goes: a symbol alone, as large as it fits.
+    trimmed.reference = request.reference.only(CellParts::Symbol);
+    trimmed.compactCount = 1;
+    return {chooseGrid(trimmed), CellParts::Symbol};
 }
 
 int pageCount(int lineCount, int shown)

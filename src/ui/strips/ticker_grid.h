@@ -31,16 +31,29 @@ inline constexpr double fallbackFontFloor = 6;
 // The narrowest content area a strip assumes, however small the flank.
 inline constexpr double minimumAvailableWidth = 40;
 
-// The widths of a cell's three columns: symbol, value and secondary text.
+// Which fields a cell shows. A flank too narrow for whole cells drops the secondary text
+// first and the value last; the symbol always stays.
+enum class CellParts { All, SymbolAndValue, Symbol };
+
+// The widths of a cell's three columns: symbol, value and secondary text, of which `parts` are
+// shown.
 struct FieldWidths
 {
     double name = 0;
     double value = 0;
     double secondary = 0;
+    CellParts parts = CellParts::All;
 
-    double sum() const { return name + value + secondary; }
-    // The whole cell: the three columns and the two gaps between them.
-    double cellWidth() const { return sum() + 2 * fieldSpacing; }
+    bool showsValue() const { return parts != CellParts::Symbol; }
+    bool showsSecondary() const { return parts == CellParts::All; }
+    // The columns shown.
+    double sum() const;
+    // The gaps between the columns shown.
+    double gaps() const;
+    // The whole cell: the columns shown and the gaps between them.
+    double cellWidth() const { return sum() + gaps(); }
+    // These widths with only `shown` of the fields.
+    FieldWidths only(CellParts shown) const;
 
     friend bool operator==(const FieldWidths &, const FieldWidths &) = default;
 };
@@ -89,6 +102,25 @@ int slotCount(qint64 compactCount, int lineCount);
 // more cells wins, then the larger text, then more rows. When none counts, one cell at the
 // largest size that fits, but never below 6 pt. Sizes are whole or half points.
 GridChoice chooseGrid(const GridRequest &request);
+
+// Whether the page of `choice` fits the flank of `request` whole at its size: its cells, at
+// the columns of `request.reference` scaled to that size, side by side in the usable width.
+bool pageFits(const GridRequest &request, const GridChoice &choice);
+
+// A page layout and the fields its cells show.
+struct GridFit
+{
+    GridChoice choice;
+    CellParts parts = CellParts::All;
+
+    friend bool operator==(const GridFit &, const GridFit &) = default;
+};
+
+// The page layout for a flank: chooseGrid() with whole cells wherever its page fits. On a flank
+// too narrow for that even at the smallest size, the cells drop their secondary text, then as
+// many cells as it takes, down to one; when one symbol and value still do not fit, one symbol
+// alone is shown. A cell is never cut short of its symbol: whatever goes, the symbol stays.
+GridFit fitGrid(const GridRequest &request);
 
 // Pages needed for `lineCount` lines at `shown` per page; at least 1.
 int pageCount(int lineCount, int shown);

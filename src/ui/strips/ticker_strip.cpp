@@ -174,17 +174,18 @@ void TickerStrip::relayout()
     if (!lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged) {
         const TickerGrid::FieldWidths reference =
             TickerGrid::cellFieldWidths(lines, TickerGrid::referenceFontSize(flank.height));
-        m_choice = TickerGrid::chooseGrid({flank.height, flank.width, m_notchInset, m_outerInset,
-                                           m_settings.compactCount, int(lines.size()), reference});
+        const TickerGrid::GridFit fit = TickerGrid::fitGrid({flank.height, flank.width, m_notchInset, m_outerInset,
+                                                             m_settings.compactCount, int(lines.size()), reference});
+        m_choice = fit.choice;
         // Text is drawn at whole pixel sizes, so a half-point choice would be drawn half a pixel
         // larger than the layout allowed for: take the whole size below it, and smaller still
         // while the measured page is wider than the content area.
         const double available = TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset);
         m_cellFontSize = std::max(std::floor(m_choice.fontSize), 1.0);
-        m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize);
+        m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize).only(fit.parts);
         while (m_cellFontSize > TickerGrid::fallbackFontFloor && pageWidth(m_columns, m_choice.columns) > available) {
             m_cellFontSize -= 1;
-            m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize);
+            m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize).only(fit.parts);
         }
         m_fonts.emplace(m_cellFontSize);
         for (const TickerLine &line : lines)
@@ -277,8 +278,11 @@ QList<QRectF> TickerStrip::pageCellRects(const QRectF &frame) const
         return {};
     const TickerPaging::Range page = TickerGrid::pageRange(int(m_cells.size()), m_choice.shown, m_page);
     const QSizeF cell(m_columns.cellWidth(), m_fonts->cellHeight());
-    const QRectF grid = TickerGrid::outerAligned(frame, TickerGrid::gridSize(cell, m_choice.columns, m_choice.rows),
-                                                 layout().notchEdge, m_outerInset);
+    QRectF grid = TickerGrid::outerAligned(frame, TickerGrid::gridSize(cell, m_choice.columns, m_choice.rows),
+                                           layout().notchEdge, m_outerInset);
+    // A symbol wider than the whole flank shows its beginning rather than its end.
+    if (grid.left() < frame.left())
+        grid.moveLeft(frame.left());
     return TickerGrid::cellRects(grid, cell, m_choice.columns, page.size());
 }
 

@@ -171,6 +171,62 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   QRectF(-1920 + 960 - 120 - 420, 0, 240 + 840, 32)},
         FrameCase{
-            "ScreenNarrowerThanOnePoint", plainMonitor(0.25), {.factor = 1}, {}, false, 0, QRectF(-0.25, 0, 1, 32)}));
+            "ScreenNarrowerThanOnePoint", plainMonitor(0.25), {.factor = 1}, {}, false, 0, QRectF(-0.25, 0, 1, 32)},
+        // A 1920 × 1080 display at 200 %: the strips take 316.8 points; open, the panel takes 480.
+        FrameCase{
+            "NarrowScreenCollapsed", plainMonitor(960), symmetric, {}, false, 380, QRectF(-960 + 321.6, 0, 316.8, 32)},
+        FrameCase{
+            "NarrowScreenExpandedWidens", plainMonitor(960), symmetric, {}, true, 380, QRectF(-960 + 240, 0, 480, 412)},
+        // Notch 153.6; flanks 40.32 and 120.96: the left side gets a quarter of the extra.
+        FrameCase{"NarrowScreenAsymmetricWidensAroundTheNotch",
+                  plainMonitor(960),
+                  {.asymmetric = true, .left = 0.1, .right = 0.3},
+                  {},
+                  true,
+                  380,
+                  QRectF(-597.12 - 41.28, 0, 480, 412)},
+        FrameCase{"ScreenNarrowerThanTheWidenedPanel",
+                  plainMonitor(400),
+                  symmetric,
+                  {},
+                  true,
+                  380,
+                  QRectF(-400, 0, 400, 412)}));
+
+struct WidenCase
+{
+    const char *name;
+    PanelFrame::Span row;
+    double leftShare;
+    PanelFrame::Span screen;
+    PanelFrame::Span expected;
+};
+
+void PrintTo(const WidenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PanelFrameWidenTest : public testing::TestWithParam<WidenCase>
+{ };
+
+TEST_P(PanelFrameWidenTest, GrowsAroundTheNotchWithinTheScreen)
+{
+    const WidenCase &c = GetParam();
+    const PanelFrame::Span span = PanelFrame::widened(c.row, c.leftShare, 480, c.screen);
+    EXPECT_NEAR(span.left, c.expected.left, 1e-9);
+    EXPECT_NEAR(span.width, c.expected.width, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PanelFrameWidenTest,
+                         testing::Values(WidenCase{"WideEnoughStays", {100, 600}, 0.5, {0, 1000}, {100, 600}},
+                                         WidenCase{"CentredRowGrowsEvenly", {321.6, 316.8}, 0.5, {0, 960}, {240, 480}},
+                                         WidenCase{"ExtraSharedAsTheFlanks", {400, 320}, 0.25, {0, 1000}, {360, 480}},
+                                         WidenCase{"NoLeftFlankGrowsRight", {100, 300}, 0, {0, 1000}, {100, 480}},
+                                         // Ten points of room on the left allow 20 of extra at an even share.
+                                         WidenCase{"ScreenEdgeLimitsBothSides", {10, 300}, 0.5, {0, 1000}, {0, 320}},
+                                         WidenCase{"NeverWiderThanTheScreen", {50, 300}, 0.5, {0, 400}, {0, 400}},
+                                         WidenCase{"ShareNotANumberIsEven", {321.6, 316.8}, nan, {0, 960}, {240, 480}}),
+                         [](const testing::TestParamInfo<WidenCase> &param) { return std::string(param.param.name); });
 
 } // namespace

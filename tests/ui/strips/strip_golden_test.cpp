@@ -1,6 +1,8 @@
 // Whole strip rows compared with reviewed pictures: a news flank and a paged ticker flank
 // around the island, and the no-data banner, at 1× and 2×, from a fixed market and a fixed
-// clock. Fonts are those the install script provides; a picture may differ from its reference
+// clock; on a wide screen (1920 points) and on the narrow ones of a 1920×1080 display at 200 %
+// (960 points) and a 1366×768 display at 125 % (1093 points), where the row is as wide as the
+// host panel makes it. Fonts are those the install script provides; a picture may differ from its reference
 // only in a few anti-aliased pixels.
 //
 // FENNERWHISK_UPDATE_GOLDENS=1 writes the pictures instead of comparing (review them before
@@ -9,6 +11,7 @@
 #include "ui/strips/strip_row.h"
 
 #include "core/models/notch_geometry.h"
+#include "core/models/panel_frame.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 
@@ -21,6 +24,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +59,19 @@ NewsSnapshot headlines(const QDateTime &now)
     return news;
 }
 
-class StripGoldenTest : public testing::TestWithParam<std::tuple<const char *, int>>
+struct Scene
+{
+    const char *name;
+    QSizeF screen; // points
+    const char *suffix; // "" for the wide screen, whose pictures came first
+};
+
+void PrintTo(const Scene &scene, std::ostream *os)
+{
+    *os << scene.name << scene.suffix;
+}
+
+class StripGoldenTest : public testing::TestWithParam<std::tuple<Scene, int>>
 {
 protected:
     StripTestEnv env;
@@ -68,34 +86,44 @@ TEST_P(StripGoldenTest, MatchesTheReviewedPicture)
     Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(2));
     ScreenInfo screen;
     screen.id = u"DP-1"_s;
-    screen.frame = screen.availableFrame = QRectF(0, 0, 1920, 1080);
+    screen.frame = screen.availableFrame = QRectF(QPointF(0, 0), scene.screen);
     screen.devicePixelRatio = ratio;
     screen.stableKey = u"MONITOR"_s;
     geometry.update(screen);
 
+    // As wide as the host panel on that screen, in whole points as the window gets it.
+    const QSize size(int(std::lround(PanelFrame::frame(screen, false, 0).width())), 32);
     StripRow row(env.context(), shader, geometry);
-    row.resize(634, 32);
+    row.resize(size);
     row.show();
     row.setTickers(market());
     row.setNews(headlines(env.wall.wallNow()));
-    if (scene == std::string_view("banner"))
+    if (scene.name == std::string_view("banner"))
         row.setDataPresent(false);
     QCoreApplication::processEvents();
 
-    QImage image(QSize(634, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     row.render(&image);
 
-    const QString name = u"%1-%2x.png"_s.arg(QString::fromLatin1(scene)).arg(ratio);
+    const QString name =
+        u"%1%2-%3x.png"_s.arg(QString::fromLatin1(scene.name), QString::fromLatin1(scene.suffix)).arg(ratio);
     EXPECT_NO_FATAL_FAILURE(GoldenImage::expectMatches(image, u"strips"_s, name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StripGoldenTest,
-                         testing::Combine(testing::Values("strips", "banner"), testing::Values(1, 2)),
+                         testing::Combine(testing::Values(Scene{"strips", {1920, 1080}, ""},
+                                                          Scene{"banner", {1920, 1080}, ""},
+                                                          Scene{"strips", {960, 540}, "-960pt"},
+                                                          Scene{"strips", {1092.8, 614.4}, "-1093pt"}),
+                                          testing::Values(1, 2)),
                          [](const auto &scene) {
-                             return std::string(std::get<0>(scene.param)) + "_" +
-                                 std::to_string(std::get<1>(scene.param)) + "x";
+                             const Scene &s = std::get<0>(scene.param);
+                             std::string name =
+                                 std::string(s.name) + s.suffix + "_" + std::to_string(std::get<1>(scene.param)) + "x";
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 } // namespace

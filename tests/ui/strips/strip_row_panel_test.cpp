@@ -3,6 +3,7 @@
 #include "ui/strips/strip_row.h"
 
 #include "core/models/notch_geometry.h"
+#include "core/models/panel_frame.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 #include "ui/components/shader_driver.h"
@@ -23,6 +24,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -327,5 +330,77 @@ TEST_F(StripRowPanelTest, MatchesTheReviewedPicture)
     row->render(&image);
     EXPECT_NO_FATAL_FAILURE(GoldenImage::expectMatches(image, u"panel"_s, u"expanded_row-2x.png"_s));
 }
+
+// On narrow screens the open panel is the width the host gives it there: wider than the strips,
+// so that headlines show their first words and ticker rows their change.
+struct NarrowCase
+{
+    const char *name;
+    QSizeF screen; // points
+    int ratio;
+};
+
+void PrintTo(const NarrowCase &c, std::ostream *os)
+{
+    *os << c.name << " at " << c.ratio << "x";
+}
+
+class StripRowNarrowPictureTest : public StripRowPanelTest, public testing::WithParamInterface<NarrowCase>
+{ };
+
+TEST_P(StripRowNarrowPictureTest, MatchesTheReviewedPicture)
+{
+    const NarrowCase &c = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), SideMode::News);
+    Prefs::setValue(SettingsKeys::fennerwhiskSideBMode(), SideMode::Strip);
+    ScreenInfo screen = TestScreens::plainMonitor(c.screen.width(), c.ratio);
+    screen.frame = screen.availableFrame = QRectF(QPointF(0, 0), c.screen);
+    const QRectF frame = PanelFrame::frame(screen, true, 380);
+    const QSize size(int(std::lround(frame.width())), int(std::lround(frame.height())));
+
+    geometry.update(screen);
+    StripRow row(env.context(), shader, geometry);
+    row.resize(size);
+    row.show();
+    auto line = [](const QString &symbol, const QString &price, const QString &change, bool up) {
+        TickerLine::Fields fields;
+        fields.symbol = symbol;
+        fields.priceText = price;
+        fields.pctText = change;
+        fields.isUp = up;
+        fields.spark = {1, 3, 2, 4, 3, 5};
+        return TickerLine(fields);
+    };
+    row.setTickers({line(u"BTC"_s, u"97214.50"_s, u"+2.31"_s, true), line(u"ETH"_s, u"3641.22"_s, u"-1.08"_s, false)});
+    NewsSnapshot news;
+    news.loading = false;
+    news.headlines = {u"Central bank holds rates steady as inflation cools"_s,
+                      u"Chipmaker shares jump after record quarterly sales"_s, u"Oil slips as supply worries ease"_s};
+    news.breakingMask = {true, false, false};
+    news.urls = {u"https://example.com/1"_s, u"https://example.com/2"_s, QString()};
+    news.sources = {u"Wire"_s, u"Markets"_s, u"Wire"_s};
+    const QDateTime now = env.wall.wallNow();
+    news.times = {now.addSecs(-60), now.addSecs(-600), now.addSecs(-3600)};
+    news.laneMask = {3, 3, 3};
+    row.setNews(news);
+    env.expansion.setExpanded(true);
+    finishSlide();
+    QCoreApplication::processEvents();
+
+    QImage image(size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(c.ratio);
+    image.fill(Qt::transparent);
+    row.render(&image);
+    const QString name = u"expanded_row-%1-%2x.png"_s.arg(QString::fromLatin1(c.name)).arg(c.ratio);
+    EXPECT_NO_FATAL_FAILURE(GoldenImage::expectMatches(image, u"panel"_s, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StripRowNarrowPictureTest,
+                         testing::Values(NarrowCase{"960pt", {960, 540}, 1}, NarrowCase{"960pt", {960, 540}, 2},
+                                         NarrowCase{"1093pt", {1092.8, 614.4}, 1},
+                                         NarrowCase{"1093pt", {1092.8, 614.4}, 2}),
+                         [](const testing::TestParamInfo<NarrowCase> &param) {
+                             return std::string("w") + param.param.name + "_" + std::to_string(param.param.ratio) + "x";
+                         });
 
 } // namespace

@@ -102,6 +102,62 @@ INSTANTIATE_TEST_SUITE_P(
                     {3, 1, 3, 16}}),
     [](const testing::TestParamInfo<ChooserCase> &param) { return std::string(param.param.name); });
 
+TEST(TickerGridCellParts, DroppedFieldsTakeTheirGapsWithThem)
+{
+    EXPECT_DOUBLE_EQ(hundred.cellWidth(), 116);
+    EXPECT_DOUBLE_EQ(hundred.only(TickerGrid::CellParts::SymbolAndValue).cellWidth(), 83);
+    EXPECT_DOUBLE_EQ(hundred.only(TickerGrid::CellParts::Symbol).cellWidth(), 30);
+}
+
+struct FitCase
+{
+    const char *name;
+    double height;
+    double usable;
+    qint64 compactCount;
+    int lineCount;
+    FieldWidths reference;
+    GridChoice expected;
+    TickerGrid::CellParts parts;
+    bool fits = true; // the page fits the flank whole
+};
+
+class FitGridTest : public testing::TestWithParam<FitCase>
+{ };
+
+TEST_P(FitGridTest, DropsTheChangeThenCellsAndNeverTheSymbol)
+{
+    const FitCase &c = GetParam();
+    const GridRequest request{c.height, flankForUsable(c.usable), 22, 14, c.compactCount, c.lineCount, c.reference};
+    const TickerGrid::GridFit fit = TickerGrid::fitGrid(request);
+    EXPECT_EQ(fit.choice, c.expected);
+    EXPECT_EQ(fit.parts, c.parts);
+    GridRequest shown = request;
+    shown.reference = c.reference.only(c.parts);
+    EXPECT_EQ(TickerGrid::pageFits(shown, fit.choice), c.fits);
+}
+
+using Parts = TickerGrid::CellParts;
+
+INSTANTIATE_TEST_SUITE_P(
+    NarrowFlanks, FitGridTest,
+    testing::Values(
+        // Wide enough: the chooser's page, whole cells.
+        FitCase{"WholeCellsWhereTheyFit", 32, 2000, 3, 3, hundred, {3, 1, 3, 16}, Parts::All},
+        // Too narrow for 8 pt, but one whole cell fits at 7 pt: still the chooser's page.
+        FitCase{"SmallWholeCellThatFits", 32, 60, 1, 1, hundred, {1, 1, 1, 7}, Parts::All},
+        // Whole cells would be cut even at 6 pt; without the change both cells fit at 9.5 pt.
+        FitCase{"DropsTheChangeFirst", 60, 38, 2, 2, hundred, {1, 2, 2, 9.5}, Parts::SymbolAndValue},
+        // Without the change two cells still do not fit: one cell of symbol and value.
+        FitCase{"ThenDropsCells", 20, 50, 2, 2, hundred, {1, 1, 1, 7}, Parts::SymbolAndValue},
+        // Not even one symbol and value: one symbol alone, as large as the flank allows.
+        FitCase{"ThenTheValue", 20, 38, 2, 2, hundred, {1, 1, 1, 13}, Parts::Symbol},
+        // Three symbols would fit in three rows; a symbol alone is one cell.
+        FitCase{"SymbolAloneIsOneCell", 60, 37, 6, 6, FieldWidths{30, 90, 25}, {1, 1, 1, 24}, Parts::Symbol},
+        // A symbol wider than the flank stays, at the smallest size.
+        FitCase{"SymbolWiderThanTheFlank", 20, 38, 2, 2, FieldWidths{300, 45, 25}, {1, 1, 1, 6}, Parts::Symbol, false}),
+    [](const testing::TestParamInfo<FitCase> &param) { return std::string(param.param.name); });
+
 TEST(TickerGridSizes, ReferenceMarqueeAndSecondarySizes)
 {
     EXPECT_EQ(TickerGrid::referenceFontSize(32), 16);
