@@ -198,8 +198,15 @@ void paintPriceGrid(QPainter &painter, const CandleCanvasInput &input, const Val
     painter.drawLines(lines);
     painter.setFont(labelFont(10));
     painter.setPen(input.axisLabelColor);
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        drawLeadingCentred(painter, QPointF(plotW + 4, lines[i].y1()), PriceLabel::price(shown[i]));
+    // A tick at the top edge keeps its label whole, moved inward; the time band leaves room
+    // below the bottom one.
+    const QFontMetricsF metrics(painter.font());
+    const double labelHeight = metrics.ascent() + metrics.descent();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const double centre =
+            FullscreenChartMath::labelCentreInside(lines[i].y1(), labelHeight, plotH + ChartCanvas::timeBand);
+        drawLeadingCentred(painter, QPointF(plotW + 4, centre), PriceLabel::price(shown[i]));
+    }
 }
 
 void paintTimeGrid(QPainter &painter, const CandleCanvasInput &input, const TimeAxis &time, qreal plotW, qreal plotH)

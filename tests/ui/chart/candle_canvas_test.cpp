@@ -219,6 +219,19 @@ TEST(CandleCanvasCullingTest, OnlyTheVisibleCandlesOfALongHistoryAreDrawn)
     EXPECT_EQ(stats.segments, 61);
 }
 
+// The plot drawn 20 points below the top of a taller picture, with a price tick (110) on its
+// top edge: the tick's label stays inside the canvas.
+TEST_P(CandleCanvasTest, ThePriceLabelAtTheTopEdgeStaysWhole)
+{
+    constexpr double margin = 20;
+    const QImage image = render(QSizeF(320, 200 + margin), ratio(), [&](QPainter &painter) {
+        painter.translate(0, margin);
+        paintCandleCanvas(painter, canvasSize, sixHours());
+    });
+    EXPECT_EQ(countOpaque(image, QRectF(plotW + 2, 0, 50, margin), 10), 0);
+    EXPECT_GT(countOpaque(image, QRectF(plotW + 2, margin, 50, 14), 60), 10) << "110 is still there";
+}
+
 // The rightmost point, in points, at which the picture has ink in `rect`; -1 for none.
 double inkRight(const QImage &image, const QRectF &rect)
 {
