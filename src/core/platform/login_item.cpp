@@ -152,7 +152,7 @@ void LoginItem::sync() const
     const bool want = SettingsKeys::fennerwhiskLaunchAtLogin().value();
     const Status current = status();
     if (want) {
-        if (current == Status::Enabled)
+        if (current == Status::Enabled || current == Status::Disabled)
             return;
         if (const auto error = registerItem()) {
             qCCritical(Log::launchAtLogin()).noquote() << u"login-item register failed: "_s + *error;
@@ -168,6 +168,11 @@ void LoginItem::sync() const
         return;
     }
     qCInfo(Log::launchAtLogin()) << "unregistered login item";
+}
+
+bool LoginItem::isBlocked() const
+{
+    return SettingsKeys::fennerwhiskLaunchAtLogin().value() && status() == Status::Disabled;
 }
 
 std::optional<QString> LoginItem::registerItem() const

@@ -37,11 +37,16 @@ public:
     QString entryPath() const;
     Status status() const;
 
-    // Reads the setting `fennerwhiskLaunchAtLogin`. When it is on and the entry is not enabled
-    // (none, switched off, or starting another program), writes the entry; when it is off and
-    // an entry would start something (enabled or stale), deletes it. Otherwise touches
-    // nothing and logs nothing.
+    // Reads the setting `fennerwhiskLaunchAtLogin`. When it is on and there is no entry or one
+    // starting another program, writes the entry; when it is off and an entry would start
+    // something (enabled or stale), deletes it. Otherwise touches nothing and logs nothing: an
+    // entry the user switched off in the desktop's startup settings is theirs, and stays as
+    // it is either way.
     void sync() const;
+
+    // The setting asks to start at login, but the desktop holds the entry switched off; only
+    // the user can turn it back on, in the desktop's startup applications settings.
+    bool isBlocked() const;
 
     // "enabled", "not registered", "disabled" or "stale".
     static QString statusText(Status status);

@@ -14,7 +14,7 @@ AboutServices AboutServices::platform()
 {
     return {
         [] { LoginItem().sync(); },
-        [] { return false; },
+        [] { return LoginItem().isBlocked(); },
         [] {
             const QString folder = LoginItem::defaultAutostartFolder();
             QDir().mkpath(folder);
@@ -68,8 +68,8 @@ QString AboutPaneModel::launchAtLoginTitle()
 
 QString AboutPaneModel::loginItemWarning()
 {
-    return u"Your desktop has this autostart entry disabled. Re-enable Fennerwhisk in your autostart settings to "
-           "autostart."_s;
+    return u"Your desktop has this autostart entry disabled. Re-enable Fennerwhisk in your desktop's startup "
+           "applications settings to autostart."_s;
 }
 
 QString AboutPaneModel::openLoginItemsTitle()
@@ -97,7 +97,7 @@ void AboutPaneModel::launchAtLoginChanged()
 
 void AboutPaneModel::refreshLoginItemBlocked()
 {
-    setLoginItemBlocked(m_services.loginItemWaitsForApproval && m_services.loginItemWaitsForApproval());
+    setLoginItemBlocked(m_services.loginItemBlocked && m_services.loginItemBlocked());
 }
 
 void AboutPaneModel::openLoginItems() const

@@ -11,9 +11,9 @@ struct AboutServices
 {
     // Brings the autostart entry in step with the launch-at-login setting.
     std::function<void()> syncLoginItem;
-    // Whether the desktop holds the autostart entry back until the user approves it. No Linux
-    // desktop does: an entry that was switched off is rewritten by the next sync.
-    std::function<bool()> loginItemWaitsForApproval;
+    // Whether the desktop holds the wanted autostart entry switched off, so that only the user
+    // can turn it back on.
+    std::function<bool()> loginItemBlocked;
     // Shows where the autostart entries live.
     std::function<void()> openLoginItems;
     // Restores the look-and-behaviour settings and rewrites the companion file.
@@ -49,7 +49,7 @@ public:
 
     bool launchAtLogin() const;
     // After the user flipped the switch (the setting already holds the new value): syncs the
-    // autostart entry, then asks whether it waits for approval.
+    // autostart entry, then asks whether the desktop holds it switched off.
     void launchAtLoginChanged();
     bool loginItemBlocked() const { return m_loginItemBlocked; }
     // When the section is shown: asks again without syncing.

@@ -285,17 +285,23 @@ const QString registered = u"info: registered login item (status now enabled)"_s
 const QString unregistered = u"info: unregistered login item"_s;
 const QByteArray byHand = ourEntry() + "Comment=mine\n";
 const QByteArray switchedOff = ourEntry() + "Hidden=true\n";
+// As a desktop's startup settings leave it: its own spelling, a comment, a key in another group.
+const QByteArray gnomeSwitchedOff = "[Desktop Entry]\n# switched off in Startup Applications\nType=Application\n"
+                                    "Exec=/opt/fennerwhisk/bin/fennerwhisk\nX-GNOME-Autostart-enabled=false\n"
+                                    "[Desktop Action quit]\nExec=true\n";
 const QByteArray otherProgram = "[Desktop Entry]\nType=Application\nExec=/usr/local/old/fennerwhisk\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginItemSyncTable,
     testing::Values(SyncCase{"OnWithoutEntryRegisters", true, std::nullopt, ourEntry(), {registered}},
                     SyncCase{"OnAndEnabledTouchesNothing", true, byHand, byHand, {}},
-                    SyncCase{"OnAndSwitchedOffRewrites", true, switchedOff, ourEntry(), {registered}},
+                    SyncCase{"OnAndHiddenLeavesIt", true, switchedOff, switchedOff, {}},
+                    SyncCase{"OnAndAutostartSwitchedOffLeavesIt", true, gnomeSwitchedOff, gnomeSwitchedOff, {}},
                     SyncCase{"OnAndAnotherProgramRewrites", true, otherProgram, ourEntry(), {registered}},
                     SyncCase{"OffAndEnabledDeletes", false, byHand, std::nullopt, {unregistered}},
                     SyncCase{"OffAndAnotherProgramDeletes", false, otherProgram, std::nullopt, {unregistered}},
-                    SyncCase{"OffAndSwitchedOffLeavesIt", false, switchedOff, switchedOff, {}},
+                    SyncCase{"OffAndHiddenLeavesIt", false, switchedOff, switchedOff, {}},
+                    SyncCase{"OffAndAutostartSwitchedOffLeavesIt", false, gnomeSwitchedOff, gnomeSwitchedOff, {}},
                     SyncCase{"OffWithoutEntryDoesNothing", false, std::nullopt, std::nullopt, {}}),
     CaseName());
 
@@ -315,6 +321,47 @@ TEST_F(LoginItemSync, RoundTripThroughTheFolder)
     item.sync();
     EXPECT_EQ(item.status(), Enabled);
 }
+
+struct BlockedCase
+{
+    const char *name;
+    bool want;
+    std::optional<QByteArray> entry; // nothing: no entry
+    bool blocked;
+};
+
+void PrintTo(const BlockedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LoginItemBlocked : public LoginItemSync, public testing::WithParamInterface<BlockedCase>
+{ };
+
+TEST_P(LoginItemBlocked, OnlyWhenTheWantedEntryIsSwitchedOff)
+{
+    const BlockedCase &c = GetParam();
+    SettingsKeys::fennerwhiskLaunchAtLogin().setValue(c.want);
+    if (c.entry) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(item.entryPath(), *c.entry);
+    }
+    EXPECT_EQ(item.isBlocked(), c.blocked);
+    // Every launch syncs; the answer holds across them.
+    item.sync();
+    item.sync();
+    EXPECT_EQ(item.isBlocked(), c.blocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoginItemBlocked,
+                         testing::Values(BlockedCase{"OnAndHidden", true, switchedOff, true},
+                                         BlockedCase{"OnAndAutostartSwitchedOff", true, gnomeSwitchedOff, true},
+                                         BlockedCase{"OnAndEnabled", true, byHand, false},
+                                         BlockedCase{"OnWithoutEntry", true, std::nullopt, false},
+                                         BlockedCase{"OnAndAnotherProgram", true, otherProgram, false},
+                                         BlockedCase{"OffAndHidden", false, switchedOff, false},
+                                         BlockedCase{"OffAndAutostartSwitchedOff", false, gnomeSwitchedOff, false}),
+                         CaseName());
 
 TEST_F(LoginItemSync, AFailedRegistrationIsLoggedAndTriedAgainNextTime)
 {

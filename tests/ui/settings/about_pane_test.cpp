@@ -14,6 +14,7 @@
 #include "qt_printers.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,13 +29,13 @@ using namespace SettingsKeys;
 
 namespace {
 
-// The platform as the tests see it: an autostart folder of their own, a switchable approval
+// The platform as the tests see it: an autostart folder of their own, a switchable blocked
 // state, and counters for the calls.
 struct FakePlatform
 {
     QTemporaryDir folder;
     LoginItem item{folder.path(), u"/usr/bin/fennerwhisk"_s};
-    bool waitsForApproval = false;
+    bool blocked = false;
     QList<bool> syncedWith; // the setting as each sync found it
     int openedLoginItems = 0;
     int resets = 0;
@@ -46,7 +47,7 @@ struct FakePlatform
                 syncedWith << fennerwhiskLaunchAtLogin().value();
                 item.sync();
             },
-            [this] { return waitsForApproval; },
+            [this] { return blocked; },
             [this] { ++openedLoginItems; },
             [this] {
                 ++resets;
@@ -121,11 +122,74 @@ TEST_F(AboutPaneTest, Texts)
         EXPECT_FALSE(text.contains(u"macOS"_s) || text.contains(u"Login Items"_s)) << text.toStdString();
 }
 
-TEST_F(AboutPaneTest, NoLinuxDesktopHoldsTheEntryForApproval)
+// The real platform, in the test's own config home: an entry the user switched off in the
+// desktop's startup settings is left as it is and shows the warning, in either spelling.
+class AboutPlatformTest : public PaneTest
+{
+protected:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        QFile::remove(LoginItem().entryPath());
+    }
+    void TearDown() override
+    {
+        QFile::remove(LoginItem().entryPath());
+        PaneTest::TearDown();
+    }
+};
+
+class AboutPlatformBlocked : public AboutPlatformTest, public testing::WithParamInterface<const char *>
+{ };
+
+TEST_P(AboutPlatformBlocked, ASwitchedOffEntryIsKeptAndShownBlocked)
+{
+    const LoginItem item;
+    ASSERT_TRUE(item.entryPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'));
+    ASSERT_TRUE(QDir().mkpath(LoginItem::defaultAutostartFolder()));
+    const QByteArray entry = LoginItem::desktopEntry(LoginItem::defaultProgram()) + GetParam() + '\n';
+    {
+        QFile file(item.entryPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(entry), entry.size());
+    }
+    const AboutServices services = AboutServices::platform();
+    ASSERT_TRUE(services.loginItemBlocked);
+    services.syncLoginItem(); // as at launch
+    EXPECT_TRUE(services.loginItemBlocked());
+
+    AboutTabPane pane(services, quietSupport(), QUrl());
+    pane.show();
+    auto *warning = pane.findChild<QWidget *>(u"loginItemWarning"_s);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    QStringList texts;
+    for (const QLabel *label : warning->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(AboutPaneModel::loginItemWarning())) << texts.join(u'|').toStdString();
+
+    // Switching our setting off and on again leaves the user's choice in place.
+    auto *toggle = pane.findChild<QCheckBox *>(u"launchAtLoginToggle"_s);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(warning->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(warning->isVisible());
+
+    QFile file(item.entryPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), entry) << "left byte for byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, AboutPlatformBlocked,
+                         testing::Values("Hidden=true", "X-GNOME-Autostart-enabled=false"));
+
+TEST_F(AboutPlatformTest, AMissingOrEnabledEntryIsNotBlocked)
 {
     const AboutServices services = AboutServices::platform();
-    ASSERT_TRUE(services.loginItemWaitsForApproval);
-    EXPECT_FALSE(services.loginItemWaitsForApproval());
+    EXPECT_FALSE(services.loginItemBlocked());
+    services.syncLoginItem(); // the setting is on by default: writes the entry
+    EXPECT_EQ(LoginItem().status(), LoginItem::Status::Enabled);
+    EXPECT_FALSE(services.loginItemBlocked());
 }
 
 TEST_F(AboutPaneTest, ModelResetNeedsConfirmation)
@@ -149,14 +213,14 @@ TEST_F(AboutPaneTest, ModelResetNeedsConfirmation)
     EXPECT_FALSE(model.isConfirmingReset());
 }
 
-TEST_F(AboutPaneTest, ModelSyncsThenAsksForApproval)
+TEST_F(AboutPaneTest, ModelSyncsThenAsksWhetherBlocked)
 {
     AboutPaneModel model(platform.services());
-    platform.waitsForApproval = true;
+    platform.blocked = true;
     model.refreshLoginItemBlocked();
     EXPECT_TRUE(model.loginItemBlocked());
     EXPECT_TRUE(platform.syncedWith.isEmpty()) << "showing the section does not sync";
-    platform.waitsForApproval = false;
+    platform.blocked = false;
     model.launchAtLoginChanged();
     EXPECT_EQ(platform.syncedWith.size(), 1);
     EXPECT_FALSE(model.loginItemBlocked());
@@ -180,8 +244,7 @@ TEST_F(AboutPaneTest, PaneShowsIdentityAndDefaults)
     for (const FormSection *section : pane->findChildren<FormSection *>())
         headers << section->header();
     EXPECT_EQ(headers,
-              (QStringList{QString(), u"Startup"_s, u"Updates"_s, u"Help & support"_s, u"Legal"_s,
-                           u"Reset"_s}));
+              (QStringList{QString(), u"Startup"_s, u"Updates"_s, u"Help & support"_s, u"Legal"_s, u"Reset"_s}));
     EXPECT_TRUE(platform.syncedWith.isEmpty()) << "opening the pane does not sync";
 }
 
@@ -202,20 +265,20 @@ TEST_F(AboutPaneTest, TheSwitchWritesTheSettingAndTheAutostartEntry)
     EXPECT_EQ(platform.item.status(), LoginItem::Status::Enabled);
 }
 
-TEST_F(AboutPaneTest, TheWarningFollowsTheApprovalState)
+TEST_F(AboutPaneTest, TheWarningFollowsTheBlockedState)
 {
-    platform.waitsForApproval = true;
+    platform.blocked = true;
     auto pane = makePane();
     pane->show();
     auto *warning = pane->findChild<QWidget *>(u"loginItemWarning"_s);
-    EXPECT_TRUE(warning->isVisible()) << "shown at once when the entry already waits";
+    EXPECT_TRUE(warning->isVisible()) << "shown at once when the entry is already blocked";
     QTest::mouseClick(pane->findChild<QPushButton *>(u"openLoginItemsButton"_s), Qt::LeftButton);
     EXPECT_EQ(platform.openedLoginItems, 1);
 
-    platform.waitsForApproval = false;
+    platform.blocked = false;
     QTest::mouseClick(pane->findChild<QCheckBox *>(u"launchAtLoginToggle"_s), Qt::LeftButton);
     EXPECT_FALSE(warning->isVisible());
-    platform.waitsForApproval = true;
+    platform.blocked = true;
     QTest::mouseClick(pane->findChild<QCheckBox *>(u"launchAtLoginToggle"_s), Qt::LeftButton);
     EXPECT_TRUE(warning->isVisible());
 }
