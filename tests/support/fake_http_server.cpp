@@ -146,6 +146,12 @@ bool FakeHttpServer::waitForRequests(qsizetype count, std::chrono::milliseconds 
     return QTest::qWaitFor([&] { return m_requests.size() >= count; }, int(timeout.count()));
 }
 
+bool FakeHttpServer::isConnectionOpen(qsizetype index) const
+{
+    const QPointer<QTcpSocket> socket = m_connections.value(index);
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
 QByteArray FakeHttpServer::fixture(const QString &relativePath)
 {
     QFile file(QStringLiteral(FIXTURES_DIR "/") + relativePath);
@@ -172,6 +178,7 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     for (const auto &[name, value] : request.headers())
         recorded.headers.append({name, value});
     m_requests.append(recorded);
+    m_connections.append(socket);
 
     const auto handler = m_handlers.constFind(recorded.path);
     const Reply reply = handler != m_handlers.cend() ? (*handler)(recorded) : Reply::json({}, 404);

@@ -107,7 +107,14 @@ public:
     void setRefusing(bool refusing);
 
     const QList<Recorded> &requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_connections.clear();
+    }
+    // Whether the connection that carried request `index` (in arrival order) is still open, e.g.
+    // to see a client give up on a delayed reply: it closes the connection.
+    bool isConnectionOpen(qsizetype index) const;
     // Runs the event loop until at least `count` requests have arrived; false after `timeout`.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -125,6 +132,7 @@ private:
     QHash<QByteArray, Handler> m_handlers;
     QList<QPointer<QTcpSocket>> m_delayed; // connections whose delayed reply is still to come
     QList<Recorded> m_requests;
+    QList<QPointer<QTcpSocket>> m_connections; // each request's, in step with m_requests
     quint16 m_port = 0;
     bool m_refusing = false;
 };

@@ -26,8 +26,9 @@ std::unique_ptr<QObject> startQtTimer(std::chrono::milliseconds interval, std::f
 ChartDetailSource::Services withDefaults(ChartDetailSource::Services services)
 {
     if (!services.exchangeCandles)
-        services.exchangeCandles = [](QString coin, QString interval, int n, std::optional<QString> dex) {
-            return HLClient::candles(std::move(coin), std::move(interval), n, std::move(dex));
+        services.exchangeCandles = [](QString coin, QString interval, int n, std::optional<QString> dex,
+                                      std::stop_token stop) {
+            return HLClient::candles(std::move(coin), std::move(interval), n, std::move(dex), std::move(stop));
         };
     if (!services.quoteCandles)
         services.quoteCandles = YahooClient::candles;
@@ -50,7 +51,10 @@ ChartDetailSource::ChartDetailSource(Services services, QObject *parent)
     : QObject(parent), m_services(withDefaults(std::move(services)))
 { }
 
-ChartDetailSource::~ChartDetailSource() = default;
+ChartDetailSource::~ChartDetailSource()
+{
+    m_loadStop.request_stop();
+}
 
 std::chrono::milliseconds ChartDetailSource::refreshInterval(QStringView timeframe)
 {
@@ -90,6 +94,7 @@ void ChartDetailSource::setTimeframe(const QString &timeframe)
 
 void ChartDetailSource::close()
 {
+    m_loadStop.request_stop();
     m_refreshTimer.reset();
     m_pendingID.reset();
     m_entry.reset();
@@ -105,9 +110,12 @@ void ChartDetailSource::fetch(bool showSpinner)
             setErrorText(std::nullopt);
         setLoading(!m_series);
     }
-    Load load{UuidText::toString(QUuid::createUuid()), *m_entry, m_timeframe, m_bars};
+    // The load before this one is no longer wanted: stop its request. Should its result come
+    // anyway, it fails the id check in deliver().
+    m_loadStop.request_stop();
+    m_loadStop = std::stop_source();
+    Load load{UuidText::toString(QUuid::createUuid()), *m_entry, m_timeframe, m_bars, m_loadStop.get_token()};
     m_pendingID = load.id;
-    // The load before this one is not stopped; its result fails the id check in deliver().
     run(QPointer(this), m_services, std::move(load));
 }
 
@@ -116,9 +124,9 @@ QCoro::Task<void> ChartDetailSource::run(QPointer<ChartDetailSource> self, Servi
     const WatchEntry &entry = load.entry;
     QList<Candle> candles;
     if (entry.source == u"hl" && hasText(entry.hl))
-        candles = co_await services.exchangeCandles(*entry.hl, load.timeframe, load.bars, entry.dex);
+        candles = co_await services.exchangeCandles(*entry.hl, load.timeframe, load.bars, entry.dex, load.stop);
     else if (entry.source == u"yahoo" && hasText(entry.yahoo))
-        candles = co_await services.quoteCandles(*entry.yahoo, load.timeframe, load.bars);
+        candles = co_await services.quoteCandles(*entry.yahoo, load.timeframe, load.bars, load.stop);
 
     std::optional<ChartSeries> series;
     if (!candles.isEmpty()) {

@@ -15,22 +15,26 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 // Loads the candles of one watchlist slot at one timeframe for a full-screen chart and keeps
 // them fresh: every 15 s, every 30 s at "1h" and every 60 s at "1d". Exchange slots load from the
 // exchange, quote-service slots from the quote service.
 //
 // Only the newest load may publish: a result that arrives after a newer load started, or after
-// close(), is dropped. A failed load shows "No data" only while no candles are shown; a failed
-// refresh keeps the candles on screen. Lives on the main thread; call close() when the chart goes.
+// close(), is dropped. Each new load, close() and the loader's end also stop the request of the
+// load before, so it does not run on to its timeout. A failed load shows "No data" only while no candles are shown; a
+// failed refresh keeps the candles on screen. Lives on the main thread; call close() when the chart goes.
 class ChartDetailSource : public QObject
 {
     Q_OBJECT
 public:
-    // The last `n` candles of a market, oldest first; empty on any failure.
-    using ExchangeCandles =
-        std::function<QCoro::Task<QList<Candle>>(QString coin, QString interval, int n, std::optional<QString> dex)>;
-    using QuoteCandles = std::function<QCoro::Task<QList<Candle>>(QString symbol, QString interval, int n)>;
+    // The last `n` candles of a market, oldest first; empty on any failure. Once a stop is
+    // requested on `stop`, the loader no longer wants them and the request may end at once.
+    using ExchangeCandles = std::function<QCoro::Task<QList<Candle>>(QString coin, QString interval, int n,
+                                                                     std::optional<QString> dex, std::stop_token stop)>;
+    using QuoteCandles =
+        std::function<QCoro::Task<QList<Candle>>(QString symbol, QString interval, int n, std::stop_token stop)>;
     // Starts a timer that calls `onFire` every `interval` until the returned handle is destroyed.
     using RepeatingTimer =
         std::function<std::unique_ptr<QObject>(std::chrono::milliseconds interval, std::function<void()> onFire)>;
@@ -82,6 +86,7 @@ private:
         WatchEntry entry;
         QString timeframe;
         int bars = 0;
+        std::stop_token stop;
     };
 
     void fetch(bool showSpinner);
@@ -103,5 +108,6 @@ private:
     QString m_timeframe = QStringLiteral("1h");
     int m_bars = 300;
     std::optional<QString> m_pendingID;
+    std::stop_source m_loadStop; // stops the request of the load in flight
     std::unique_ptr<QObject> m_refreshTimer;
 };

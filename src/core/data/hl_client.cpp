@@ -13,9 +13,11 @@ namespace {
 
 // The one transport: the reply body, whatever its status, or nothing when none arrived (which
 // every reader takes as the empty result).
-QCoro::Task<QByteArray> postJSON(QByteArray body)
+QCoro::Task<QByteArray> postJSON(QByteArray body, std::stop_token stop = {})
 {
-    const std::optional<Http::Response> response = co_await Http::fetch(infoRequest(std::move(body)));
+    Http::Request request = infoRequest(std::move(body));
+    request.stop = std::move(stop);
+    const std::optional<Http::Response> response = co_await Http::fetch(std::move(request));
     co_return response ? response->body : QByteArray();
 }
 
@@ -78,12 +80,12 @@ QCoro::Task<std::optional<double>> priceAt(QString coin, Dex dex, qint64 atMs)
     co_return HLReplies::parsePriceAt(reply, atMs);
 }
 
-QCoro::Task<QList<Candle>> candles(QString coin, QString interval, int n, Dex dex)
+QCoro::Task<QList<Candle>> candles(QString coin, QString interval, int n, Dex dex, std::stop_token stop)
 {
     const int wanted = std::max(n, 0);
     const HLReplies::Window window = HLReplies::candlesWindow(nowMs(), interval, wanted);
     const QByteArray body = HLReplies::candleSnapshotBody(coin, interval, window.startMs, window.endMs, dex);
-    const QByteArray reply = co_await postJSON(body);
+    const QByteArray reply = co_await postJSON(body, std::move(stop));
     co_return HLReplies::parseCandles(reply, wanted);
 }
 

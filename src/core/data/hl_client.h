@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 // The exchange's public information endpoint: market lists, previous-day prices and candles.
 // Every request is a JSON POST to "/info"; every failure (no connection, the 10 s timeout, a
@@ -45,8 +46,9 @@ QCoro::Task<QList<double>> history(QString coin, Dex dex, int lookbackSeconds);
 // The price (the bar's open) at a past instant, in milliseconds since 1970.
 QCoro::Task<std::optional<double>> priceAt(QString coin, Dex dex, qint64 atMs);
 // At most the last `n` candles of `interval` ("1m" … "1d"), in reply order. A negative `n`
-// counts as 0.
-QCoro::Task<QList<Candle>> candles(QString coin, QString interval, int n, Dex dex = std::nullopt);
+// counts as 0. A stop requested on `stop` ends the request at once with none.
+QCoro::Task<QList<Candle>> candles(QString coin, QString interval, int n, Dex dex = std::nullopt,
+                                   std::stop_token stop = {});
 
 // Reply readers shared with the quote-service client.
 using HLReplies::dbl;

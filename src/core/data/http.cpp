@@ -149,6 +149,8 @@ QNetworkAccessManager &network()
 
 QCoro::Task<std::optional<Response>> fetch(Request request)
 {
+    if (request.stop.stop_requested())
+        co_return std::nullopt;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(send(request));
     reply->setReadBufferSize(std::min(readBufferBytes, std::max<qint64>(request.maxBodyBytes, 0) + 1));
     Collected collected;
@@ -165,6 +167,11 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
         QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
         deadline->start(*request.deadline);
     }
+
+    // Queued too: the caller asks for the stop from its own code, which must not see this fetch
+    // finish (and its awaiter resume) inside that call.
+    const std::stop_callback stopping(
+        request.stop, [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); });
 
     co_await raw; // until finished
 

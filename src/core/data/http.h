@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -34,6 +35,10 @@ struct Request
     // Over the cap: TruncateBody keeps the first maxBodyBytes and counts as a reply;
     // FailOverLimit gives no reply at all.
     enum class OverLimit { FailOverLimit, TruncateBody } overLimit = OverLimit::FailOverLimit;
+    // Lets the caller give up on the request: once a stop is requested (on the thread that made
+    // the request), the request is aborted, its connection closed, and it gives nothing. A
+    // request whose stop came before it was sent is not sent at all.
+    std::stop_token stop;
 };
 
 struct Response
@@ -47,8 +52,9 @@ struct Response
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404
 // or 500) is returned with its body: the status is not judged here. Nothing comes back when no
 // complete reply arrived: a transport error, a connection closed or reset before the body
-// ended, the timeout, an abort, or a body over the cap in FailOverLimit mode. Redirects are
-// followed unless they lead from https to http; no HTTP cache; the system proxy configuration.
+// ended, the timeout, an abort, a requested stop, or a body over the cap in FailOverLimit mode.
+// Redirects are followed unless they lead from https to http; no HTTP cache; the system proxy
+// configuration.
 QCoro::Task<std::optional<Response>> fetch(Request request);
 
 // The program's network access manager for this thread (created on first use; the main

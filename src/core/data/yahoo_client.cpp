@@ -32,7 +32,7 @@ qint64 nowSeconds()
 
 // The body of the chart reply for `symbol`, or nothing when no reply came (or no request could
 // be made).
-QCoro::Task<std::optional<QByteArray>> fetchChart(QString symbol, QString query)
+QCoro::Task<std::optional<QByteArray>> fetchChart(QString symbol, QString query, std::stop_token stop = {})
 {
     const std::optional<QUrl> url = chartUrl(symbol, query);
     if (!url)
@@ -41,6 +41,7 @@ QCoro::Task<std::optional<QByteArray>> fetchChart(QString symbol, QString query)
     request.url = *url;
     request.userAgent = userAgent.toByteArray();
     request.timeout = requestTimeout();
+    request.stop = std::move(stop);
     const std::optional<Http::Response> response = co_await Http::fetch(std::move(request));
     co_return Http::bodyOf(response);
 }
@@ -100,11 +101,11 @@ std::optional<QUrl> chartUrl(QStringView symbol, QStringView query)
     return url;
 }
 
-QCoro::Task<QList<Candle>> candles(QString symbol, QString timeframe, int n)
+QCoro::Task<QList<Candle>> candles(QString symbol, QString timeframe, int n, std::stop_token stop)
 {
     const int wanted = std::max(n, 0);
     const QString query = candlesQuery(timeframe, wanted, nowSeconds());
-    const std::optional<QByteArray> body = co_await fetchChart(std::move(symbol), query);
+    const std::optional<QByteArray> body = co_await fetchChart(std::move(symbol), query, std::move(stop));
     QList<Candle> bars = YahooChartReply::parseCandles(body.value_or(QByteArray()));
     if (bars.size() > wanted)
         bars.remove(0, bars.size() - wanted);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 // Prices and candles of stocks, indices, ETFs and futures from the quote service's chart
 // endpoint, GET <quote service>/v8/finance/chart/<symbol>?<query>. Symbols are the service's own
@@ -22,8 +23,9 @@
 namespace YahooClient {
 
 // The last `n` candles (all when there are fewer; none for n <= 0) of `timeframe` ("1m", "5m",
-// "15m", "1h", "1d"; anything else is sent as "5m"), oldest first.
-QCoro::Task<QList<Candle>> candles(QString symbol, QString timeframe, int n);
+// "15m", "1h", "1d"; anything else is sent as "5m"), oldest first. A stop requested on `stop`
+// ends the request at once with none.
+QCoro::Task<QList<Candle>> candles(QString symbol, QString timeframe, int n, std::stop_token stop = {});
 
 // The same candles as rows of [open, high, low, close].
 QCoro::Task<QList<QList<double>>> compactOHLC(QString symbol, QString timeframe, int n);

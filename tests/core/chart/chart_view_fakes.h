@@ -51,10 +51,10 @@ public:
 
     ChartDetailSource::Services services()
     {
-        return {[this](QString coin, QString interval, int n, std::optional<QString>) {
+        return {[this](QString coin, QString interval, int n, std::optional<QString>, std::stop_token) {
                     return start(Request{QStringLiteral("hl"), coin, interval, n});
                 },
-                [this](QString symbol, QString interval, int n) {
+                [this](QString symbol, QString interval, int n, std::stop_token) {
                     return start(Request{QStringLiteral("yahoo"), symbol, interval, n});
                 },
                 [this](std::chrono::milliseconds interval, std::function<void()> onFire) {

@@ -2,6 +2,8 @@
 // indicator thread and a private settings suite.
 #include "core/chart/chart_view_model.h"
 
+#include "core/data/endpoints.h"
+#include "core/data/yahoo_client.h"
 #include "core/indicators/builtin_indicators.h"
 #include "core/indicators/indicator_config.h"
 #include "core/indicators/indicator_engine.h"
@@ -9,6 +11,7 @@
 #include "core/models/settings_keys.h"
 
 #include "chart_view_fakes.h"
+#include "fake_http_server.h"
 #include "qt_printers.h"
 #include "temp_suite.h"
 
@@ -18,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -633,6 +637,34 @@ TEST_F(ChartViewModelTest, ComputesOnTheIndicatorThread)
     EXPECT_EQ(vm.indicators().overlays[0].values.size(), 3);
     EXPECT_EQ(vm.indicators().overlays[0].values.last(), 12.5) << "the mean of the last two closes";
     vm.close();
+}
+
+// The program's own loader against a server that never answers: a new timeframe and the
+// window's end each close the request before, instead of leaving it open to the timeout.
+TEST_F(ChartViewModelTest, StalledLoadsAreClosedOnANewTimeframeAndAtTheEnd)
+{
+    const Endpoints saved = Endpoints::current();
+    const auto savedTimeout = std::exchange(YahooClient::requestTimeout(), std::chrono::milliseconds(60s));
+    FakeHttpServer server;
+    Endpoints::current().quoteService = server.url();
+    server.serve("/v8/finance/chart/%5EVIX", FakeHttpServer::Reply::json("{}").delayedBy(60s));
+
+    VM::Services real = services();
+    real.loader = {};
+    auto vm = std::make_unique<VM>(real);
+    vm->open(u"VIX"_s);
+    EXPECT_TRUE(server.waitForRequests(1));
+    vm->setTimeframe(u"15m"_s);
+    EXPECT_TRUE(server.waitForRequests(2));
+    // Well before any timeout.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.isConnectionOpen(0); }, 5000)) << "after the new timeframe";
+    EXPECT_TRUE(server.isConnectionOpen(1));
+
+    vm.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.isConnectionOpen(1); }, 5000)) << "after the view model went";
+
+    YahooClient::requestTimeout() = savedTimeout;
+    Endpoints::current() = saved;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/data/chart_detail_loader.h"
 
 #include "core/data/endpoints.h"
+#include "core/data/yahoo_client.h"
 
 #include "fake_http_server.h"
 #include "qt_printers.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -99,6 +101,7 @@ void PrintTo(const Call &call, std::ostream *os)
 struct PendingLoad
 {
     Call call;
+    std::stop_token stop;
     SignalGate gate;
     QList<Candle> result;
     bool answered = false;
@@ -140,11 +143,11 @@ protected:
 
     ChartDetailSource::Services services()
     {
-        return {[this](QString coin, QString interval, int n, std::optional<QString> dex) {
-                    return start(Call{u"hl"_s, coin, interval, n, dex});
+        return {[this](QString coin, QString interval, int n, std::optional<QString> dex, std::stop_token stop) {
+                    return start(Call{u"hl"_s, coin, interval, n, dex}, std::move(stop));
                 },
-                [this](QString symbol, QString interval, int n) {
-                    return start(Call{u"yahoo"_s, symbol, interval, n, std::nullopt});
+                [this](QString symbol, QString interval, int n, std::stop_token stop) {
+                    return start(Call{u"yahoo"_s, symbol, interval, n, std::nullopt}, std::move(stop));
                 },
                 clock.timers()};
     }
@@ -169,16 +172,19 @@ protected:
         return all;
     }
     size_t callCount() const { return m_loads.size(); }
+    // Whether the loader has asked load `index` to stop.
+    bool stopped(size_t index) const { return index < m_loads.size() && m_loads[index]->stop.stop_requested(); }
 
     ManualClock clock;
     std::unique_ptr<ChartDetailSource> loader = std::make_unique<ChartDetailSource>(services());
 
 private:
-    QCoro::Task<QList<Candle>> start(Call call)
+    QCoro::Task<QList<Candle>> start(Call call, std::stop_token stop)
     {
         m_loads.push_back(std::make_unique<PendingLoad>());
         PendingLoad *const load = m_loads.back().get();
         load->call = std::move(call);
+        load->stop = std::move(stop);
         co_await qCoro(&load->gate, &SignalGate::opened);
         load->answered = true;
         co_return load->result;
@@ -488,6 +494,61 @@ TEST_F(ChartDetailLoaderTest, ReopenAfterClose)
     EXPECT_EQ(loader->series()->symbol, u"SP500"_s);
 }
 
+// A load that is no longer wanted has its request stopped, so it does not run on to the
+// client's timeout; the load that replaced it runs on.
+struct SupersedeCase
+{
+    const char *name;
+    std::function<void(ChartDetailSource &, ManualClock &)> act; // on a loader with one load in flight
+    bool startsAnother; // whether `act` starts a load that must keep running
+};
+
+void PrintTo(const SupersedeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChartDetailSupersede : public ChartDetailLoaderTest, public testing::WithParamInterface<SupersedeCase>
+{ };
+
+TEST_P(ChartDetailSupersede, StopsTheRequestOfTheLoadBefore)
+{
+    loader->open(quoteSlot(), u"5m"_s, 300);
+    ASSERT_EQ(callCount(), 1u);
+    EXPECT_FALSE(stopped(0));
+
+    GetParam().act(*loader, clock);
+    EXPECT_TRUE(stopped(0));
+    if (GetParam().startsAnother) {
+        ASSERT_EQ(callCount(), 2u);
+        EXPECT_FALSE(stopped(1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChartDetailSupersede,
+    testing::Values(
+        SupersedeCase{"NewTimeframe", [](ChartDetailSource &l, ManualClock &) { l.setTimeframe(u"15m"_s); }, true},
+        SupersedeCase{"Refresh", [](ChartDetailSource &, ManualClock &c) { c.advance(15s); }, true},
+        SupersedeCase{"OtherSlot", [](ChartDetailSource &l, ManualClock &) { l.open(exchangeSlot(), u"5m"_s, 300); },
+                      true},
+        SupersedeCase{"Close", [](ChartDetailSource &l, ManualClock &) { l.close(); }, false}),
+    [](const testing::TestParamInfo<SupersedeCase> &param) { return std::string(param.param.name); });
+
+TEST_F(ChartDetailLoaderTest, DestroyedLoaderStopsItsRequest)
+{
+    loader->open(exchangeSlot(), u"5m"_s, 300);
+    loader.reset();
+    EXPECT_TRUE(stopped(0));
+}
+
+TEST_F(ChartDetailLoaderTest, SameTimeframeKeepsTheRequestRunning)
+{
+    loader->open(quoteSlot(), u"1h"_s, 300);
+    loader->setTimeframe(u"1h"_s);
+    EXPECT_FALSE(stopped(0));
+}
+
 // The program's own clients and timer, against a loopback server.
 TEST(ChartDetailLoaderDefaults, LoadsThroughTheRealClients)
 {
@@ -518,6 +579,75 @@ TEST(ChartDetailLoaderDefaults, LoadsThroughTheRealClients)
     quotes.close();
     exchange.close();
     Endpoints::current() = saved;
+}
+
+// The endpoints as they were, and the quote service's timeout far beyond any test's wait, so
+// that only a stop, never the timeout, can end a stalled request while a test watches.
+class StalledRequests
+{
+public:
+    StalledRequests() : m_timeout(std::exchange(YahooClient::requestTimeout(), ms(60s))) { }
+    ~StalledRequests()
+    {
+        YahooClient::requestTimeout() = m_timeout;
+        Endpoints::current() = m_endpoints;
+    }
+
+private:
+    Endpoints m_endpoints = Endpoints::current();
+    ms m_timeout;
+};
+
+// A server that never answers the first timeframe: switching to another closes that request's
+// connection at once instead of leaving it open until the client's timeout, and only the new
+// timeframe's candles show.
+TEST(ChartDetailLoaderDefaults, NewTimeframeClosesTheStalledRequest)
+{
+    const StalledRequests scope;
+    FakeHttpServer server;
+    Endpoints::current().quoteService = server.url();
+    const QByteArray chart = FakeHttpServer::fixture(u"data/yahoo/chart_good.json"_s);
+    server.serve("/v8/finance/chart/AAPL", [chart](const FakeHttpServer::Recorded &request) {
+        const auto reply = FakeHttpServer::Reply::json(chart);
+        return request.query.contains("interval=5m") ? reply.delayedBy(60s) : reply;
+    });
+
+    auto loader = std::make_unique<ChartDetailSource>();
+    loader->open(WatchEntry{.sym = u"AAPL"_s, .source = u"yahoo"_s, .yahoo = u"AAPL"_s}, u"5m"_s, 300);
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server.isConnectionOpen(0));
+
+    loader->setTimeframe(u"1h"_s);
+    // Well before any timeout.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.isConnectionOpen(0); }, 5000)) << "the stalled request runs on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader->series().has_value(); }, 5000));
+    EXPECT_EQ(loader->series()->timeframe, u"1h"_s);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[1].query.contains("interval=60m"));
+
+    loader->close();
+}
+
+// The loader's end closes its request's connection at once, whichever client it went through.
+TEST(ChartDetailLoaderDefaults, DestroyedLoaderClosesTheStalledRequest)
+{
+    const StalledRequests scope;
+    FakeHttpServer server;
+    Endpoints::current().quoteService = server.url();
+    Endpoints::current().exchange = server.url();
+    server.serve("/v8/finance/chart/AAPL", FakeHttpServer::Reply::json("{}").delayedBy(60s));
+    server.serve("/info", FakeHttpServer::Reply::json("[]").delayedBy(60s));
+
+    const WatchEntry entries[] = {WatchEntry{.sym = u"AAPL"_s, .source = u"yahoo"_s, .yahoo = u"AAPL"_s},
+                                  WatchEntry{.sym = u"BTC"_s, .source = u"hl"_s, .hl = u"BTC"_s}};
+    for (qsizetype i = 0; i < 2; ++i) {
+        SCOPED_TRACE(entries[i].source.toStdString());
+        auto loader = std::make_unique<ChartDetailSource>();
+        loader->open(entries[i], u"5m"_s, 300);
+        ASSERT_TRUE(server.waitForRequests(i + 1));
+        loader.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.isConnectionOpen(i); }, 5000));
+    }
 }
 
 } // namespace

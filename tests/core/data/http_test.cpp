@@ -348,3 +348,40 @@ TEST(Http, ReplySlowerThanTheTimeoutGivesNothing)
     ASSERT_TRUE(response);
     EXPECT_EQ(response->body, "in time");
 }
+
+TEST(Http, StopEndsARequestInFlightAndClosesItsConnection)
+{
+    FakeHttpServer server;
+    server.serve("/stalled", FakeHttpServer::Reply::json("late").delayedBy(60s));
+    Http::Request request = get(server.url(u"/stalled"_s));
+    request.timeout = 60s; // only the stop can end it while the test watches
+    std::stop_source stop;
+    request.stop = stop.get_token();
+
+    auto result = std::make_shared<std::optional<std::optional<Http::Response>>>();
+    [](Http::Request sent, auto out) -> QCoro::Task<void> {
+        out->emplace(co_await Http::fetch(std::move(sent)));
+    }(request, result);
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    stop.request_stop();
+    EXPECT_FALSE(result->has_value()) << "the fetch ends later, from the event loop, not inside request_stop()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 5000)) << "still running";
+    EXPECT_FALSE(**result);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.isConnectionOpen(0); }, 5000));
+}
+
+TEST(Http, StoppedBeforeSendingSendsNothing)
+{
+    FakeHttpServer server;
+    server.serve("/", FakeHttpServer::Reply::json("{}"));
+    std::stop_source stop;
+    stop.request_stop();
+    Http::Request request = get(server.url(u"/"_s));
+    request.stop = stop.get_token();
+
+    EXPECT_FALSE(fetched(request));
+    request.stop = {};
+    EXPECT_TRUE(fetched(request)) << "a request without a stop is unaffected";
+    EXPECT_EQ(server.requests().size(), 1);
+}
