@@ -126,6 +126,7 @@ protected:
 
 TEST_F(AgentOnXvfb, MapsOnePanelAtTheTopCentreAndQuitsOnTerm)
 {
+    agent.setProcessChannelMode(QProcess::SeparateChannels);
     agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
     ASSERT_TRUE(agent.waitForStarted());
     QList<Window> panels;
@@ -151,6 +152,10 @@ TEST_F(AgentOnXvfb, MapsOnePanelAtTheTopCentreAndQuitsOnTerm)
     ASSERT_TRUE(agent.waitForFinished(10'000));
     EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << "SIGTERM did not end the event loop";
     EXPECT_EQ(agent.exitCode(), 0);
+    // Nothing is torn down out of order on the way out: by then the requests it made (all
+    // refused by the closed proxy) have left connections for the network thread to close.
+    const QString log = QString::fromLocal8Bit(agent.readAllStandardError());
+    EXPECT_FALSE(log.contains(u"QObject::connect"_s)) << log.toStdString();
 }
 
 TEST_F(AgentOnXvfb, SecondLaunchHandsOverAndExits)
