@@ -136,11 +136,18 @@ QNetworkAccessManager &network()
         return *manager;
     QObject *const application = QCoreApplication::instance();
     const bool onMainThread = application && application->thread() == QThread::currentThread();
-    // The main thread's manager goes with the application object; another thread's goes when
-    // that thread finishes.
+    // Another thread's manager goes when that thread finishes.
     auto *created = new QNetworkAccessManager(onMainThread ? application : nullptr);
-    if (!onMainThread)
+    if (onMainThread) {
+        // The main thread's manager goes just before the application object, not among its
+        // children: its network thread closes the cached connections on the way out, and the
+        // TLS layer it wakes for that needs the application object still there.
+        static QPointer<QNetworkAccessManager> mainManager;
+        mainManager = created;
+        qAddPostRoutine([] { delete mainManager.data(); });
+    } else {
         QObject::connect(QThread::currentThread(), &QThread::finished, created, &QObject::deleteLater);
+    }
     created->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     created->setCache(nullptr);
     manager = created;
