@@ -25,7 +25,9 @@ TickersPaneServices cannedServices()
                 return QStringList{u"xyz:TSLA"_s, u"xyz:NVDA"_s};
             },
         .watchMarkets = [](QObject *, std::function<void()>) { return QMetaObject::Connection(); },
-        .searchYahoo = [](QString) -> QCoro::Task<QList<YahooSearch::YahooMatch>> {
+        .searchYahoo = [](QString query) -> QCoro::Task<QList<YahooSearch::YahooMatch>> {
+            if (query.contains(u'/'))
+                co_return {};
             co_return QList<YahooSearch::YahooMatch>{
                 {u"BTC-USD"_s, u"Bitcoin USD"_s, u"CCC"_s, u"CRYPTOCURRENCY"_s},
                 {u"BTCW"_s, u"WisdomTree Bitcoin Fund"_s, u"PCX"_s, u"ETF"_s},
@@ -59,7 +61,7 @@ namespace PaneScenes {
 
 bool isKnown(const QString &scene)
 {
-    return scene == u"results"_s || scene == u"holdings"_s || scene == u"channels"_s;
+    return scene == u"results"_s || scene == u"holdings"_s || scene == u"channels"_s || scene == u"social"_s;
 }
 
 std::unique_ptr<SettingsPanes::Override> stage(const QString &scene)
@@ -68,8 +70,13 @@ std::unique_ptr<SettingsPanes::Override> stage(const QString &scene)
         return nullptr;
     if (scene == u"holdings"_s)
         SettingsKeys::fennerwhiskWatchlist().setValue(watchlistWithPosition());
-    return std::make_unique<SettingsPanes::Override>(SettingsTab::Tickers,
-                                                     [] { return std::make_unique<TickersPane>(cannedServices()); });
+    // Social text as this build sees it: no count server.
+    const bool countServer = scene != u"social"_s;
+    return std::make_unique<SettingsPanes::Override>(SettingsTab::Tickers, [countServer] {
+        TickersPaneServices services = cannedServices();
+        services.countServerConfigured = [countServer] { return countServer; };
+        return std::make_unique<TickersPane>(services);
+    });
 }
 
 void act(const QString &scene, QWidget &window)
@@ -86,6 +93,8 @@ void act(const QString &scene, QWidget &window)
         return;
     if (scene == u"results"_s)
         pane->model().setQuery(u"btc"_s);
+    else if (scene == u"social"_s)
+        pane->model().setQuery(u"torvalds/linux"_s);
     else if (scene == u"holdings"_s)
         pane->model().setHoldingsOpen(u"BTC"_s, true);
 }

@@ -2,7 +2,7 @@
 // settings: it keeps its own in a temporary folder.
 //
 //   fennerwhisk-settings-demo --tab <raw value> [--screenshot FILE [--after MS]] [--dark]
-//   fennerwhisk-settings-demo --tab tickers --scene results|holdings [--screenshot FILE …]
+//   fennerwhisk-settings-demo --tab tickers --scene results|holdings|social [--screenshot FILE …]
 //   fennerwhisk-settings-demo --tab news --scene channels [--screenshot FILE …]
 //   fennerwhisk-settings-demo --welcome [--screenshot FILE [--after MS]] [--dark]
 #include "pane_scenes.h"
@@ -74,7 +74,8 @@ int main(int argc, char **argv)
     parser.addOption({u"after"_s, u"Wait MS before the screenshot."_s, u"ms"_s, u"600"_s});
     parser.addOption({u"dark"_s, u"Use a dark palette."_s});
     parser.addOption({u"welcome"_s, u"Show the first-run welcome window instead."_s});
-    parser.addOption({u"scene"_s, u"Stage a pane: results or holdings (Strip), channels (News)."_s, u"name"_s});
+    parser.addOption({u"whole-screen"_s, u"Save the whole screen rather than the window."_s});
+    parser.addOption({u"scene"_s, u"Stage a pane: results, holdings or social (Strip), channels (News)."_s, u"name"_s});
     parser.process(app);
 
     const auto tab = Prefs::fromRawValue<SettingsTab>(parser.value(u"tab"_s));
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
 
     const QString scene = parser.value(u"scene"_s);
     if (!scene.isEmpty() && !PaneScenes::isKnown(scene)) {
-        std::fprintf(stderr, "--scene takes results, holdings or channels\n");
+        std::fprintf(stderr, "--scene takes results, holdings, social or channels\n");
         return 2;
     }
     const auto staged = scene.isEmpty() ? nullptr : PaneScenes::stage(scene);
@@ -107,10 +108,16 @@ int main(int argc, char **argv)
     }
     const QString file = parser.value(u"screenshot"_s);
     if (!file.isEmpty()) {
-        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [file, welcome, scene] {
+        const bool wholeScreen = parser.isSet(u"whole-screen"_s);
+        QTimer::singleShot(parser.value(u"after"_s).toInt(), &app, [file, welcome, scene, wholeScreen] {
             QWidget *window =
                 welcome ? WelcomeWindowController::shared().window() : SettingsWindowController::shared().window();
-            const bool saved = window && (scene.isEmpty() ? window->grab() : grabWithPopups(*window)).save(file);
+            QPixmap picture;
+            if (window && wholeScreen && window->screen())
+                picture = window->screen()->grabWindow(0);
+            else if (window)
+                picture = scene.isEmpty() ? window->grab() : grabWithPopups(*window);
+            const bool saved = !picture.isNull() && picture.save(file);
             if (!saved)
                 std::fprintf(stderr, "could not save %s\n", qPrintable(file));
             QCoreApplication::exit(saved ? 0 : 1);

@@ -79,7 +79,7 @@ QString AboutPaneModel::openLoginItemsTitle()
 
 QString AboutPaneModel::startupFooter()
 {
-    return u"Adds Fennerwhisk to your desktop's autostart entries so the notch is live right after a reboot. On by "
+    return u"Adds Fennerwhisk to your desktop's autostart entries so the strips are live right after a reboot. On by "
            "default."_s;
 }
 

@@ -77,7 +77,7 @@ FormSection *AboutSupportSections::buildUpdates()
 {
     auto *section = new FormSection(SupportSectionModel::updatesHeader(), this);
     if (!m_model.checksForUpdates()) {
-        section->setCaption(SupportSectionModel::noCheckCaption());
+        section->addRow(captionLabel(SupportSectionModel::noCheckCaption(), section));
         return section;
     }
     QBoxLayout *row = section->addRowLayout();
