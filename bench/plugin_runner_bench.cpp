@@ -1,11 +1,11 @@
 // The cost a plug-in run adds around the script itself, at a chart's usual 300 candles and at
 // 100 000: marshalling the candles, the engine and the conversion of the answer, and for the
 // helper process the spawn and the round trip through its pipes.
-#include "core/indicators/plugin_in_process_runner.h"
-#include "core/indicators/plugin_indicator.h"
-#include "core/indicators/plugin_process_runner.h"
-#include "core/indicators/plugin_script.h"
-#include "core/indicators/plugin_wire.h"
+#include "core/indicators/plugins/plugin_in_process_runner.h"
+#include "core/indicators/plugins/plugin_indicator.h"
+#include "core/indicators/plugins/plugin_process_runner.h"
+#include "core/indicators/plugins/plugin_script.h"
+#include "core/indicators/plugins/plugin_wire.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

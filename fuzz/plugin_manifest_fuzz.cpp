@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the plug-in manifest decoder as a "manifest.json". Whatever it
 // accepts must hold valid text and finite numbers only, and encode and decode back to the
 // very same manifest; anything else is a bug, reported by aborting.
-#include "core/indicators/plugin_files.h"
-#include "core/indicators/plugin_manifest.h"
+#include "core/indicators/plugins/plugin_files.h"
+#include "core/indicators/plugins/plugin_manifest.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // must not crash; what it accepts holds at most the allowed series, one value per candle in
 // each, strings within their cut, fits the size the reader allows, and reads back the same
 // after writing. Anything else is a bug, reported by aborting.
-#include "core/indicators/plugin_wire.h"
+#include "core/indicators/plugins/plugin_wire.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "pane_scenes.h"
 
 #include "core/models/settings_keys.h"
-#include "ui/settings/news_lane_section.h"
-#include "ui/settings/news_pane.h"
-#include "ui/settings/tickers_pane.h"
+#include "ui/settings/news/news_lane_section.h"
+#include "ui/settings/news/news_pane.h"
+#include "ui/settings/tickers/tickers_pane.h"
 
 #include <QScrollBar>
 

@@ -2,10 +2,10 @@
 // empty environment; it confines itself, loads, says it is ready, reads one request on stdin,
 // runs the script and writes the reply on stdout. Whatever the script does, the worst it can
 // do is end this process.
-#include "core/indicators/plugin_child_process.h"
-#include "core/indicators/plugin_confinement.h"
-#include "core/indicators/plugin_script.h"
-#include "core/indicators/plugin_wire.h"
+#include "core/indicators/plugins/plugin_child_process.h"
+#include "core/indicators/plugins/plugin_confinement.h"
+#include "core/indicators/plugins/plugin_script.h"
+#include "core/indicators/plugins/plugin_wire.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "core/indicators/indicator_engine.h"
 #include "core/indicators/indicator_selection.h"
 #include "core/indicators/indicator_thread.h"
-#include "core/indicators/plugin_loader.h"
+#include "core/indicators/plugins/plugin_loader.h"
 #include "core/models/chart_detail_codec.h"
 #include "core/models/settings_keys.h"
 #include "core/models/timeframe_lists.h"

@@ -4,7 +4,7 @@
 #include "core/engine/ticker_feed.h"
 #include "core/indicators/indicator.h"
 #include "core/indicators/indicator_types.h"
-#include "core/indicators/plugin_indicator.h"
+#include "core/indicators/plugins/plugin_indicator.h"
 #include "core/models/candle.h"
 #include "core/models/ticker_line.h"
 #include "core/models/watch_entry.h"

@@ -2,7 +2,7 @@
 
 #include "core/indicators/indicator.h"
 #include "core/indicators/indicator_thread.h"
-#include "core/indicators/plugin_series_source.h"
+#include "core/indicators/plugins/plugin_series_source.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/bridge_files.h"
 #include "core/prefs/key.h"
+#include "core/services/bridge_files.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "ui/app/support_links.h"
 
-#include "core/platform/logs_folder.h"
+#include "core/services/logs_folder.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -2,7 +2,7 @@
 
 #include "ui/app/window_placement.h"
 #include "ui/settings/settings_window.h"
-#include "ui/settings/welcome_sheet.h"
+#include "ui/settings/welcome/welcome_sheet.h"
 
 #include <QApplication>
 #include <QScrollArea>

@@ -8,7 +8,7 @@
 #include "ui/chart/sub_pane_canvas_widget.h"
 #include "ui/components/strip_fonts.h"
 #include "ui/components/ticker_colors.h"
-#include "ui/settings/plugin_import_dialog.h"
+#include "ui/settings/experimental/plugin_import_dialog.h"
 
 #include <QButtonGroup>
 #include <QGraphicsOpacityEffect>

@@ -2,7 +2,7 @@
 
 #include "core/platform/log.h"
 #include "core/platform/number_format.h"
-#include "core/platform/tap_recogniser.h"
+#include "core/services/tap_recogniser.h"
 
 #include <QDir>
 #include <QFile>

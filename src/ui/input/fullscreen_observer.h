@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "core/platform/fullscreen_detect.h"
+#include "core/services/fullscreen_detect.h"
 
 #include <QObject>
 

@@ -1,14 +1,14 @@
 #include "ui/settings/settings_panes.h"
 
-#include "ui/settings/about_pane.h"
-#include "ui/settings/alerts_pane.h"
-#include "ui/settings/controls_pane.h"
-#include "ui/settings/experimental_pane.h"
-#include "ui/settings/motion_pane.h"
-#include "ui/settings/news_pane.h"
-#include "ui/settings/notch_pane.h"
-#include "ui/settings/text_pane.h"
-#include "ui/settings/tickers_pane.h"
+#include "ui/settings/about/about_pane.h"
+#include "ui/settings/alerts/alerts_pane.h"
+#include "ui/settings/controls/controls_pane.h"
+#include "ui/settings/experimental/experimental_pane.h"
+#include "ui/settings/layout/notch_pane.h"
+#include "ui/settings/motion/motion_pane.h"
+#include "ui/settings/news/news_pane.h"
+#include "ui/settings/text/text_pane.h"
+#include "ui/settings/tickers/tickers_pane.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

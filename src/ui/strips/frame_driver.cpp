@@ -1,8 +1,8 @@
 #include "ui/strips/frame_driver.h"
 
 #include "core/models/settings_keys.h"
-#include "core/platform/power_monitor.h"
 #include "core/prefs/observation.h"
+#include "core/services/power_monitor.h"
 #include "ui/strips/marquee_clock.h"
 
 #include <algorithm>

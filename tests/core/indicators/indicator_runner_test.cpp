@@ -5,7 +5,7 @@
 #include "core/indicators/builtin_indicators.h"
 #include "core/indicators/indicator_engine.h"
 
-#include "core/indicators/plugin_execution.h"
+#include "core/indicators/plugins/plugin_execution.h"
 
 #include "indicator_test_support.h"
 #include "plugin_test_support.h"

@@ -2,9 +2,9 @@
 
 // Plug-in folders in a temporary plug-ins directory, candles, runners and a log catcher,
 // shared by the plug-in tests.
-#include "core/indicators/plugin_in_process_runner.h"
-#include "core/indicators/plugin_loader.h"
-#include "core/indicators/plugin_process_runner.h"
+#include "core/indicators/plugins/plugin_in_process_runner.h"
+#include "core/indicators/plugins/plugin_loader.h"
+#include "core/indicators/plugins/plugin_process_runner.h"
 
 #include <QDateTime>
 #include <QDir>

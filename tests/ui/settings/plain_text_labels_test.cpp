@@ -1,12 +1,12 @@
 // Text from the user or from servers (slot names, search answers, alert rules) that looks
 // like markup shows as written: no label of the Strip or Alerts pane reads it as rich text.
-#include "ui/settings/alerts_pane.h"
-#include "ui/settings/holdings_popover.h"
-#include "ui/settings/slot_color_popover.h"
-#include "ui/settings/slot_list_view.h"
-#include "ui/settings/slot_palette_swatch.h"
-#include "ui/settings/slot_row.h"
-#include "ui/settings/tickers_pane.h"
+#include "ui/settings/alerts/alerts_pane.h"
+#include "ui/settings/tickers/holdings_popover.h"
+#include "ui/settings/tickers/slot_color_popover.h"
+#include "ui/settings/tickers/slot_list_view.h"
+#include "ui/settings/tickers/slot_palette_swatch.h"
+#include "ui/settings/tickers/slot_row.h"
+#include "ui/settings/tickers/tickers_pane.h"
 
 #include "core/models/settings_keys.h"
 #include "core/platform/user_defaults.h"

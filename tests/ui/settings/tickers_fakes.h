@@ -5,7 +5,7 @@
 // (each records its requests and answers at once, or holds every call until the test
 // releases it), a count of companion-file writes and a fake clock for the 0.3 s pause.
 
-#include "ui/settings/tickers_pane_services.h"
+#include "ui/settings/tickers/tickers_pane_services.h"
 
 #include "fake_clock.h"
 #include "signal_gate.h"

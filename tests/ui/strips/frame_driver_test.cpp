@@ -3,7 +3,7 @@
 #include "ui/strips/frame_driver.h"
 
 #include "core/models/settings_keys.h"
-#include "core/platform/power_monitor.h"
+#include "core/services/power_monitor.h"
 #include "ui/strips/marquee_clock.h"
 
 #include "fake_clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/power_monitor.h"
 #include "core/prefs/key.h"
+#include "core/services/power_monitor.h"
 #include "ui/app/expansion.h"
 #include "ui/strips/frame_driver.h"
 #include "ui/strips/marquee_clock.h"

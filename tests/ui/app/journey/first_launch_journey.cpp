@@ -7,7 +7,7 @@
 #include "ui/panel/expanded_panel.h"
 #include "ui/panel/news_list.h"
 #include "ui/panel/ticker_panel_row.h"
-#include "ui/settings/welcome_model.h"
+#include "ui/settings/welcome/welcome_model.h"
 #include "ui/strips/news_strip.h"
 #include "ui/strips/strip_row.h"
 #include "ui/strips/ticker_strip.h"

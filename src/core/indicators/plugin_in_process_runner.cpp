@@ -1,8 +1,0 @@
-#include "core/indicators/plugin_in_process_runner.h"
-
-#include "core/indicators/plugin_script.h"
-
-PluginRunOutcome InProcessPluginRunner::run(const PluginRunRequest &request, PluginDeadline deadline) const
-{
-    return PluginScript::run(request, deadline);
-}

@@ -1,0 +1,114 @@
+#include "core/indicators/plugins/plugin_execution.h"
+
+#include "core/platform/log.h"
+
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// The ids with a run in flight. Never destroyed: a run may still end while the program exits.
+class InFlight
+{
+public:
+    static InFlight &instance()
+    {
+        static auto *const inFlight = new InFlight;
+        return *inFlight;
+    }
+
+    bool claim(const QString &id)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_ids.contains(id))
+            return false;
+        m_ids.insert(id);
+        return true;
+    }
+
+    void release(const QString &id)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ids.remove(id);
+    }
+
+    bool contains(const QString &id)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_ids.contains(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    QSet<QString> m_ids;
+};
+
+// How often a waiting caller looks whether its thread was asked to stop.
+constexpr std::chrono::milliseconds stopCheckInterval{5};
+
+// Shared by the caller and the run's thread; the caller may stop waiting before it is filled.
+struct Handover
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    PluginRunOutcome outcome;
+};
+
+} // namespace
+
+namespace PluginExecution {
+
+PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRunnerPtr runner,
+                     std::chrono::milliseconds limit)
+{
+    if (!runner || !InFlight::instance().claim(pluginId))
+        return {};
+    const PluginDeadline deadline = PluginClock::now() + limit;
+    const QString scriptName = request.scriptName;
+    auto handover = std::make_shared<Handover>();
+    try {
+        std::thread([handover, pluginId, runner, request = std::move(request), deadline] {
+            PluginRunOutcome outcome = runner->run(request, deadline);
+            if (!outcome.error.isEmpty())
+                qCDebug(Log::plugins()) << pluginId << outcome.error;
+            // The id is free before the caller wakes, so an immediate next call may run.
+            InFlight::instance().release(pluginId);
+            {
+                const std::lock_guard lock(handover->mutex);
+                handover->outcome = std::move(outcome);
+                handover->finished = true;
+            }
+            handover->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        InFlight::instance().release(pluginId);
+        return {};
+    }
+
+    // Waits in short steps so that a waiting thread asked to stop (the indicator thread of a
+    // closing chart, which the window waits for) is let go at once; the run goes on alone.
+    QThread *const waiter = QThread::currentThread();
+    std::unique_lock lock(handover->mutex);
+    while (!handover->finished) {
+        if (waiter->isInterruptionRequested())
+            return {};
+        if (PluginClock::now() >= deadline)
+            return {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)};
+        handover->done.wait_until(lock, std::min(deadline, PluginClock::now() + stopCheckInterval));
+    }
+    return std::move(handover->outcome);
+}
+
+bool isInFlight(const QString &pluginId)
+{
+    return InFlight::instance().contains(pluginId);
+}
+
+} // namespace PluginExecution
