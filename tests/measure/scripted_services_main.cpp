@@ -1,0 +1,90 @@
+// The whole-program tests' scripted market as a process of its own, for measuring the real
+// program against it (scripts/measure-agent). It seeds a settings file, serves the market on
+// loopback, prints the two addresses on one line and runs until it is killed. Unlike the
+// journeys' market, prices move: every second each market takes a small random step, so every
+// mid-price frame changes what the strips show.
+#include "scripted_services.h"
+
+#include "core/models/news_feed.h"
+#include "core/models/settings_keys.h"
+#include "core/platform/user_defaults.h"
+#include "core/prefs/key.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Writes what a returning user with the scripted feeds has, and the modes of the two sides.
+bool seed(const QString &file, SideMode sideA, SideMode sideB, const ScriptedServices &services)
+{
+    using namespace SettingsKeys;
+    QDir().mkpath(QFileInfo(file).path());
+    UserDefaults suite = UserDefaults::atPath(file);
+    Prefs::setValue(suite, fennerwhiskNewsFeeds(),
+                    QList<NewsFeed>{{u"Markets Daily"_s, services.feedURL(u"markets"_s), false}});
+    Prefs::setValue(suite, fennerwhiskNewsFeedsB(),
+                    QList<NewsFeed>{{u"World Wire"_s, services.feedURL(u"world"_s), false}});
+    Prefs::setValue(suite, fennerwhiskHasSeenWelcome(), true);
+    Prefs::setValue(suite, fennerwhiskSideAMode(), sideA);
+    Prefs::setValue(suite, fennerwhiskSideBMode(), sideB);
+    Prefs::setValue(suite, fennerwhiskTickerDisplayMode(), TickerDisplayMode::Paged);
+    return suite.synchronize();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Serves the scripted market on loopback and prints "
+                                     "\"<http base> <stream address>\" on one line."_s);
+    parser.addHelpOption();
+    const QCommandLineOption settings(u"seed"_s, u"Settings file to write before serving."_s, u"file"_s);
+    const QCommandLineOption sides(u"sides"_s, u"Modes of sides A and B: news,strip (default) or strip,strip."_s,
+                                   u"a,b"_s, u"news,strip"_s);
+    parser.addOptions({settings, sides});
+    parser.process(app);
+
+    const QStringList modes = parser.value(sides).split(u',');
+    const auto mode = [](const QString &name) { return name == u"news" ? SideMode::News : SideMode::Strip; };
+    if (modes.size() != 2) {
+        std::fprintf(stderr, "--sides takes two modes, e.g. news,strip\n");
+        return 2;
+    }
+
+    ScriptedServices services;
+    if (parser.isSet(settings) && !seed(parser.value(settings), mode(modes[0]), mode(modes[1]), services)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(settings)));
+        return 1;
+    }
+
+    // A random walk of a tenth of a percent a second around each served price.
+    QHash<QString, double> prices{{u"BTC"_s, 61'200},       {u"ETH"_s, 2'450},         {u"SOL"_s, 153},
+                                  {u"xyz:SP500"_s, 5'202},  {u"xyz:XYZ100"_s, 18'382}, {u"xyz:CL"_s, 71.28},
+                                  {u"xyz:NATGAS"_s, 3.264}, {u"xyz:NVDA"_s, 126.25},   {u"xyz:GOLD"_s, 2'373.5}};
+    QTimer walk;
+    walk.setInterval(1s);
+    QObject::connect(&walk, &QTimer::timeout, [&] {
+        for (auto it = prices.begin(); it != prices.end(); ++it) {
+            *it *= 1 + (QRandomGenerator::global()->generateDouble() - 0.5) * 0.002;
+            services.setLast(it.key(), *it);
+        }
+    });
+    walk.start();
+
+    std::printf("%s %s\n", qPrintable(services.http.url().toString()), qPrintable(services.stream.url().toString()));
+    std::fflush(stdout);
+    return app.exec();
+}
