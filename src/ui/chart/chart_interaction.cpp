@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QRectF>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -183,6 +184,9 @@ bool ChartInteraction::eventFilter(QObject *watched, QEvent *event)
     case QEvent::NativeGesture:
         return isInsidePlot(widget) && nativeGesture(static_cast<QNativeGestureEvent *>(event));
     case QEvent::Wheel:
+        // A scroll bar in the card (its content in a very short window) scrolls as usual.
+        if (qobject_cast<QScrollBar *>(widget))
+            return false;
         return wheel(static_cast<QWheelEvent *>(event), widget);
     case QEvent::KeyPress:
         return key(static_cast<QKeyEvent *>(event));

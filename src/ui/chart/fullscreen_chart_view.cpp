@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -147,22 +149,43 @@ void FullscreenChartView::buildCard()
     m_card = new ChartCard(this);
     m_card->setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    layout->setContentsMargins(ChartCardLayout::cardPadding, ChartCardLayout::cardPadding, ChartCardLayout::cardPadding,
+                               ChartCardLayout::cardPadding);
+    layout->setSpacing(ChartCardLayout::spacing);
 
     m_header = buildHeader();
     layout->addWidget(m_header);
 
-    m_plot = new CandleCanvasWidget(m_card);
-    m_plot->setMinimumHeight(minimumPlotHeight);
+    // The plot and the panes share what the header and readout leave; their heights are set by
+    // fitCard() so that they never overlap, whatever the window's height.
+    m_content = new QScrollArea(m_card);
+    m_content->setFrameShape(QFrame::NoFrame);
+    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content->setWidgetResizable(true);
+    m_content->viewport()->setAutoFillBackground(false);
+    m_content->verticalScrollBar()->setStyleSheet(
+        u"QScrollBar:vertical { background: transparent; width: 8px; margin: 0 0 0 2px; }"
+        u"QScrollBar::handle:vertical { background: rgba(255,255,255,0.22); border-radius: 3px; min-height: 24px; }"
+        u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(ChartCardLayout::spacing);
+
+    m_plot = new CandleCanvasWidget(content);
+    m_plot->setMinimumHeight(ChartCardLayout::plotHeight);
     m_plot->setMouseTracking(true);
     m_plot->installEventFilter(this);
-    layout->addWidget(m_plot, 1);
+    contentLayout->addWidget(m_plot, 1);
 
     m_paneLayout = new QVBoxLayout;
-    m_paneLayout->setSpacing(10);
+    m_paneLayout->setSpacing(ChartCardLayout::spacing);
     m_paneLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_paneLayout);
+    contentLayout->addLayout(m_paneLayout);
+    m_content->setWidget(content);
+    layout->addWidget(m_content, 1);
 
     m_readout = new QLabel(m_card);
     m_readout->setTextFormat(Qt::RichText);
@@ -370,8 +393,7 @@ void FullscreenChartView::rebuildPanes()
     qDeleteAll(m_panes);
     m_panes.clear();
     for (const IndicatorPane &pane : panes) {
-        auto *canvas = new SubPaneCanvasWidget(m_card);
-        canvas->setFixedHeight(paneHeight);
+        auto *canvas = new SubPaneCanvasWidget(m_content->widget());
         auto *title = new QLabel(pane.title, canvas);
         title->setTextFormat(Qt::PlainText);
         title->setFont(AppFont::qtFont(TickerFont::System, 10, QFont::Normal));
@@ -381,6 +403,7 @@ void FullscreenChartView::rebuildPanes()
         m_paneLayout->addWidget(canvas);
         m_panes.append(canvas);
     }
+    fitCard();
 }
 
 void FullscreenChartView::refreshCanvases()
@@ -512,10 +535,22 @@ void FullscreenChartView::placeCard()
     m_card->setGeometry(frame);
 }
 
+void FullscreenChartView::fitCard()
+{
+    const int room =
+        ChartCardLayout::contentRoom(m_card->height(), m_header->sizeHint().height(), m_readout->sizeHint().height());
+    const ChartCardLayout::Heights heights = ChartCardLayout::heights(room, int(m_panes.size()));
+    m_plot->setMinimumHeight(heights.plot);
+    for (SubPaneCanvasWidget *pane : std::as_const(m_panes))
+        pane->setFixedHeight(heights.pane);
+    m_content->setVerticalScrollBarPolicy(heights.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
 void FullscreenChartView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCard();
+    fitCard();
     refreshCrosshair();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/chart/chart_card_layout.h"
 #include "core/chart/chart_view_model.h"
 #include "ui/chart/chart_interaction.h"
 
@@ -15,6 +16,7 @@ class Clock;
 class QButtonGroup;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -29,10 +31,9 @@ class FullscreenChartView : public QWidget, private ChartNavigationTarget
 {
     Q_OBJECT
 public:
-    static constexpr QSize maximumCardSize{1200, 820};
-    static constexpr int cardMargin = 40;
-    static constexpr int minimumPlotHeight = 320;
-    static constexpr int paneHeight = 96;
+    static constexpr QSize maximumCardSize{1200, ChartCardLayout::maximumCardHeight};
+    static constexpr int cardMargin = ChartCardLayout::cardMargin;
+    static constexpr int paneHeight = ChartCardLayout::paneHeight;
 
     // Shows `symbol`; `onClose` runs once the card has animated away. Without a view model the
     // view makes its own over the program's engine and loaders.
@@ -80,6 +81,7 @@ private:
     void refreshCanvases();
     void refreshCrosshair();
     void placeCard();
+    void fitCard();
     void setPresented(double progress);
     void animateTo(double progress, int durationMs);
 
@@ -104,6 +106,7 @@ private:
     QButtonGroup *m_timeframes = nullptr;
     QToolButton *m_indicatorButton = nullptr;
     QToolButton *m_closeButton = nullptr;
+    QScrollArea *m_content = nullptr; // the plot and the panes; scrolls only in a very short window
     CandleCanvasWidget *m_plot = nullptr;
     QVBoxLayout *m_paneLayout = nullptr;
     QList<SubPaneCanvasWidget *> m_panes;

@@ -16,7 +16,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -226,6 +229,81 @@ TEST_F(FullscreenChartViewTest, LoadErrorShowsInTheReadout)
     candles.answerLast({});
     EXPECT_TRUE(view().viewModel().errorText());
     EXPECT_EQ(view().readoutText(), *view().viewModel().errorText());
+}
+
+struct FitCase
+{
+    const char *name;
+    QSize window;
+    bool fullPane; // the pane keeps its full height
+    bool scrolls;
+};
+
+class FullscreenChartViewFitTest : public FullscreenChartViewTest, public testing::WithParamInterface<FitCase>
+{ };
+
+// However short the window, the header, plot, pane and readout each keep a band of their own.
+TEST_P(FullscreenChartViewFitTest, PartsNeverOverlap)
+{
+    const FitCase &c = GetParam();
+    view();
+    candles.answerLast(bars(1'767'600'000, 100));
+    ASSERT_EQ(view().panes().size(), 1);
+    view().resize(c.window);
+    QTest::qWait(0);
+
+    QWidget *card = view().card();
+    auto inCard = [card](const QWidget *widget) { return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size()); };
+    auto *content = card->findChild<QScrollArea *>();
+    ASSERT_NE(content, nullptr);
+    const QRect header = inCard(child<QLabel>(u"BTC"_s)->parentWidget());
+    const QRect visible = inCard(content->viewport());
+    const QRect plot = inCard(view().plot());
+    const QRect pane = inCard(view().panes().first());
+    QLabel *readoutLabel = nullptr;
+    for (QLabel *label : card->findChildren<QLabel *>())
+        if (label->text().contains(u"Scroll to zoom"_s))
+            readoutLabel = label;
+    ASSERT_NE(readoutLabel, nullptr);
+    const QRect readout = inCard(readoutLabel);
+
+    EXPECT_LT(header.bottom(), visible.top());
+    EXPECT_LE(plot.top(), visible.top() + 1);
+    EXPECT_LT(plot.bottom(), pane.top());
+    EXPECT_LT(visible.bottom(), readout.top());
+    EXPECT_LE(readout.bottom(), card->height() - 16);
+    EXPECT_GE(readout.height(), readoutLabel->sizeHint().height());
+    EXPECT_GE(plot.height(), 120);
+    EXPECT_GE(pane.height(), 64);
+    EXPECT_EQ(pane.height() == FullscreenChartView::paneHeight, c.fullPane);
+    EXPECT_EQ(content->verticalScrollBar()->isVisible(), c.scrolls);
+    if (!c.scrolls) {
+        EXPECT_LE(pane.bottom(), visible.bottom()) << "the pane shows whole";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullscreenChartView, FullscreenChartViewFitTest,
+                         testing::Values(FitCase{"Default", {1000, 640}, true, false},
+                                         FitCase{"HalfHdScreen", {960, 540}, false, false},
+                                         FitCase{"LeastWindow", {520, 360}, false, true}),
+                         [](const testing::TestParamInfo<FitCase> &param) { return std::string(param.param.name); });
+
+TEST_F(FullscreenChartViewTest, TheWheelOverTheScrollBarScrollsWithoutZooming)
+{
+    view();
+    candles.answerLast(bars(1'767'600'000, 100));
+    view().resize(520, 360);
+    QTest::qWait(0);
+    QScrollBar *bar = view().card()->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const double span = view().viewModel().visibleDomain();
+
+    const QPointF pos(bar->width() / 2.0, bar->height() / 2.0);
+    QWheelEvent wheel(pos, bar->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &wheel);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(view().viewModel().visibleDomain(), span);
 }
 
 } // namespace
