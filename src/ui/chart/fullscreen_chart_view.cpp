@@ -79,6 +79,18 @@ protected:
     }
 };
 
+// The timeframe picker's frame: 220 points wide, narrower only where the header row has no
+// more room (the least window), down to the width its segments' texts need.
+class TimeframePicker : public QWidget
+{
+public:
+    static constexpr int width = 220;
+
+    explicit TimeframePicker(QWidget *parent) : QWidget(parent) { setMaximumWidth(width); }
+
+    QSize sizeHint() const override { return {width, QWidget::sizeHint().height()}; }
+};
+
 // A round grey button with a cross, the chart's close button.
 QIcon closeIcon()
 {
@@ -219,9 +231,8 @@ QWidget *FullscreenChartView::buildHeader()
     row->addStretch(1);
 
     // The timeframe picker: five segments side by side, 220 points in all.
-    auto *segments = new QWidget(header);
-    segments->setFixedWidth(220);
-    segments->setStyleSheet(u"QToolButton { border: none; padding: 3px; color: rgba(255,255,255,0.75); }"
+    auto *segments = new TimeframePicker(header);
+    segments->setStyleSheet(u"QToolButton { border: none; padding: 3px 1px; color: rgba(255,255,255,0.75); }"
                             u"QToolButton:checked { background: rgba(255,255,255,0.16); border-radius: 5px;"
                             u" color: white; }"_s);
     auto *segmentRow = new QHBoxLayout(segments);

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -237,6 +239,7 @@ struct FitCase
     QSize window;
     bool fullPane; // the pane keeps its full height
     bool scrolls;
+    friend void PrintTo(const FitCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class FullscreenChartViewFitTest : public FullscreenChartViewTest, public testing::WithParamInterface<FitCase>
@@ -266,6 +269,16 @@ TEST_P(FullscreenChartViewFitTest, PartsNeverOverlap)
             readoutLabel = label;
     ASSERT_NE(readoutLabel, nullptr);
     const QRect readout = inCard(readoutLabel);
+
+    // The header's parts stand side by side.
+    QList<QRect> headerParts;
+    for (QWidget *part : child<QLabel>(u"BTC"_s)->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (part->isVisible())
+            headerParts.append(inCard(part));
+    std::sort(headerParts.begin(), headerParts.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    for (qsizetype i = 1; i < headerParts.size(); ++i)
+        EXPECT_LT(headerParts[i - 1].right(), headerParts[i].left()) << "header part " << i;
+    EXPECT_LE(headerParts.last().right(), card->width() - 16);
 
     EXPECT_LT(header.bottom(), visible.top());
     EXPECT_LE(plot.top(), visible.top() + 1);
