@@ -246,6 +246,9 @@ struct RunEnding
     const char *name;
     const char16_t *script;
     const char16_t *message; // after the script's name
+    // The program's own half second where the limit is the point; a crash needs no deadline
+    // to show, so there a busy machine gets the time to crash.
+    std::chrono::milliseconds limit = PluginExecution::timeLimit;
 };
 
 class RealHelperEndingSlow : public testing::TestWithParam<RunEnding>
@@ -258,7 +261,7 @@ TEST_P(RealHelperEndingSlow, TheRunSaysWhatEndedIt)
     const auto runner = warmHelperRunner();
     const PluginRunOutcome outcome =
         PluginExecution::run(u"ending-%1"_s.arg(QString::fromLatin1(GetParam().name)),
-                             requestOver(5, QString::fromUtf16(GetParam().script)), runner);
+                             requestOver(5, QString::fromUtf16(GetParam().script)), runner, GetParam().limit);
     EXPECT_TRUE(outcome.series.isEmpty());
     EXPECT_EQ(outcome.error, u"indicator.js: "_s + QString::fromUtf16(GetParam().message));
 }
@@ -269,9 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RunEnding{"deepRegExp",
                               u"function compute(c) { new RegExp('('.repeat(1e5) + 'a' + ')'.repeat(1e5));"
                               " return {series: []}; }",
-                              crashed},
+                              crashed, 5s},
                     RunEnding{"hugeString",
-                              u"function compute(c) { var s = 'x'.repeat(1 << 29); return {series: []}; }", crashed}),
+                              u"function compute(c) { var s = 'x'.repeat(1 << 29); return {series: []}; }", crashed,
+                              5s}),
     [](const testing::TestParamInfo<RunEnding> &param) { return std::string(param.param.name); });
 
 TEST(ProcessPluginRunner, ASpareHelperAnswersToo)
