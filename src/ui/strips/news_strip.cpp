@@ -223,6 +223,7 @@ void NewsStrip::rebuildRow()
         widths.append(separatorWidth);
     }
     m_row = ScrollingRow(m_settings.speed, contentWidth(), 0, Qt::AlignLeading | Qt::AlignVCenter, std::move(widths));
+    m_paintedMarquee.reset();
     updateFrames();
 }
 
@@ -251,9 +252,20 @@ void NewsStrip::updateFrames()
     // A still strip is not repainted on the frames of others.
     const bool wantsFrames = scrolling || loader;
     if (wantsFrames && !m_frameConnection)
-        m_frameConnection = connect(&context().frames, &FrameDriver::frame, this, &NewsStrip::updateRequested);
+        m_frameConnection = connect(&context().frames, &FrameDriver::frame, this, &NewsStrip::frame);
     else if (!wantsFrames && m_frameConnection)
         disconnect(std::exchange(m_frameConnection, {}));
+}
+
+void NewsStrip::frame()
+{
+    // At a few points a second most frames would move the text by less than a pixel: drawing
+    // them again would give the same picture.
+    if (m_paintedMarquee && content() == Content::Marquee &&
+        *m_paintedMarquee ==
+            PaintedMarquee{m_row.offset(context().clock.effectiveTime(), m_displayScale), context().isMotionReduced()})
+        return;
+    Q_EMIT updateRequested();
 }
 
 void NewsStrip::setDisplayScale(double scale)
@@ -293,6 +305,7 @@ void NewsStrip::paint(QPainter &painter, const QRectF &frame)
     setDisplayScale(displayScaleOf(painter));
     // The desktop's reduce-motion switch has no signal: look again whenever drawing.
     updateFrames();
+    m_paintedMarquee.reset();
     switch (content()) {
     case Content::Loader:
         paintLoader(painter, frame);
@@ -373,6 +386,8 @@ void NewsStrip::paintMarquee(QPainter &painter, const QRectF &frame)
     const double top = frame.top() + lineTop();
     const double ascent = m_font.metrics().ascent();
     const double opacity = painter.opacity();
+    const double time = context().clock.effectiveTime();
+    const bool reduceMotion = context().isMotionReduced();
     const auto draw = [&](const QPixmap &pixmap, const QString &text, double left) {
         if (!pixmap.isNull())
             painter.drawPixmap(QPointF(left - renderMargin, top - renderMargin), pixmap);
@@ -382,19 +397,19 @@ void NewsStrip::paintMarquee(QPainter &painter, const QRectF &frame)
 
     painter.save();
     painter.setPen(Qt::white);
-    m_row.paint(painter, rowFrame, context().clock.effectiveTime(), context().isMotionReduced(),
-                [&](QPainter &, qsizetype item, const QRectF &itemRect) {
-                    // Items alternate: a headline, then its separator.
-                    if (item % 2 == 0) {
-                        const QString &text = m_segments[item / 2].text;
-                        draw(rendered(text), text, itemRect.left());
-                    } else {
-                        painter.setOpacity(opacity * separatorOpacity);
-                        draw(renderedSeparator(), separator(), itemRect.left());
-                        painter.setOpacity(opacity);
-                    }
-                });
+    m_row.paint(painter, rowFrame, time, reduceMotion, [&](QPainter &, qsizetype item, const QRectF &itemRect) {
+        // Items alternate: a headline, then its separator.
+        if (item % 2 == 0) {
+            const QString &text = m_segments[item / 2].text;
+            draw(rendered(text), text, itemRect.left());
+        } else {
+            painter.setOpacity(opacity * separatorOpacity);
+            draw(renderedSeparator(), separator(), itemRect.left());
+            painter.setOpacity(opacity);
+        }
+    });
     painter.restore();
+    m_paintedMarquee = PaintedMarquee{m_row.offset(time, m_displayScale), reduceMotion};
 }
 
 void NewsStrip::click(QPointF pos)

@@ -118,6 +118,9 @@ private:
     void rebuild();
     void rebuildRow();
     void updateFrames();
+    // A frame of the frame driver: a repaint unless the marquee would stand on the very pixels
+    // it was last painted at.
+    void frame();
     void setDisplayScale(double scale);
 
     double contentWidth() const;
@@ -157,5 +160,14 @@ private:
     FrameDriver::Request m_marqueeFrames;
     FrameDriver::Request m_loaderFrames;
     QMetaObject::Connection m_frameConnection;
+    // Where the marquee was last painted: the row's offset in whole device pixels and whether
+    // motion was reduced; nothing after anything else was painted.
+    struct PaintedMarquee
+    {
+        double offset = 0;
+        bool reduceMotion = false;
+        friend bool operator==(const PaintedMarquee &, const PaintedMarquee &) = default;
+    };
+    std::optional<PaintedMarquee> m_paintedMarquee;
     std::shared_ptr<Prefs::Observation> m_settingsObservation; // last: ends before anything it touches
 };
