@@ -38,18 +38,22 @@ public:
     // The headlines each feed serves, newest first.
     static QStringList headlines(const QString &feed);
 
-    FakeHttpServer http;
-    FakeWebSocketServer stream;
-
 private:
     FakeHttpServer::Reply chart(const QString &symbol) const;
     // Serves `path` with `answer` while no fault is set.
     void route(const QByteArray &path, FakeHttpServer::Handler answer);
     void push();
 
+    // Before the servers, so they outlive them: a server still answers what arrives while it goes.
     QHash<QString, Price> m_coins; // the exchange's, as the stream names them
     QHash<QString, Price> m_quotes; // the quote service's, by symbol
     Fault m_fault = Fault::None;
-    QTimer m_beat;
     Endpoints m_saved;
+
+public:
+    FakeHttpServer http;
+    FakeWebSocketServer stream;
+
+private:
+    QTimer m_beat;
 };
