@@ -24,6 +24,9 @@ struct TitleParts
     bool colored = false; // the delta takes the up/down colours
     bool up = true;
     bool stale = false; // the whole title is dimmed
+    // The value's own colour (0xAARRGGBB) where the slot colours it (a weather, social or system
+    // slot with colouring on); the views know the colours, so they fill it in.
+    std::optional<quint32> valueArgb{};
 
     friend bool operator==(const TitleParts &, const TitleParts &) = default;
 };

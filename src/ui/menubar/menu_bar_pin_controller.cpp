@@ -4,6 +4,7 @@
 #include "core/menubar/pin_store.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
+#include "ui/components/ticker_colors.h"
 #include "ui/menubar/pin_bar_host.h"
 #include "ui/menubar/tray_status_host.h"
 
@@ -167,6 +168,8 @@ void MenuBarPinController::updateTitles(const QList<TickerLine> &lines)
         PinDecision::TitleParts parts;
         if (line) {
             parts = PinDecision::titleParts(*line);
+            if (const QColor value = TickerColors::valueColor(*line); value != TickerColors::plainValueColor())
+                parts.valueArgb = value.rgba();
         } else {
             if (!watchlist)
                 watchlist = storedWatchlist();

@@ -193,7 +193,7 @@ Face face(const PinDecision::TitleParts &parts, const std::optional<QString> &gl
         return result;
     }
     result.reading = parts.value;
-    result.color = label;
+    result.color = parts.valueArgb ? QColor::fromRgba(*parts.valueArgb) : label;
     if (glyph) {
         // "CPU 12%": the word is the tooltip's; the icon has room for the number only.
         static const QRegularExpression word(u"^\\p{L}+\\s+"_s);

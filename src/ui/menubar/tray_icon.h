@@ -32,7 +32,8 @@ struct Face
 
 // The face of a pin's title. A pin without a glyph is a ticker: it shows its second reading
 // (the change, or the position's profit) in its colours when there is one, else its value.
-// Other slots show their value without its leading word ("CPU 12%" shows "12%").
+// Other slots show their value without its leading word ("CPU 12%" shows "12%"), in the slot's
+// own colour where it has one, else in `label`.
 Face face(const PinDecision::TitleParts &parts, const std::optional<QString> &glyph, const QColor &label);
 
 // The texts tried for `reading`, longest first: the reading itself, then with a degree's unit

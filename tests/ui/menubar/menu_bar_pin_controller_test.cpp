@@ -5,6 +5,7 @@
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 #include "core/prefs/observation.h"
+#include "ui/components/ticker_colors.h"
 #include "ui/menubar/pin_bar_host.h"
 
 #include "qt_printers.h"
@@ -262,6 +263,29 @@ TEST_F(MenuBarPinControllerTest, GivesEveryNewItemItsTitleAtOnce)
     // No line yet: the slot's symbol and a dash, dimmed.
     const PinDecision::TitleParts waiting{u"ETH"_s, u"—"_s, std::nullopt, false, true, true};
     EXPECT_EQ(host->items.at(u"ETH"_s).title, waiting);
+}
+
+TEST_F(MenuBarPinControllerTest, AColouredSlotsTitleCarriesItsValueColour)
+{
+    setWatchlist({weather});
+    setPins({weather.id()});
+    controller().start();
+    const auto line = [](SlotColorMode mode) {
+        return TickerLine({.symbol = u"London"_s,
+                           .priceText = u"UV 3"_s,
+                           .kind = SlotKind::Weather,
+                           .id = weather.id(),
+                           .colorMode = mode,
+                           .palette = {.label = StripColor::Cyan}});
+    };
+    const QString key = weather.id().toUpper();
+
+    engine.publish({line(SlotColorMode::On)});
+    EXPECT_EQ(host->items.at(key).title->valueArgb, TickerColors::color(StripColor::Cyan).rgba());
+
+    // Colouring off: the plain label colour, so nothing to carry.
+    engine.publish({line(SlotColorMode::Off)});
+    EXPECT_EQ(host->items.at(key).title->valueArgb, std::nullopt);
 }
 
 TEST_F(MenuBarPinControllerTest, FallbackSymbolOfANonTickerIsItsSym)

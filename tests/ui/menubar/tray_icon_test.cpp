@@ -32,6 +32,9 @@ const QList<Sample> samples{
     {"Ticker, falling", {u"ETH"_s, u"$3,604.2"_s, u"-0.42%"_s, true, false, false}, std::nullopt},
     {"Weather, temperature", {u"London"_s, u"7.3°C"_s, std::nullopt, false, true, false}, u"thermometer.medium"_s},
     {"Social, followers", {u"@fw"_s, u"1.23K"_s, std::nullopt, false, true, false}, u"person.2"_s},
+    {"Social, coloured in the Strip tab",
+     {u"@fw"_s, u"1.23K"_s, std::nullopt, false, true, false, 0xff64d2ffu},
+     u"person.2"_s},
     {"System, CPU and memory", {u"SYS"_s, u"CPU 42%"_s, u"RAM 61%"_s, false, true, false}, u"cpu"_s},
     {"System, network", {u"NET"_s, u"↓1.2M"_s, u"↑300K"_s, false, true, false}, u"network"_s},
     {"Weather, wind (too long)", {u"London"_s, u"12km/h"_s, std::nullopt, false, true, false}, u"wind"_s},
@@ -187,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                  u"7.3°C"_s,
                  label},
         FaceCase{"Social", {u"@fw"_s, u"1.23K"_s, std::nullopt, false, true, false}, u"person.2"_s, u"1.23K"_s, label},
+        // A slot coloured in the Strip tab: its reading in that colour.
+        FaceCase{"WeatherColoured",
+                 {u"London"_s, u"7.3°C"_s, std::nullopt, false, true, false, 0xff64d2ffu},
+                 u"thermometer.medium"_s,
+                 u"7.3°C"_s,
+                 QColor::fromRgba(0xff64d2ffu)},
         // A system slot's first reading, without its word; the second stays in the tooltip.
         FaceCase{"SystemLoad", {u"SYS"_s, u"CPU 42%"_s, u"RAM 61%"_s, false, true, false}, u"cpu"_s, u"42%"_s, label},
         FaceCase{
