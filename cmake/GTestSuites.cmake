@@ -1,7 +1,7 @@
 # fennerwhisk_test_suites(<target> <prefix>): one ctest test per GoogleTest suite of <target>,
 # named "<prefix><suite>" and run as `<target> --gtest_filter=<suite>.*`. A process per suite
 # rather than per test case: starting the program's Qt and test scaffolding costs more than most
-# tests do. Suites whose names end in "Slow" carry the label "slow".
+# tests do. Suites whose names end in "Slow" carry the label "slow" and run alone.
 #
 # The suites are listed when ctest runs (the executable's own `--gtest_list_tests`), again only
 # after the executable was rebuilt, the way gtest_discover_tests' PRE_TEST mode does it.

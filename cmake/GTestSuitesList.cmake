@@ -19,12 +19,15 @@ if(NOT EXISTS "${FENNERWHISK_SUITES_OUT}" OR "${FENNERWHISK_SUITES_EXE}" IS_NEWE
             set(suite "${CMAKE_MATCH_1}")
             set(name "${FENNERWHISK_SUITES_PREFIX}${suite}")
             set(labels "${FENNERWHISK_SUITES_LABELS}")
+            # Timing suites run alone, so a busy neighbour cannot push them past their deadlines.
+            set(serial "")
             if(suite MATCHES "Slow$")
                 list(APPEND labels slow)
+                set(serial " RUN_SERIAL TRUE")
             endif()
             string(APPEND declarations
                 "add_test([==[${name}]==] [==[${FENNERWHISK_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n"
-                "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${FENNERWHISK_SUITES_TIMEOUT}")
+                "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${FENNERWHISK_SUITES_TIMEOUT}${serial}")
             if(labels)
                 string(REPLACE ";" "\\;" labels "${labels}")
                 string(APPEND declarations " LABELS [==[${labels}]==]")

@@ -75,9 +75,9 @@ PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRu
     auto handover = std::make_shared<Handover>();
     try {
         std::thread([handover, pluginId, runner, request = std::move(request), deadline] {
+            // Nothing here logs: a run whose caller stopped waiting may end while the program
+            // exits, after the logging categories are gone.
             PluginRunOutcome outcome = runner->run(request, deadline);
-            if (!outcome.error.isEmpty())
-                qCDebug(Log::plugins()) << pluginId << outcome.error;
             // The id is free before the caller wakes, so an immediate next call may run.
             InFlight::instance().release(pluginId);
             {
@@ -103,6 +103,8 @@ PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRu
             return {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)};
         handover->done.wait_until(lock, std::min(deadline, PluginClock::now() + stopCheckInterval));
     }
+    if (!handover->outcome.error.isEmpty())
+        qCDebug(Log::plugins()) << pluginId << handover->outcome.error;
     return std::move(handover->outcome);
 }
 

@@ -140,6 +140,9 @@ struct Misbehaviour
     const char *shell;
     const char16_t *message; // the run's message, after the script's name
     bool announce = true;
+    // Half a second where the deadline is the point; a reply or a crash must be seen without
+    // it, so there a busy machine gets longer.
+    std::chrono::milliseconds limit = 5s;
 };
 
 constexpr const char16_t *malformed = u"the plugin helper sent a malformed reply";
@@ -160,13 +163,13 @@ TEST_P(FakeHelperMisbehavesSlow, GivesNoSeriesInTimeAndReapsTheChild)
                 runner.waitForSpare(2s);
             QElapsedTimer timer;
             timer.start();
-            const PluginRunOutcome outcome = runner.run(request, PluginClock::now() + 500ms);
+            const PluginRunOutcome outcome = runner.run(request, PluginClock::now() + GetParam().limit);
             EXPECT_TRUE(outcome.series.isEmpty());
             EXPECT_EQ(outcome.error, u"indicator.js: "_s + QString::fromUtf16(GetParam().message))
                 << (spare ? "spare" : "cold");
             // Ends near the deadline instead of waiting for the helper; the bound is generous so
             // that a loaded machine does not fail it.
-            EXPECT_LT(timer.elapsed(), 5000) << (spare ? "spare" : "cold");
+            EXPECT_LT(timer.elapsed(), (GetParam().limit + 4500ms).count()) << (spare ? "spare" : "cold");
         }
     });
 }
@@ -181,10 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misbehaviour{"killedMidAnswer", "/bin/cat > /dev/null; printf '\\241'; kill -KILL $$", crashed},
         Misbehaviour{"exitsWithError", "/bin/cat > /dev/null; exit 3", u"the plug-in helper ended without an answer"},
         Misbehaviour{"floodsItsOutput", "exec /bin/cat /dev/zero", malformed},
-        Misbehaviour{"neverReads", "exec /bin/sleep 30", timeLimit},
-        Misbehaviour{"readsButNeverAnswers", "/bin/cat > /dev/null; exec /bin/sleep 30", timeLimit},
-        Misbehaviour{"closesOutputAndLingers", "exec >&-; /bin/cat > /dev/null; exec /bin/sleep 30", timeLimit},
-        Misbehaviour{"neverSaysReady", "exec /bin/sleep 30", timeLimit, false},
+        Misbehaviour{"neverReads", "exec /bin/sleep 30", timeLimit, true, 500ms},
+        Misbehaviour{"readsButNeverAnswers", "/bin/cat > /dev/null; exec /bin/sleep 30", timeLimit, true, 500ms},
+        Misbehaviour{"closesOutputAndLingers", "exec >&-; /bin/cat > /dev/null; exec /bin/sleep 30", timeLimit, true,
+                     500ms},
+        Misbehaviour{"neverSaysReady", "exec /bin/sleep 30", timeLimit, false, 500ms},
         Misbehaviour{"saysSomethingElse", "printf 'x'; /bin/cat > /dev/null", malformed, false}),
     [](const testing::TestParamInfo<Misbehaviour> &param) { return std::string(param.param.name); });
 
