@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class MarqueeClock;
@@ -20,6 +22,10 @@ class Observation;
 // the same marquee clock, which keeps them in lock-step.
 //
 // The rate follows the marquee frame-rate setting, capped at 30 frames per second on battery.
+// A slow marquee moves by a device pixel only every few frames at that rate; a row that tells
+// when it next moves (Request::setNextMove) is given frames only then, so a marquee crawling at
+// ten points a second wakes the program ten times a second rather than sixty. Frames still
+// never come sooner than the rate allows.
 class FrameDriver : public QObject
 {
     Q_OBJECT
@@ -53,7 +59,11 @@ public:
 
     bool isRunning() const { return m_timer.isActive(); }
     int framesPerSecond() const;
-    std::chrono::milliseconds interval() const { return m_timer.intervalAsDuration(); }
+    // The shortest time between frames, from the frame rate.
+    std::chrono::milliseconds interval() const { return m_interval; }
+    // How long after the last frame (or the start) the next one comes: the interval, or longer
+    // while every row that asks for frames has told when it next moves.
+    std::chrono::milliseconds nextFrameDelay() const { return m_timer.intervalAsDuration(); }
 
 Q_SIGNALS:
     // Time to repaint: on every tick, and once when the marquees pause or are scrubbed, so a
@@ -61,16 +71,26 @@ Q_SIGNALS:
     void frame();
 
 private:
-    void setWanted(Kind kind, bool wanted);
+    struct Wish
+    {
+        Kind kind = Kind::Marquee;
+        bool active = false;
+        std::function<double(double)> nextMove;
+    };
+
+    void setWanted(Wish *wish, bool wanted);
     void reconsider();
+    void schedule();
+    void deliver();
+    std::chrono::milliseconds delayToNextMove() const;
     void stillFrame();
 
     MarqueeClock &m_clock;
     PowerMonitor &m_power;
     QTimer m_timer;
+    std::chrono::milliseconds m_interval{};
     qint64 m_setting = 0;
-    int m_marquees = 0;
-    int m_animations = 0;
+    QList<Wish *> m_wishes; // the active ones
     std::shared_ptr<Prefs::Observation> m_settingObservation;
 };
 
@@ -87,13 +107,19 @@ public:
     Request &operator=(const Request &) = delete;
 
     void setActive(bool active);
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_wish && m_wish->active; }
+
+    // For a marquee: `nextMove(time)` gives the marquee clock's time after `time` at which the
+    // row next moves on screen (infinity if it never does). Call movesChanged() when the
+    // answer changes otherwise than with time, such as on a new speed or display scale.
+    void setNextMove(std::function<double(double time)> nextMove);
+    void movesChanged();
 
 private:
     friend class FrameDriver;
     Request(FrameDriver &driver, Kind kind);
 
     QPointer<FrameDriver> m_driver;
-    Kind m_kind = Kind::Marquee;
-    bool m_active = false;
+    // On the heap, so the driver's pointer to it survives moving the request.
+    std::unique_ptr<Wish> m_wish;
 };

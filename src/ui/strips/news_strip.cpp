@@ -145,6 +145,7 @@ NewsStrip::NewsStrip(StripContext context, QObject *parent)
         Prefs::observe({&fennerwhiskHiddenNewsSources(), &fennerwhiskNewsStripCount(), &fennerwhiskNewsFontSize(),
                         &fennerwhiskMarqueeSpeed(), &fennerwhiskFontFamily()},
                        {}, [this] { QMetaObject::invokeMethod(this, &NewsStrip::readSettings, Qt::QueuedConnection); });
+    m_marqueeFrames.setNextMove([this](double time) { return m_row.nextMove(time, m_displayScale); });
     rebuild();
 }
 
@@ -224,6 +225,7 @@ void NewsStrip::rebuildRow()
     }
     m_row = ScrollingRow(m_settings.speed, contentWidth(), 0, Qt::AlignLeading | Qt::AlignVCenter, std::move(widths));
     m_paintedMarquee.reset();
+    m_marqueeFrames.movesChanged();
     updateFrames();
 }
 
@@ -273,6 +275,7 @@ void NewsStrip::setDisplayScale(double scale)
     if (scale == m_displayScale)
         return;
     m_displayScale = scale;
+    m_marqueeFrames.movesChanged();
     clearRenderings();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -68,6 +69,29 @@ double ScrollingRow::offset(double time, double pixelsPerSecond, double period, 
 double ScrollingRow::offset(double time, double displayScale) const
 {
     return offset(time, m_pixelsPerSecond, period(), displayScale);
+}
+
+double ScrollingRow::nextMove(double time, double pixelsPerSecond, double period, double displayScale)
+{
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (!std::isfinite(time) || !std::isfinite(pixelsPerSecond) || pixelsPerSecond <= 0 || !std::isfinite(period) ||
+        period <= 0)
+        return never;
+    double phase = std::fmod(time * pixelsPerSecond, period);
+    if (phase < 0)
+        phase += period;
+    // offset() rounds the phase in device pixels: it steps where the phase passes a half pixel.
+    const double scale = deviceScale(displayScale);
+    const double step = (std::floor(phase * scale + 0.5) + 0.5) / scale;
+    const double next = std::min(step, period);
+    const double seconds = (next - phase) / pixelsPerSecond;
+    // Far from zero a step can be shorter than the clock's resolution; never answer the past.
+    return std::max(time + seconds, std::nextafter(time, never));
+}
+
+double ScrollingRow::nextMove(double time, double displayScale) const
+{
+    return nextMove(time, m_pixelsPerSecond, period(), displayScale);
 }
 
 double ScrollingRow::staticOrigin() const

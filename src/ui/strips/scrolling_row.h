@@ -54,6 +54,10 @@ public:
     // counts as 0.
     static double offset(double time, double pixelsPerSecond, double period, double displayScale);
     double offset(double time, double displayScale) const;
+    // The first time after `time` at which offset() changes: the row's next step of a device
+    // pixel, or its jump back at the end of a period. Infinity for a row that does not move.
+    static double nextMove(double time, double pixelsPerSecond, double period, double displayScale);
+    double nextMove(double time, double displayScale) const;
 
     // The items that show in the frame (any part of them strictly inside it), left to right;
     // an item shows twice when both copies reach into the frame.

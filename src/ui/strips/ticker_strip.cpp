@@ -5,6 +5,7 @@
 #include "ui/app/expansion.h"
 
 #include <QFontDatabase>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ TickerStrip::TickerStrip(StripContext context, QObject *parent)
         {&fennerwhiskPageInterval(), &fennerwhiskCompactTickerCount(), &fennerwhiskTickerDisplayMode(),
          &fennerwhiskMarqueeSpeed(), &fennerwhiskFontFamily()},
         {}, [this] { QMetaObject::invokeMethod(this, &TickerStrip::readSettings, Qt::QueuedConnection); });
+    m_frames.setNextMove([this](double time) { return m_row.nextMove(time, m_displayScale); });
     relayout();
 }
 
@@ -207,6 +209,8 @@ void TickerStrip::relayout()
                          marqueeSpacing, towardNotch | Qt::AlignVCenter, widths);
     }
     m_cache.resize(m_cells.size());
+    m_paintedOffset.reset();
+    m_frames.movesChanged();
     updateFrames();
 }
 
@@ -262,9 +266,18 @@ void TickerStrip::updateFrames()
     const bool move = shouldMove();
     m_frames.setActive(move);
     if (move && !m_frameConnection)
-        m_frameConnection = connect(&context().frames, &FrameDriver::frame, this, &TickerStrip::updateRequested);
+        m_frameConnection = connect(&context().frames, &FrameDriver::frame, this, &TickerStrip::frame);
     else if (!move && m_frameConnection)
         disconnect(m_frameConnection);
+}
+
+void TickerStrip::frame()
+{
+    // A slow marquee moves by less than a device pixel on most frames of a fast rate: drawing
+    // those again would give the same picture.
+    if (m_paintedOffset && *m_paintedOffset == m_row.offset(context().clock.effectiveTime(), m_displayScale))
+        return;
+    Q_EMIT updateRequested();
 }
 
 QRectF TickerStrip::contentFrame(const QRectF &frame, double width) const
@@ -327,8 +340,20 @@ void TickerStrip::paintMarquee(QPainter &painter, const QRectF &frame)
     // The desktop may have asked for less motion since the last frame.
     if (m_frames.isActive() != shouldMove())
         updateFrames();
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (std::isfinite(scale) && scale > 0 && scale != m_displayScale) {
+        m_displayScale = scale;
+        m_frames.movesChanged();
+    }
+    const double time = context().clock.effectiveTime();
+    // Only a scrolling row's picture follows the offset; a still one is repainted on every
+    // change anyway.
+    if (m_row.scrolls(reduceMotion))
+        m_paintedOffset = m_row.offset(time, m_displayScale);
+    else
+        m_paintedOffset.reset();
     const double cellHeight = m_fonts->cellHeight();
-    m_row.paint(painter, contentFrame(frame, m_row.frameWidth()), context().clock.effectiveTime(), reduceMotion,
+    m_row.paint(painter, contentFrame(frame, m_row.frameWidth()), time, reduceMotion,
                 [this, cellHeight](QPainter &p, qsizetype item, const QRectF &rect) {
                     const QPointF origin(rect.left(), rect.top() + (rect.height() - cellHeight) / 2);
                     m_cache.paint(p, item, m_cells[item], *m_fonts, origin);

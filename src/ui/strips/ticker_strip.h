@@ -113,6 +113,7 @@ private:
     void turnPage();
     bool shouldMove() const;
     void updateFrames();
+    void frame();
     QRectF contentFrame(const QRectF &frame, double width) const;
     void paintPlaceholder(QPainter &painter, const QRectF &frame) const;
     void paintPaged(QPainter &painter, const QRectF &frame);
@@ -133,6 +134,9 @@ private:
     TickerGrid::FieldWidths m_columns;
     double m_cellFontSize = 0;
     ScrollingRow m_row;
+    double m_displayScale = 1; // of the last paint
+    // The marquee's offset in the last paint; none until then or while it stands still.
+    std::optional<double> m_paintedOffset;
     TickerCellCache m_cache;
     StripFont m_placeholderFont;
 

@@ -17,7 +17,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -240,6 +243,78 @@ TEST_F(FrameDriverTest, CapsAtThirtyOnBattery)
     EXPECT_EQ(driver().framesPerSecond(), 120);
     EXPECT_EQ(driver().interval(), 9ms);
     EXPECT_TRUE(driver().isRunning());
+}
+
+struct PaceCase
+{
+    const char *name;
+    // Each marquee's next move, in seconds from now; nothing for one that does not tell.
+    QList<std::optional<double>> moves;
+    bool animation;
+    std::chrono::milliseconds delay;
+};
+
+void PrintTo(const PaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FrameDriverPaceTest : public FrameDriverTest, public testing::WithParamInterface<PaceCase>
+{ };
+
+TEST_P(FrameDriverPaceTest, FramesComeWhenSomeRowMovesNeverSoonerThanTheRate)
+{
+    const PaceCase c = GetParam();
+    std::vector<FrameDriver::Request> requests;
+    for (const std::optional<double> &move : c.moves) {
+        FrameDriver::Request &request = requests.emplace_back(driver().request());
+        if (move)
+            request.setNextMove([seconds = *move](double time) { return time + seconds; });
+        request.setActive(true);
+    }
+    FrameDriver::Request loader = driver().request(FrameDriver::Kind::Animation);
+    loader.setActive(c.animation);
+    ASSERT_TRUE(driver().isRunning());
+    EXPECT_EQ(driver().interval(), 17ms);
+    EXPECT_EQ(driver().nextFrameDelay(), c.delay);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrameDriverPaceTest,
+    testing::Values(PaceCase{"a slow marquee, just past its step", {0.1}, false, 101ms},
+                    PaceCase{"the sooner of two", {0.1, 0.05}, false, 51ms},
+                    PaceCase{"never sooner than the rate", {0.002}, false, 17ms},
+                    PaceCase{"one that doesn't tell gets every frame", {0.1, std::nullopt}, false, 17ms},
+                    PaceCase{"an animation gets every frame", {0.1}, true, 17ms},
+                    PaceCase{"one that never moves is looked at each second",
+                             {std::numeric_limits<double>::infinity()},
+                             false,
+                             1001ms}));
+
+TEST_F(FrameDriverTest, PacedFramesFollowTheRowsNewSpeed)
+{
+    double seconds = 0.1;
+    FrameDriver::Request request = driver().request();
+    request.setNextMove([&seconds](double time) { return time + seconds; });
+    request.setActive(true);
+    EXPECT_EQ(driver().nextFrameDelay(), 101ms);
+
+    seconds = 0.04;
+    request.movesChanged();
+    EXPECT_EQ(driver().nextFrameDelay(), 41ms);
+
+    // Frames keep coming, each at the row's next move.
+    QSignalSpy frames(&driver(), &FrameDriver::frame);
+    ASSERT_TRUE(frames.wait(2000));
+    EXPECT_TRUE(driver().isRunning());
+    EXPECT_EQ(driver().nextFrameDelay(), 41ms);
+
+    // Paused: stopped, and on release paced again.
+    MarqueeClock::HoverPause hover(clock);
+    hover.hold();
+    EXPECT_FALSE(driver().isRunning());
+    hover.release();
+    EXPECT_EQ(driver().nextFrameDelay(), 41ms);
 }
 
 TEST(FrameDriverLifetime, RequestOutlivingItsDriverIsHarmless)

@@ -131,6 +131,61 @@ TEST(ScrollingRowOffset, PictureRepeatsAfterOnePeriod)
     }
 }
 
+struct NextMoveCase
+{
+    const char *name;
+    double start; // seconds
+    double speed; // points per second
+    double period; // points
+    double scale;
+};
+
+void PrintTo(const NextMoveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ScrollingRowNextMove : public testing::TestWithParam<NextMoveCase>
+{ };
+
+// The row looks the same until the time given, and different just after it: frames asked for
+// then show every step of the row and nothing else.
+TEST_P(ScrollingRowNextMove, IsTheNextTimeTheOffsetChanges)
+{
+    const NextMoveCase c = GetParam();
+    constexpr double margin = 1e-4;
+    double time = c.start;
+    for (int step = 0; step < 400; ++step) {
+        const double next = ScrollingRow::nextMove(time, c.speed, c.period, c.scale);
+        ASSERT_GT(next, time);
+        const double now = ScrollingRow::offset(time, c.speed, c.period, c.scale);
+        for (const double part : {0.25, 0.5, 0.75})
+            ASSERT_EQ(ScrollingRow::offset(time + (next - margin - time) * part, c.speed, c.period, c.scale), now)
+                << "step " << step;
+        ASSERT_EQ(ScrollingRow::offset(next - margin, c.speed, c.period, c.scale), now) << "step " << step;
+        ASSERT_NE(ScrollingRow::offset(next + margin, c.speed, c.period, c.scale), now) << "step " << step;
+        time = next + margin;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScrollingRowNextMove,
+                         testing::Values(NextMoveCase{"whole pixels", 3.01, 10, 23.3, 1},
+                                         NextMoveCase{"half points at scale 2", 0.2, 10, 17.25, 2},
+                                         NextMoveCase{"faster than the frames", 5, 240, 301.7, 1.5},
+                                         NextMoveCase{"today's clock", 850000000.37, 10, 2045.3, 2},
+                                         NextMoveCase{"period shorter than a pixel", 1, 3, 0.6, 1}));
+
+TEST(ScrollingRowNextMove, NeverForARowThatStandsStill)
+{
+    for (const double speed : {0.0, -10.0, nan, inf})
+        EXPECT_EQ(ScrollingRow::nextMove(12, speed, 100, 1), inf) << speed;
+    EXPECT_EQ(ScrollingRow::nextMove(nan, 10, 100, 1), inf);
+    EXPECT_EQ(ScrollingRow::nextMove(12, 10, 0, 1), inf);
+    // A ten-point-a-second row at scale 1 steps ten times a second, at scale 2 twenty.
+    EXPECT_NEAR(ScrollingRow::nextMove(1.0, 10, 1000, 1), 1.05, 1e-9);
+    EXPECT_NEAR(ScrollingRow::nextMove(1.0, 10, 1000, 2), 1.025, 1e-9);
+}
+
 struct PlacementCase
 {
     const char *name;

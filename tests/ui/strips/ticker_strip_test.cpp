@@ -501,6 +501,42 @@ TEST_F(TickerStripTest, MarqueeFramesReuseTheCellPictures)
     EXPECT_GT(strip.cellRenderCount(), afterMove);
 }
 
+class TickerStripFrameTest : public TickerStripTest, public testing::WithParamInterface<double>
+{ };
+
+TEST_P(TickerStripFrameTest, AsksForARepaintOnlyWhenAFrameMovesTheRow)
+{
+    const double scale = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Marquee);
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(200));
+    strip.setLines(lines(7));
+    strip.setShown(true);
+    QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
+    QImage shown = render(strip, scale).image;
+    // Frames are asked for when the row next moves by a device pixel, never sooner than the rate.
+    EXPECT_GE(env.frames.nextFrameDelay(), env.frames.interval());
+    EXPECT_LE(env.frames.nextFrameDelay(), std::chrono::milliseconds(int(100 / scale) + 1));
+
+    int asked = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        env.wall.advance(16ms);
+        repaints.clear();
+        Q_EMIT env.frames.frame();
+        const QImage now = render(strip, scale).image;
+        if (repaints.count() > 0) {
+            ++asked;
+            shown = now;
+        } else {
+            EXPECT_EQ(now, shown) << "frame " << frame << " moved the row without asking for a repaint";
+        }
+    }
+    // Ten points a second for 0.96 s: a repaint for each device pixel, not for each frame.
+    EXPECT_NEAR(asked, 9.6 * scale, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TickerStripFrameTest, testing::Values(1.0, 2.0));
+
 TEST_F(TickerStripTest, TwoTickerFlanksSplitTheLines)
 {
     TickerStrip left(env.context());
