@@ -76,7 +76,7 @@ StripFont::StripFont(const QFont &font, bool tabular) : m_text(font), m_tabular(
 
 qreal StripFont::width(QStringView text) const
 {
-    return m_tabular ? m_text.width(text) : metrics().horizontalAdvance(text.toString());
+    return m_tabular ? m_text.width(text) : m_text.advance(text);
 }
 
 void StripFont::draw(QPainter &painter, QPointF origin, QStringView text) const

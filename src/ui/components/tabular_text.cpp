@@ -76,8 +76,23 @@ qreal TabularText::width(QStringView text) const
 {
     qreal width = 0;
     forEachRun(text, [&](QStringView run, bool digit) {
-        width += digit ? m_digitWidth : m_metrics.horizontalAdvance(run.toString());
+        width += digit ? m_digitWidth : advance(run);
     });
+    return width;
+}
+
+qreal TabularText::advance(QStringView text) const
+{
+    // Prices change every second, so whole texts come and go; the memo is dropped when it has
+    // grown past what a screenful of strips measures, rather than tracking what is still used.
+    constexpr qsizetype remembered = 512;
+    const QString key = text.toString();
+    if (const auto found = m_advances->constFind(key); found != m_advances->cend())
+        return *found;
+    if (m_advances->size() >= remembered)
+        m_advances->clear();
+    const qreal width = m_metrics.horizontalAdvance(key);
+    m_advances->insert(key, width);
     return width;
 }
 
@@ -87,14 +102,14 @@ void TabularText::draw(QPainter &painter, QPointF origin, QStringView text) cons
     qreal x = origin.x();
     forEachRun(text, [&](QStringView run, bool digit) {
         const QString part = run.toString();
-        const qreal advance = m_metrics.horizontalAdvance(part);
+        const qreal width = advance(part);
         if (digit) {
             // Centred in its cell, as a font's own tabular figures are.
-            painter.drawText(QPointF(x + (m_digitWidth - advance) / 2, origin.y()), part);
+            painter.drawText(QPointF(x + (m_digitWidth - width) / 2, origin.y()), part);
             x += m_digitWidth;
         } else {
             painter.drawText(QPointF(x, origin.y()), part);
-            x += advance;
+            x += width;
         }
     });
 }

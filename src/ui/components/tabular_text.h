@@ -2,8 +2,12 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPointF>
+#include <QString>
 #include <QStringView>
+
+#include <memory>
 
 class QPainter;
 
@@ -26,6 +30,9 @@ public:
     qreal digitWidth() const { return m_digitWidth; }
 
     qreal width(QStringView text) const;
+    // The font's own advance of `text`, shaped whole. Remembered: the strips measure the same
+    // few texts again on every update, and shaping is the costly part of drawing text.
+    qreal advance(QStringView text) const;
     // Draws `text` in the painter's pen, the left end of its baseline at `origin`. Sets the
     // painter's font.
     void draw(QPainter &painter, QPointF origin, QStringView text) const;
@@ -34,4 +41,6 @@ private:
     QFont m_font;
     QFontMetricsF m_metrics;
     qreal m_digitWidth = 0;
+    // Shared by copies, which measure alike. Main thread only, like the fonts themselves.
+    std::shared_ptr<QHash<QString, qreal>> m_advances = std::make_shared<QHash<QString, qreal>>();
 };

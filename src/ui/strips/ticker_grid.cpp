@@ -221,9 +221,14 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, double fontSize)
     if (lines.isEmpty())
         return {};
     // One font per column for the whole set: building a font looks it up in the font database.
-    const StripFont name = AppFont::font(fontSize, QFont::DemiBold, false);
-    const StripFont value = AppFont::font(fontSize, QFont::Medium, true);
-    const StripFont secondary = AppFont::font(secondaryFontSize(fontSize), QFont::DemiBold, true);
+    return cellFieldWidths(lines, AppFont::font(fontSize, QFont::DemiBold, false),
+                           AppFont::font(fontSize, QFont::Medium, true),
+                           AppFont::font(secondaryFontSize(fontSize), QFont::DemiBold, true));
+}
+
+FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &name, const StripFont &value,
+                            const StripFont &secondary)
+{
     FieldWidths widths;
     for (const TickerLine &line : lines) {
         widths.name = std::max(widths.name, double(name.width(line.symbol())));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ticker_line.h"
+#include "ui/components/strip_fonts.h"
 #include "ui/strips/strip_component.h"
 #include "ui/strips/ticker_paging.h"
 
@@ -141,6 +142,10 @@ QStringList secondaryCandidates(const TickerLine &line);
 // The widths of the three columns for `lines` at `fontSize`, measured in the fonts the cells
 // are drawn with: the widest candidate of any line, or 0 without lines.
 FieldWidths cellFieldWidths(const QList<TickerLine> &lines, double fontSize);
+// The same, measured in fonts the caller keeps: the symbol's, the value's and the secondary
+// text's, as a cell at that size draws them.
+FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &name, const StripFont &value,
+                            const StripFont &secondary);
 
 // The size of a page of `rows` × `columns` cells of `cell` size.
 QSizeF gridSize(QSizeF cell, int columns, int rows);

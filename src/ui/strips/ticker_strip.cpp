@@ -174,8 +174,11 @@ void TickerStrip::relayout()
     const QList<TickerLine> lines = laneLines();
     const FlankLayout &flank = layout();
     if (!lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged) {
-        const TickerGrid::FieldWidths reference =
-            TickerGrid::cellFieldWidths(lines, TickerGrid::referenceFontSize(flank.height));
+        const auto fieldWidths = [this, &lines](double size) {
+            const TickerCellFonts fonts = cellFonts(size);
+            return TickerGrid::cellFieldWidths(lines, fonts.name(), fonts.value(), fonts.secondary());
+        };
+        const TickerGrid::FieldWidths reference = fieldWidths(TickerGrid::referenceFontSize(flank.height));
         const TickerGrid::GridFit fit = TickerGrid::fitGrid({flank.height, flank.width, m_notchInset, m_outerInset,
                                                              m_settings.compactCount, int(lines.size()), reference});
         m_choice = fit.choice;
@@ -184,18 +187,18 @@ void TickerStrip::relayout()
         // while the measured page is wider than the content area.
         const double available = TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset);
         m_cellFontSize = std::max(std::floor(m_choice.fontSize), 1.0);
-        m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize).only(fit.parts);
+        m_columns = fieldWidths(m_cellFontSize).only(fit.parts);
         while (m_cellFontSize > TickerGrid::fallbackFontFloor && pageWidth(m_columns, m_choice.columns) > available) {
             m_cellFontSize -= 1;
-            m_columns = TickerGrid::cellFieldWidths(lines, m_cellFontSize).only(fit.parts);
+            m_columns = fieldWidths(m_cellFontSize).only(fit.parts);
         }
-        m_fonts.emplace(m_cellFontSize);
+        m_fonts = cellFonts(m_cellFontSize);
         for (const TickerLine &line : lines)
             m_cells.append(TickerCellContent::of(line, m_cellFontSize, m_columns));
         publishPaging(m_choice.shown, int(lines.size()));
     } else if (!lines.isEmpty()) {
         const double fontSize = TickerGrid::marqueeFontSize(flank.height);
-        m_fonts.emplace(fontSize);
+        m_fonts = cellFonts(fontSize);
         QList<double> widths;
         widths.reserve(lines.size());
         for (const TickerLine &line : lines) {
@@ -212,6 +215,27 @@ void TickerStrip::relayout()
     m_paintedOffset.reset();
     m_frames.movesChanged();
     updateFrames();
+}
+
+TickerCellFonts TickerStrip::cellFonts(double size)
+{
+    // Every update lays the strip out again; fonts looked up then would be looked up, and their
+    // texts measured, afresh each second.
+    const TickerFont face = AppFont::chosen();
+    if (face != m_keptFontsFace) {
+        m_keptFonts.clear();
+        m_keptFontsFace = face;
+    }
+    for (const TickerCellFonts &fonts : std::as_const(m_keptFonts)) {
+        if (fonts.fontSize() == size)
+            return fonts;
+    }
+    // A few sizes are in use at a time; more means the flank changed size.
+    constexpr qsizetype kept = 8;
+    if (m_keptFonts.size() >= kept)
+        m_keptFonts.clear();
+    m_keptFonts.append(TickerCellFonts(size));
+    return m_keptFonts.constLast();
 }
 
 void TickerStrip::publishPaging(int shown, int pool)

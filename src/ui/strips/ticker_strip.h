@@ -106,6 +106,7 @@ private:
 
     void readSettings();
     void relayout();
+    TickerCellFonts cellFonts(double size);
     void publishPaging(int shown, int pool);
     void restartTimer();
     void stopTimer();
@@ -130,6 +131,9 @@ private:
     TickerPaging::Range m_share;
     QList<TickerCellContent> m_cells;
     std::optional<TickerCellFonts> m_fonts;
+    // Fonts of the sizes laid out lately, in the typeface they were made in.
+    QList<TickerCellFonts> m_keptFonts;
+    TickerFont m_keptFontsFace = TickerFont::Rounded;
     TickerGrid::GridChoice m_choice;
     TickerGrid::FieldWidths m_columns;
     double m_cellFontSize = 0;
