@@ -40,10 +40,14 @@ Clock::Timer Clock::realTimer(std::chrono::milliseconds delay, QObject *context,
         if (!*cancelled)
             callback();
     };
+    // Qt makes only timers of two seconds and more coarse. The engine's one-second tick, the
+    // strips' pages and the two-second system sample would then wake the program each at its
+    // own phase; coarse, they settle on the same instants.
+    const Qt::TimerType type = delay >= std::chrono::seconds(1) ? Qt::CoarseTimer : Qt::PreciseTimer;
     if (context)
-        QTimer::singleShot(delay, context, run);
+        QTimer::singleShot(delay, type, context, run);
     else
-        QTimer::singleShot(delay, run);
+        QTimer::singleShot(delay, type, run);
     return Timer(cancelled);
 }
 

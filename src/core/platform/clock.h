@@ -70,6 +70,7 @@ public:
 
 protected:
     // Runs `callback` after `delay` of real time on a QTimer, unless cancelled or `context` is
-    // gone by then.
+    // gone by then. A delay of a second or more may end up to 5 % early or late, on a round
+    // fraction of a second, so that the program's periodic work shares its wake-ups.
     static Timer realTimer(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback);
 };

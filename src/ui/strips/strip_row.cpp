@@ -345,9 +345,18 @@ void StripRow::paintIsland(QPainter &painter, const RowLayout &layout)
     if (m_context.expansion.expanded())
         painter.setClipRect(layout.island);
     else
-        painter.setClipPath(islandOutline(layout));
+        painter.setClipPath(cachedIslandOutline(layout));
     m_islandBackground.paint(painter, layout.island, m_shader.look(), m_shader.time(), m_shader.reduceMotion());
     painter.restore();
+}
+
+const QPainterPath &StripRow::cachedIslandOutline(const RowLayout &layout)
+{
+    if (m_islandOutline.isEmpty() || m_islandOutlineRect != layout.island) {
+        m_islandOutline = islandOutline(layout);
+        m_islandOutlineRect = layout.island;
+    }
+    return m_islandOutline;
 }
 
 void StripRow::paintFlank(QPainter &painter, const RowLayout &layout, Side side)

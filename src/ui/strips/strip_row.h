@@ -119,6 +119,7 @@ private:
     QRect panelRect() const;
 
     void paintIsland(QPainter &painter, const RowLayout &layout);
+    const QPainterPath &cachedIslandOutline(const RowLayout &layout);
     void paintFlank(QPainter &painter, const RowLayout &layout, Side side);
     void paintGap(QPainter &painter, const RowLayout &layout);
     void paintBanner(QPainter &painter, const RowLayout &layout);
@@ -135,6 +136,9 @@ private:
     Flank m_left;
     Flank m_right;
     ShaderOrBlack m_islandBackground;
+    // The island's outline for the rectangle it was made for: each marquee frame clips to it.
+    QRectF m_islandOutlineRect;
+    QPainterPath m_islandOutline;
     ShaderOrBlack m_bannerBackground;
     PanelScrollMemory m_scrollMemory;
     std::unique_ptr<PanelTransition> m_panelTransition;
