@@ -65,15 +65,19 @@ std::optional<std::uint64_t> unsignedNumber(QByteArrayView text, int base = 10)
 std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    // Kernel files report a size of 0, so read until a read comes back empty.
+    // Kernel files report a size of 0, so read until a read comes back empty. The files are a
+    // few kilobytes, read every two seconds: a small buffer, not one of the cap's size.
     QByteArray data;
+    std::array<char, 16 * 1024> chunk;
     while (data.size() < maxFileBytes) {
-        const QByteArray chunk = file.read(maxFileBytes - data.size());
-        if (chunk.isEmpty())
+        const qint64 read = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), maxFileBytes - data.size()));
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
             break;
-        data += chunk;
+        data.append(chunk.data(), read);
     }
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
