@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -130,6 +135,28 @@ TEST(ProcTree, NetworkSumsNonLoopbackInterfacesWithReadableFlags)
     EXPECT_EQ(ProcReaders::netBytes(tree("loopback_only")), (ProcReaders::NetBytes{0, 0}));
     EXPECT_EQ(ProcReaders::netBytes(tree("old_kernel")), std::nullopt);
     EXPECT_EQ(ProcReaders::netBytes(tree("no_such_tree")), std::nullopt);
+}
+
+TEST(ProcTree, ReadsFilesLongerThanOneRead)
+{
+    // A host with hundreds of container interfaces has a /proc/net/dev of tens of kilobytes; the
+    // interface at its end counts like the first.
+    const QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QByteArray dev = "Inter-|   Receive |  Transmit\n face |bytes packets|bytes packets\n";
+    for (int i = 0; i < 1000; ++i)
+        dev += "veth" + QByteArray::number(i) + ": 1 1 0 0 0 0 0 0 1 1 0 0 0 0 0 0\n";
+    dev += "  eth0: 1000 9 0 0 0 0 0 0 2000 7 0 0 0 0 0 0\n";
+    ASSERT_GT(dev.size(), 32 * 1024);
+    const auto write = [&root](const QString &name, const QByteArray &bytes) {
+        ASSERT_TRUE(QDir(root.path()).mkpath(QFileInfo(name).path()));
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write(u"proc/net/dev"_s, dev);
+    write(u"sys/class/net/eth0/flags"_s, "0x1003\n");
+    EXPECT_EQ(ProcReaders::netBytes(root.path()), (ProcReaders::NetBytes{1000, 2000}));
 }
 
 // --- Samples ---------------------------------------------------------------------------------
