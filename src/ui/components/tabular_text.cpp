@@ -75,9 +75,7 @@ TabularText::TabularText(const QFont &font) : m_font(font), m_metrics(font)
 qreal TabularText::width(QStringView text) const
 {
     qreal width = 0;
-    forEachRun(text, [&](QStringView run, bool digit) {
-        width += digit ? m_digitWidth : advance(run);
-    });
+    forEachRun(text, [&](QStringView run, bool digit) { width += digit ? m_digitWidth : advance(run); });
     return width;
 }
 
