@@ -110,10 +110,15 @@ void TickerStrip::setLines(const QList<TickerLine> &lines)
         return;
     const bool countChanged = lines.size() != m_lines.size();
     m_lines = lines;
+    // Lines also carry what the strip doesn't draw (the sparkline grows every second): repaint
+    // only when a cell or the grid changed.
+    const QList<TickerCellContent> cells = m_cells;
+    const TickerGrid::GridChoice choice = m_choice;
     relayout();
     if (countChanged)
         restartTimer();
-    Q_EMIT updateRequested();
+    if (countChanged || m_cells != cells || !(m_choice == choice))
+        Q_EMIT updateRequested();
 }
 
 QList<TickerLine> TickerStrip::laneLines() const

@@ -318,6 +318,28 @@ TEST_F(TickerStripTest, TheSameLinesAgainChangeNothing)
     EXPECT_EQ(strip.currentPage(), 1);
 }
 
+TEST_F(TickerStripTest, RepaintsOnlyWhenWhatItDrawsChanged)
+{
+    for (const TickerDisplayMode mode : {TickerDisplayMode::Paged, TickerDisplayMode::Marquee}) {
+        Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), mode);
+        TickerStrip strip(env.context());
+        strip.setLayout(flank(300));
+        const auto withSpark = [](QList<double> spark, const QString &price) {
+            return QList<TickerLine>{TickerLine(TickerLine::Fields{
+                .symbol = u"BTC"_s, .priceText = price, .pctText = u"+1.00%"_s, .isUp = true, .spark = spark})};
+        };
+        strip.setLines(withSpark({1, 2}, u"43,000"_s));
+        strip.setShown(true);
+        QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
+        // The engine's second grows the sparkline, which the strip doesn't draw.
+        strip.setLines(withSpark({1, 2, 3}, u"43,000"_s));
+        EXPECT_EQ(repaints.size(), 0);
+        EXPECT_EQ(strip.lines().constFirst().spark().size(), 3);
+        strip.setLines(withSpark({1, 2, 3, 4}, u"43,001"_s));
+        EXPECT_EQ(repaints.size(), 1);
+    }
+}
+
 TEST_F(TickerStripTest, AChangeOfLineCountStartsAgainAtTheFirstPage)
 {
     TickerStrip strip(env.context());
