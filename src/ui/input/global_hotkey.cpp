@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -170,7 +171,10 @@ private:
         if (m_connection && QCoreApplication::instance()) {
             for (const Grab &grab : std::as_const(m_grabs))
                 xcb_ungrab_key(m_connection->connection, grab.keycode, m_connection->root, grab.modifiers);
-            xcb_flush(m_connection->connection);
+            // A round trip, not just a flush: once off, the keys are free for the next program
+            // that asks, even one whose request reaches the server first.
+            std::free(xcb_get_input_focus_reply(m_connection->connection, xcb_get_input_focus(m_connection->connection),
+                                                nullptr));
             QCoreApplication::instance()->removeNativeEventFilter(this);
         }
         m_grabs.clear();
