@@ -377,9 +377,19 @@ void MarketDataSource::publishNews(NewsSnapshot news)
 void MarketDataSource::appendSpark(const QString &sym, double price)
 {
     QList<double> &points = m_sparkBuf[sym];
-    points.append(EngineLists::roundTo4(price));
-    if (points.size() > sparkMax)
-        points.remove(0, points.size() - sparkMax);
+    const double point = EngineLists::roundTo4(price);
+    if (points.size() < sparkMax) {
+        points.append(point);
+        return;
+    }
+    // Full: a new list of the newest points. Dropping the oldest from the front would keep its
+    // room at the front of the buffer and of every copy the append detaches from the published
+    // lines, and the buffer would grow by a point every second for as long as the program runs.
+    QList<double> newest;
+    newest.reserve(sparkMax);
+    newest.append(points.sliced(points.size() - sparkMax + 1));
+    newest.append(point);
+    points = std::move(newest);
 }
 
 void MarketDataSource::storeCandles(const QString &sym, QList<CandleRow> rows)

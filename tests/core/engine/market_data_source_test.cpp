@@ -172,6 +172,25 @@ TEST_F(MarketDataSourceTest, EveryRebuildAppendsOneSparkPointUpToThirtyTwo)
     EXPECT_EQ(spark.last(), 100.1235);
 }
 
+TEST_F(MarketDataSourceTest, SparklinesKeepTheirSizeInMemoryAcrossADayOfSeconds)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    engine->reloadWatchlist();
+    // The published lines hold the sparkline while the next second appends to it, as the strips
+    // and the panel do; the oldest point goes each time. The buffer must not grow with the run.
+    QList<double> published;
+    for (int i = 0; i < 5000; ++i) {
+        engine->applyMids({{u"BTC"_s, 100.0 + i % 7}});
+        engine->rebuild();
+        published = engine->tickers().constFirst().spark();
+    }
+    EXPECT_EQ(published.size(), MarketDataSource::sparkMax);
+    EXPECT_LE(engine->spark(u"BTC"_s).capacity(), 2 * MarketDataSource::sparkMax);
+    EXPECT_LE(published.capacity(), 2 * MarketDataSource::sparkMax);
+    EXPECT_EQ(published.last(), 100.0 + 4999 % 7);
+}
+
 TEST_F(MarketDataSourceTest, TickerWithoutPriceIsAStalePlaceholder)
 {
     setWatchlist({exchangeTicker(u"BTC"_s)});
