@@ -1,6 +1,6 @@
 // Parsing speed of the feed reader on 1 MB documents, against a bare token loop over the same
 // bytes: up to 40 feeds are read on every news pass, so the reader may add little on top.
-#include "core/data/feed_parser.h"
+#include "core/data/feeds/feed_parser.h"
 
 #include <benchmark/benchmark.h>
 

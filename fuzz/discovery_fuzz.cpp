@@ -2,7 +2,7 @@
 // must be web addresses without duplicates, titles and names must be clean, and a normalised
 // address must be an http(s) URL whose host has a dot; anything else is a bug, reported by
 // aborting.
-#include "core/data/feed_discovery.h"
+#include "core/data/feeds/feed_discovery.h"
 #include "core/data/link_policy.h"
 
 #include <QSet>

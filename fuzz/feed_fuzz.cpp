@@ -5,10 +5,10 @@
 // in one pass, and item starts must point at start tags. Anything else is a bug, reported by
 // aborting.
 #include "core/data/breaking_rules.h"
-#include "core/data/feed_bytes.h"
-#include "core/data/feed_client.h"
-#include "core/data/feed_dates.h"
-#include "core/data/title_text.h"
+#include "core/data/feeds/feed_bytes.h"
+#include "core/data/feeds/feed_client.h"
+#include "core/data/feeds/feed_dates.h"
+#include "core/data/feeds/title_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "core/engine/market_data_source.h"
 
 #include "core/data/breaking_rules.h"
-#include "core/data/feed_client.h"
+#include "core/data/feeds/feed_client.h"
 #include "core/data/hl_client.h"
 #include "core/data/yahoo_client.h"
 #include "core/engine/engine_lists.h"

@@ -1,6 +1,6 @@
 #include "ui/settings/settings_trouble_row.h"
 
-#include "core/engine/settings_trouble_reporter.h"
+#include "core/services/settings_trouble_reporter.h"
 #include "ui/settings/kit/pane_layout.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/settings_glyph.h"

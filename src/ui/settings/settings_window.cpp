@@ -1,6 +1,6 @@
 #include "ui/settings/settings_window.h"
 
-#include "core/engine/settings_trouble_reporter.h"
+#include "core/services/settings_trouble_reporter.h"
 #include "ui/settings/kit/pane_style.h"
 #include "ui/settings/settings_panes.h"
 #include "ui/settings/settings_tab_bar.h"

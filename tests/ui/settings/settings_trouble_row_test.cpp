@@ -2,9 +2,9 @@
 #include "ui/settings/settings_trouble_row.h"
 
 #include "core/engine/alert_notifier.h"
-#include "core/engine/settings_trouble_reporter.h"
 #include "core/platform/user_defaults.h"
 #include "core/prefs/key.h"
+#include "core/services/settings_trouble_reporter.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/settings/settings_tab_bar.h"
 #include "ui/settings/settings_window.h"

@@ -1,8 +1,8 @@
 #include "ui/settings/news/news_lane_model.h"
 
 #include "core/data/blank_text.h"
-#include "core/data/feed_discovery.h"
-#include "core/data/feed_page_fetch.h"
+#include "core/data/feeds/feed_discovery.h"
+#include "core/data/feeds/feed_page_fetch.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/observation.h"
 #include "core/services/bridge_files.h"

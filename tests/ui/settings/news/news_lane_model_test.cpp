@@ -1,6 +1,6 @@
 #include "ui/settings/news/news_lane_model.h"
 
-#include "core/data/feed_page_fetch.h"
+#include "core/data/feeds/feed_page_fetch.h"
 #include "core/models/settings_keys.h"
 
 #include "fake_http_server.h"

@@ -1,4 +1,4 @@
-#include "core/data/feed_page_fetch.h"
+#include "core/data/feeds/feed_page_fetch.h"
 
 #include <utility>
 

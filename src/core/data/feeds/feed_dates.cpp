@@ -1,4 +1,4 @@
-#include "core/data/feed_dates.h"
+#include "core/data/feeds/feed_dates.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "core/data/feed_client.h"
+#include "core/data/feeds/feed_client.h"
 
-#include "core/data/feed_dates.h"
-#include "core/data/feed_parser.h"
+#include "core/data/feeds/feed_dates.h"
+#include "core/data/feeds/feed_parser.h"
 #include "core/data/link_policy.h"
 
 #include <QUrl>

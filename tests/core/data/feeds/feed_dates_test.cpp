@@ -1,6 +1,6 @@
-#include "core/data/feed_dates.h"
+#include "core/data/feeds/feed_dates.h"
 
-#include "core/data/feed_client.h"
+#include "core/data/feeds/feed_client.h"
 
 #include "qt_printers.h"
 

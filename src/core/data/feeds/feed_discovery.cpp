@@ -1,4 +1,4 @@
-#include "core/data/feed_discovery.h"
+#include "core/data/feeds/feed_discovery.h"
 
 #include "core/data/link_policy.h"
 

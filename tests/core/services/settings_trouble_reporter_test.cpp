@@ -1,6 +1,6 @@
 // Telling the user about settings trouble: one notification each where a service shows it,
 // else a line for the settings window; a failed save told once however often it recurs.
-#include "core/engine/settings_trouble_reporter.h"
+#include "core/services/settings_trouble_reporter.h"
 
 #include "core/engine/alert_notifier.h"
 #include "core/platform/user_defaults.h"

@@ -1,4 +1,4 @@
-#include "core/data/feed_bytes.h"
+#include "core/data/feeds/feed_bytes.h"
 
 #include "qt_printers.h"
 

@@ -1,4 +1,4 @@
-#include "core/engine/settings_trouble_reporter.h"
+#include "core/services/settings_trouble_reporter.h"
 
 #include "core/engine/alert_notifier.h"
 #include "core/platform/number_format.h"

@@ -1,6 +1,6 @@
-#include "core/data/title_text.h"
+#include "core/data/feeds/title_text.h"
 
-#include "core/data/html_entities.h"
+#include "core/data/feeds/html_entities.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "core/data/feed_client.h"
-#include "core/data/feed_parser.h"
+#include "core/data/feeds/feed_client.h"
+#include "core/data/feeds/feed_parser.h"
 
 #include "qt_printers.h"
 

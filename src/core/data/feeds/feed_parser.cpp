@@ -1,9 +1,9 @@
-#include "core/data/feed_parser.h"
+#include "core/data/feeds/feed_parser.h"
 
-#include "core/data/feed_bytes.h"
-#include "core/data/feed_dates.h"
-#include "core/data/html_entities.h"
-#include "core/data/title_text.h"
+#include "core/data/feeds/feed_bytes.h"
+#include "core/data/feeds/feed_dates.h"
+#include "core/data/feeds/html_entities.h"
+#include "core/data/feeds/title_text.h"
 
 #include <QStringConverter>
 #include <QXmlStreamEntityResolver>

@@ -1,4 +1,4 @@
-#include "core/data/html_entities.h"
+#include "core/data/feeds/html_entities.h"
 
 #include <algorithm>
 #include <iterator>

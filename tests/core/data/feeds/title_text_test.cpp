@@ -1,4 +1,4 @@
-#include "core/data/title_text.h"
+#include "core/data/feeds/title_text.h"
 
 #include "qt_printers.h"
 

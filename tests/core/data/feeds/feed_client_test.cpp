@@ -1,4 +1,4 @@
-#include "core/data/feed_client.h"
+#include "core/data/feeds/feed_client.h"
 
 #include "fake_http_server.h"
 #include "qt_printers.h"
