@@ -12,6 +12,12 @@ if(NOT EXISTS "${FENNERWHISK_SUITES_OUT}" OR "${FENNERWHISK_SUITES_EXE}" IS_NEWE
         message(FATAL_ERROR "${FENNERWHISK_SUITES_EXE} --gtest_list_tests failed (${result}):\n${listing}")
     endif()
     set(declarations "")
+    # The listing shows each case's parameter, which may hold ";", "[" or "]": as list syntax they
+    # would split a line or, unbalanced, join every later line into one element, hiding the
+    # suites listed after it. Suite names hold none of them.
+    string(REPLACE ";" "_" listing "${listing}")
+    string(REPLACE "[" "_" listing "${listing}")
+    string(REPLACE "]" "_" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
         # Suite lines start at the margin and end their name with "."; test lines are indented.
