@@ -49,6 +49,20 @@ HighLow highLow(const QList<CandleRow> &candles)
     return HighLow{std::isnan(high) ? 0 : high, std::isnan(low) ? 0 : low};
 }
 
+HighLow sparkHighLow(const QList<double> &values)
+{
+    qsizetype drawn = 0;
+    HighLow range{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (const double value : values) {
+        if (!std::isfinite(value))
+            continue;
+        ++drawn;
+        range.high = std::max(range.high, value);
+        range.low = std::min(range.low, value);
+    }
+    return drawn >= 2 ? range : HighLow{};
+}
+
 double rowHeight(double panelHeight, qint64 chartsPerView)
 {
     const qint64 perView = std::clamp<qint64>(chartsPerView, 1, 8);

@@ -37,6 +37,10 @@ struct HighLow
 // is 0.
 HighLow highLow(const QList<CandleRow> &candles);
 
+// The highest and lowest point a sparkline of `values` draws: its finite values, when there
+// are at least two of them; 0 for both otherwise, as no line is drawn.
+HighLow sparkHighLow(const QList<double> &values);
+
 // The least height of a row, in points.
 inline constexpr double minimumRowHeight = 80;
 

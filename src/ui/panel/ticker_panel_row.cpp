@@ -81,7 +81,9 @@ TickerPanelRowContent TickerPanelRowContent::of(const TickerLine &line, const QS
         content.spark = line.spark();
         content.sparkColor = line.isUp() ? TickerColors::systemGreen() : TickerColors::systemRed();
     }
-    const TickerPanelRules::HighLow range = TickerPanelRules::highLow(line.candles());
+    // The price axis spans what the band draws: the candles, or else the sparkline's points.
+    const TickerPanelRules::HighLow range = content.showsCandles() ? TickerPanelRules::highLow(content.candles)
+                                                                   : TickerPanelRules::sparkHighLow(content.spark);
     content.high = TickerPanelRules::formatHighLow(range.high);
     content.low = TickerPanelRules::formatHighLow(range.low);
     content.times = TickerPanelRules::timeLabels(line.candles().size(), timeframe, now, zone);

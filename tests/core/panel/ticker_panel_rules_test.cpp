@@ -103,6 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeCase{"allNotFinite", {{1, nan, nan, 1}}, {0, 0}}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
+struct SparkRangeCase
+{
+    const char *name;
+    QList<double> values;
+    TickerPanelRules::HighLow expected;
+};
+
+class TickerPanelSparkRange : public testing::TestWithParam<SparkRangeCase>
+{ };
+
+TEST_P(TickerPanelSparkRange, SpansTheDrawnPoints)
+{
+    EXPECT_EQ(TickerPanelRules::sparkHighLow(GetParam().values), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TickerPanelSparkRange,
+                         testing::Values(SparkRangeCase{"none", {}, {0, 0}},
+                                         SparkRangeCase{"onePointDrawsNoLine", {5}, {0, 0}},
+                                         SparkRangeCase{"several", {3, 9.5, -1, 4}, {9.5, -1}},
+                                         SparkRangeCase{"flat", {2, 2}, {2, 2}},
+                                         // gaps are left out of the line, so out of its range too
+                                         SparkRangeCase{"gaps", {nan, 4, inf, 1, -inf}, {4, 1}},
+                                         SparkRangeCase{"oneFiniteAmongGaps", {nan, 4, inf}, {0, 0}}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
 struct HeightCase
 {
     double panelHeight;

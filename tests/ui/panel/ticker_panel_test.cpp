@@ -438,7 +438,7 @@ TEST(TickerPanelRowContent, PositionFiguresAndProfit)
     EXPECT_EQ(flat.profit, std::nullopt);
 }
 
-TEST(TickerPanelRowContent, FewerThanTwoCandlesShowTheSparklineAndZeroRange)
+TEST(TickerPanelRowContent, FewerThanTwoCandlesShowTheSparklineAndItsRange)
 {
     const QDateTime now(QDate(2026, 1, 5), QTime(9, 30), QTimeZone::utc());
     const TickerPanelRowContent one = TickerPanelRowContent::of(
@@ -447,14 +447,22 @@ TEST(TickerPanelRowContent, FewerThanTwoCandlesShowTheSparklineAndZeroRange)
     EXPECT_FALSE(one.showsCandles());
     EXPECT_EQ(one.spark, (QList<double>{1, 2, 3}));
     EXPECT_EQ(one.sparkColor, TickerColors::systemRed());
-    EXPECT_EQ(one.high, u"10.02"_s); // the one candle still sets the range
+    // The price axis spans the drawn line, not the candle the band doesn't show.
+    EXPECT_EQ(one.high, u"3.00"_s);
+    EXPECT_EQ(one.low, u"1.00"_s);
     EXPECT_EQ(one.times.start, u"09:25"_s); // "1d" counts as 300 s
 
-    const TickerPanelRowContent none =
-        TickerPanelRowContent::of(makeLine({.symbol = u"X"_s, .spark = {1, 2}}), u"5m"_s, now, QTimeZone::utc(), true);
-    EXPECT_EQ(none.high, u"0.0000"_s);
-    EXPECT_EQ(none.low, u"0.0000"_s);
+    const TickerPanelRowContent none = TickerPanelRowContent::of(makeLine({.symbol = u"X"_s, .spark = {0.5, 2}}),
+                                                                 u"5m"_s, now, QTimeZone::utc(), true);
+    EXPECT_EQ(none.high, u"2.00"_s);
+    EXPECT_EQ(none.low, u"0.5000"_s);
     EXPECT_EQ(none.times, (TickerPanelRules::TimeLabels{u"09:30"_s, u"09:30"_s}));
+
+    // A single point draws no line, so there is no range to label.
+    const TickerPanelRowContent point =
+        TickerPanelRowContent::of(makeLine({.symbol = u"X"_s, .spark = {7}}), u"5m"_s, now, QTimeZone::utc(), true);
+    EXPECT_EQ(point.high, u"0.0000"_s);
+    EXPECT_EQ(point.low, u"0.0000"_s);
 
     const TickerPanelRowContent two = TickerPanelRowContent::of(
         makeLine({.symbol = u"X"_s, .candles = candles(2, 10), .spark = {1, 2}}), u"5m"_s, now, QTimeZone::utc(), true);
