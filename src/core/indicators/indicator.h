@@ -33,6 +33,9 @@ public:
     virtual qint64 minimumBars() const = 0;
     // A pure function of the candles (oldest first) and params; keeps nothing between calls.
     virtual QList<IndicatorSeries> compute(const QList<Candle> &candles) const = 0;
+    // What compute() gives, with a short reason when it gave no series for a reason the user
+    // can act on (a plug-in's script failed). Built-ins never give one.
+    virtual IndicatorOutput output(const QList<Candle> &candles) const { return {compute(candles), {}}; }
 
     // The stored value of `key`, else `fallback`.
     double p(const QString &key, double fallback) const;

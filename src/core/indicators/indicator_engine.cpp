@@ -9,15 +9,20 @@ bool runs(const Indicator &indicator, qsizetype candleCount)
     return indicator.minimumBars() <= static_cast<qint64>(candleCount);
 }
 
-void place(ChartIndicators &chart, const Indicator &indicator, QList<IndicatorSeries> series)
+void place(ChartIndicators &chart, const Indicator &indicator, IndicatorOutput output)
 {
+    QList<IndicatorSeries> &series = output.series;
+    const bool tellsWhy = series.isEmpty() && !output.problem.isEmpty();
     switch (indicator.kind()) {
     case IndicatorKind::Overlay:
         chart.overlays.append(std::move(series));
+        if (tellsWhy)
+            chart.overlayProblems.append(output.problem);
         break;
     case IndicatorKind::Subpane:
-        if (!series.isEmpty())
-            chart.panes.append(IndicatorPane{indicator.id(), indicator.displayName(), std::move(series)});
+        if (!series.isEmpty() || tellsWhy)
+            chart.panes.append(IndicatorPane{indicator.id(), indicator.displayName(), std::move(series),
+                                             tellsWhy ? std::move(output.problem) : QString()});
         break;
     case IndicatorKind::PriceHistogram:
         if (!series.isEmpty() && series.constFirst().histogramMeta)
@@ -33,7 +38,7 @@ ChartIndicators compute(const QList<IndicatorPtr> &indicators, const QList<Candl
         if (QThread::currentThread()->isInterruptionRequested())
             break;
         if (indicator && runs(*indicator, candles.size()))
-            place(chart, *indicator, indicator->compute(candles));
+            place(chart, *indicator, indicator->output(candles));
     }
     return chart;
 }

@@ -12,8 +12,9 @@ bool runs(const Indicator &indicator, qsizetype candleCount);
 
 // Adds what `indicator` computed to `chart`, by the indicator's own kind: overlays in their
 // order; one pane for a sub-pane indicator that gave any series; the first series' profile
-// for a price histogram (the last such indicator wins).
-void place(ChartIndicators &chart, const Indicator &indicator, QList<IndicatorSeries> series);
+// for a price histogram (the last such indicator wins). An indicator that gave no series but
+// a reason says so: a sub-pane indicator in a pane of its own, an overlay in the plot.
+void place(ChartIndicators &chart, const Indicator &indicator, IndicatorOutput output);
 
 // Every indicator that runs over `candles`, computed and placed in the given order. Stops
 // early, between two indicators, when the calling thread is asked to stop (its owner, a

@@ -6,7 +6,7 @@
 
 namespace {
 
-using ComputedSeries = std::vector<std::optional<QList<IndicatorSeries>>>;
+using ComputedSeries = std::vector<std::optional<IndicatorOutput>>;
 
 } // namespace
 
@@ -52,7 +52,7 @@ QCoro::Task<ChartIndicators> IndicatorRunner::computeOn(IndicatorThread *thread,
     }
 
     // Plug-in runs start at once (they wait in their own runner), the rest on our thread.
-    std::vector<QCoro::Task<QList<IndicatorSeries>>> pluginRuns(count);
+    std::vector<QCoro::Task<IndicatorOutput>> pluginRuns(count);
     for (size_t i = 0; i < count; ++i) {
         if (viaPlugins[i])
             pluginRuns[i] = plugins->series(indicators.at(static_cast<qsizetype>(i)), candles);
@@ -61,7 +61,7 @@ QCoro::Task<ChartIndicators> IndicatorRunner::computeOn(IndicatorThread *thread,
         ComputedSeries computed(runs.size());
         for (size_t i = 0; i < runs.size(); ++i) {
             if (runs[i] && !viaPlugins[i])
-                computed[i] = indicators.at(static_cast<qsizetype>(i))->compute(candles);
+                computed[i] = indicators.at(static_cast<qsizetype>(i))->output(candles);
         }
         return computed;
     };

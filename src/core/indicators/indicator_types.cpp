@@ -37,7 +37,7 @@ size_t qHash(const IndicatorSeries &series, size_t seed)
 
 size_t qHash(const IndicatorPane &pane, size_t seed)
 {
-    seed = qHashMulti(seed, pane.id, pane.title);
+    seed = qHashMulti(seed, pane.id, pane.title, pane.problem);
     for (const IndicatorSeries &series : pane.series)
         seed = qHash(series, seed);
     return seed;
@@ -49,6 +49,7 @@ size_t qHash(const ChartIndicators &indicators, size_t seed)
         seed = qHash(series, seed);
     for (const IndicatorPane &pane : indicators.panes)
         seed = qHash(pane, seed);
+    seed = qHash(indicators.overlayProblems, seed);
     return indicators.volumeProfile ? qHash(*indicators.volumeProfile, qHashMulti(seed, true))
                                     : qHashMulti(seed, false);
 }

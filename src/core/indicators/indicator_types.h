@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -99,11 +100,21 @@ struct IndicatorSeries
 size_t qHash(const IndicatorSeries &series, size_t seed = 0);
 
 // One sub-pane under the chart.
+// What one indicator computed: its series, or none and, where the user can act on it, why.
+struct IndicatorOutput
+{
+    QList<IndicatorSeries> series;
+    QString problem;
+
+    friend bool operator==(const IndicatorOutput &, const IndicatorOutput &) = default;
+};
+
 struct IndicatorPane
 {
     QString id; // the indicator's id
     QString title; // the indicator's display name
     QList<IndicatorSeries> series; // in the order the indicator produced them
+    QString problem; // why there are no series, for a pane that has none
 
     friend bool operator==(const IndicatorPane &, const IndicatorPane &) = default;
 };
@@ -116,8 +127,13 @@ struct ChartIndicators
     QList<IndicatorSeries> overlays;
     QList<IndicatorPane> panes;
     std::optional<VolumeProfileMeta> volumeProfile;
+    // Why overlay indicators drew nothing, one short line each, in their order.
+    QStringList overlayProblems;
 
-    bool isEmpty() const { return overlays.isEmpty() && panes.isEmpty() && !volumeProfile; }
+    bool isEmpty() const
+    {
+        return overlays.isEmpty() && panes.isEmpty() && !volumeProfile && overlayProblems.isEmpty();
+    }
 
     friend bool operator==(const ChartIndicators &, const ChartIndicators &) = default;
 };

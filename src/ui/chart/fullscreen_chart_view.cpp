@@ -54,6 +54,23 @@ void setTextColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
+// A small plain-text caption drawn over a plot or pane, letting the pointer through.
+QLabel *caption(const QString &text, QWidget *parent, QPoint at, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(AppFont::qtFont(TickerFont::System, 10, QFont::Normal));
+    setTextColor(label, white(0.5));
+    label->move(at);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+constexpr QPoint titleAt{4, 0};
+constexpr QPoint problemAt{4, 14};
+const QString problemName = u"problem"_s;
+
 QString colored(const QString &text, double opacity)
 {
     return u"<span style=\"color: rgba(255,255,255,%1)\">%2</span>"_s.arg(opacity).arg(text.toHtmlEscaped());
@@ -191,6 +208,9 @@ void FullscreenChartView::buildCard()
     m_plot->setMouseTracking(true);
     m_plot->installEventFilter(this);
     contentLayout->addWidget(m_plot, 1);
+    // Why an overlay plug-in drew nothing, a line each.
+    m_plotProblems = caption({}, m_plot, problemAt);
+    m_plotProblems->hide();
 
     m_paneLayout = new QVBoxLayout;
     m_paneLayout->setSpacing(ChartCardLayout::spacing);
@@ -405,12 +425,9 @@ void FullscreenChartView::rebuildPanes()
     m_panes.clear();
     for (const IndicatorPane &pane : panes) {
         auto *canvas = new SubPaneCanvasWidget(m_content->widget());
-        auto *title = new QLabel(pane.title, canvas);
-        title->setTextFormat(Qt::PlainText);
-        title->setFont(AppFont::qtFont(TickerFont::System, 10, QFont::Normal));
-        setTextColor(title, white(0.5));
-        title->move(4, 0);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption(pane.title, canvas, titleAt);
+        // Why a plug-in's pane is empty; its text follows each computation.
+        caption({}, canvas, problemAt, problemName)->hide();
         m_paneLayout->addWidget(canvas);
         m_panes.append(canvas);
     }
@@ -445,8 +462,21 @@ void FullscreenChartView::refreshCanvases()
         pane.timeframe = m_vm->timeframe();
         pane.axisLabelColor = axisLabelColor;
         m_panes[i]->setInput(pane);
+        showCaption(m_panes[i]->findChild<QLabel *>(problemName), indicators.panes[i].problem);
     }
+    showCaption(m_plotProblems, indicators.overlayProblems.join(u'\n'));
     refreshCrosshair();
+}
+
+void FullscreenChartView::showCaption(QLabel *label, const QString &text)
+{
+    if (!label)
+        return;
+    if (label->text() != text) {
+        label->setText(text);
+        label->adjustSize();
+    }
+    label->setVisible(!text.isEmpty());
 }
 
 void FullscreenChartView::refreshCrosshair()

@@ -47,6 +47,8 @@ public:
     QWidget *card() const { return m_card; }
     CandleCanvasWidget *plot() const { return m_plot; }
     QList<SubPaneCanvasWidget *> panes() const { return m_panes; }
+    // The lines telling why overlay plug-ins drew nothing; hidden when none failed.
+    QLabel *plotProblems() const { return m_plotProblems; }
     QString readoutText() const;
     ChartInteraction &interaction() const { return *m_interaction; }
 
@@ -80,6 +82,7 @@ private:
     void rebuildPanes();
     void refreshCanvases();
     void refreshCrosshair();
+    static void showCaption(QLabel *label, const QString &text);
     void placeCard();
     void fitCard();
     void setPresented(double progress);
@@ -108,6 +111,7 @@ private:
     QToolButton *m_closeButton = nullptr;
     QScrollArea *m_content = nullptr; // the plot and the panes; scrolls only in a very short window
     CandleCanvasWidget *m_plot = nullptr;
+    QLabel *m_plotProblems = nullptr;
     QVBoxLayout *m_paneLayout = nullptr;
     QList<SubPaneCanvasWidget *> m_panes;
     QLabel *m_readout = nullptr;

@@ -68,7 +68,7 @@ TEST(IndicatorEngine, SortsByTheIndicatorsKindInSelectionOrder)
         overlayNames.append(series.name);
     EXPECT_EQ(overlayNames, (QStringList{u"A1"_s, u"A2"_s, u"B1"_s}));
     ASSERT_EQ(chart.panes.size(), 2);
-    EXPECT_EQ(chart.panes.at(0), (IndicatorPane{u"p"_s, u"P"_s, {namedSeries(u"P1"_s, IndicatorKind::Overlay)}}));
+    EXPECT_EQ(chart.panes.at(0), (IndicatorPane{u"p"_s, u"P"_s, {namedSeries(u"P1"_s, IndicatorKind::Overlay)}, {}}));
     EXPECT_EQ(chart.panes.at(1).id, u"q"_s);
     EXPECT_EQ(chart.panes.at(1).series.size(), 2);
     EXPECT_FALSE(chart.volumeProfile);
@@ -79,6 +79,31 @@ TEST(IndicatorEngine, ASubpaneIndicatorWithoutSeriesGetsNoPane)
     const ChartIndicators chart =
         IndicatorEngine::compute({scripted(u"quiet"_s, IndicatorKind::Subpane, {})}, flatCandles({1, 2, 3}));
     EXPECT_TRUE(chart.panes.isEmpty());
+}
+
+TEST(IndicatorEngine, AnIndicatorWithoutSeriesTellsWhyWhereItWouldHaveDrawn)
+{
+    const auto failing = [](const QString &id, IndicatorKind kind, QList<IndicatorSeries> series) {
+        auto indicator = std::make_shared<ScriptedIndicator>();
+        indicator->identifier = id;
+        indicator->name = id.toUpper();
+        indicator->indicatorKind = kind;
+        indicator->body = [series](const QList<Candle> &) { return series; };
+        indicator->problem = id + u".js: compute returned no series"_s;
+        return indicator;
+    };
+    const ChartIndicators chart = IndicatorEngine::compute(
+        {failing(u"pane"_s, IndicatorKind::Subpane, {}), failing(u"over"_s, IndicatorKind::Overlay, {}),
+         // a reason beside series is not shown: the series are
+         failing(u"drawn"_s, IndicatorKind::Subpane, {namedSeries(u"D"_s)}),
+         failing(u"line"_s, IndicatorKind::Overlay, {namedSeries(u"L"_s)})},
+        flatCandles({1, 2, 3}));
+    ASSERT_EQ(chart.panes.size(), 2);
+    EXPECT_EQ(chart.panes.at(0), (IndicatorPane{u"pane"_s, u"PANE"_s, {}, u"pane.js: compute returned no series"_s}));
+    EXPECT_TRUE(chart.panes.at(1).problem.isEmpty());
+    EXPECT_EQ(chart.overlayProblems, QStringList{u"over.js: compute returned no series"_s});
+    EXPECT_EQ(chart.overlays.size(), 1);
+    EXPECT_FALSE(chart.isEmpty());
 }
 
 TEST(IndicatorEngine, TheLastProfileWithAHistogramWins)

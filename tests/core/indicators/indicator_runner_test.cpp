@@ -51,7 +51,7 @@ public:
 
     bool handles(const Indicator &indicator) const override { return indicator.id().startsWith(u"plugin."_s); }
 
-    QCoro::Task<QList<IndicatorSeries>> series(IndicatorPtr indicator, QList<Candle> candles) override
+    QCoro::Task<IndicatorOutput> series(IndicatorPtr indicator, QList<Candle> candles) override
     {
         calledOffMain |= QThread::currentThread() != QCoreApplication::instance()->thread();
         askedFor.append(indicator->id());
@@ -60,7 +60,9 @@ public:
         if (gate)
             co_await qCoro(gate, &SignalGate::opened);
         ++finished;
-        co_return QList<IndicatorSeries>{namedSeries(indicator->id() + u" line"_s)};
+        if (indicator->id().endsWith(u".broken"_s))
+            co_return IndicatorOutput{{}, indicator->id() + u".js: compute returned no series"_s};
+        co_return IndicatorOutput{{namedSeries(indicator->id() + u" line"_s)}, {}};
     }
 };
 

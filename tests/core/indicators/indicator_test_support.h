@@ -70,6 +70,7 @@ public:
     std::function<QList<IndicatorSeries>(const QList<Candle> &)> body = [](const QList<Candle> &) {
         return QList<IndicatorSeries>{};
     };
+    QString problem; // what output() says beside the body's series
 
     QString id() const override { return identifier; }
     QString displayName() const override { return name; }
@@ -78,6 +79,7 @@ public:
     IndicatorParams params() const override { return stored; }
     qint64 minimumBars() const override { return bars; }
     QList<IndicatorSeries> compute(const QList<Candle> &candles) const override { return body(candles); }
+    IndicatorOutput output(const QList<Candle> &candles) const override { return {body(candles), problem}; }
 };
 
 inline IndicatorSeries namedSeries(const QString &name, IndicatorKind kind = IndicatorKind::Overlay)

@@ -58,7 +58,9 @@ protected:
                 engine.watchTickers(),
                 candles.services(),
                 [] { return QList<PluginIndicator>(); },
-                [](const QList<IndicatorPtr> &, const QList<Candle> &over) {
+                [this](const QList<IndicatorPtr> &, const QList<Candle> &over) {
+                    if (computed)
+                        return *computed;
                     // One pane, so the view shows one.
                     ChartIndicators result;
                     IndicatorPane pane;
@@ -107,8 +109,34 @@ protected:
     FakeCandleClients candles{clock};
     FakeIndicatorThread thread;
     int closes = 0;
+    std::optional<ChartIndicators> computed; // in place of the one RSI pane
     std::unique_ptr<FullscreenChartView> m_view;
 };
+
+TEST_F(FullscreenChartViewTest, PlugInsThatDrewNothingSayWhy)
+{
+    ChartIndicators failed;
+    failed.panes.append(IndicatorPane{u"osc"_s, u"Oscillator"_s, {}, u"osc.js: stopped at the time limit (0.5 s)"_s});
+    failed.overlayProblems = {u"band.js:3: ReferenceError: x is not defined"_s};
+    computed = failed;
+    view();
+    candles.answerLast(bars(1'767'600'000, 100));
+
+    ASSERT_EQ(view().panes().size(), 1);
+    const QLabel *paneLine = child<QLabel>(u"osc.js: stopped at the time limit (0.5 s)"_s);
+    ASSERT_NE(paneLine, nullptr);
+    EXPECT_FALSE(paneLine->isHidden());
+    EXPECT_EQ(paneLine->parentWidget(), view().panes().first());
+    ASSERT_NE(view().plotProblems(), nullptr);
+    EXPECT_FALSE(view().plotProblems()->isHidden());
+    EXPECT_EQ(view().plotProblems()->text(), u"band.js:3: ReferenceError: x is not defined"_s);
+
+    // A later computation that works clears the lines.
+    computed = ChartIndicators{};
+    view().viewModel().reload();
+    EXPECT_TRUE(view().panes().isEmpty());
+    EXPECT_TRUE(view().plotProblems()->isHidden());
+}
 
 TEST_F(FullscreenChartViewTest, OpensOnTheNewestCandlesWithHeaderAndPane)
 {

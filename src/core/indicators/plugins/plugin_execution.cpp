@@ -2,6 +2,7 @@
 
 #include "core/platform/log.h"
 
+#include <QHash>
 #include <QSet>
 #include <QThread>
 
@@ -44,10 +45,32 @@ public:
         return m_ids.contains(id);
     }
 
+    // Whether `problem` (empty for a run that worked) is news for plug-in `id`: a chart asks
+    // again every few seconds, and one failing script should not fill the log.
+    bool problemChanged(const QString &id, const QString &problem)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_problems.value(id) == problem)
+            return false;
+        if (problem.isEmpty())
+            m_problems.remove(id);
+        else
+            m_problems.insert(id, problem);
+        return !problem.isEmpty();
+    }
+
 private:
     std::mutex m_mutex;
     QSet<QString> m_ids;
+    QHash<QString, QString> m_problems;
 };
+
+PluginRunOutcome reported(const QString &pluginId, PluginRunOutcome outcome)
+{
+    if (InFlight::instance().problemChanged(pluginId, outcome.error))
+        qCWarning(Log::plugins()) << "plug-in" << pluginId << "gave no series:" << outcome.error;
+    return outcome;
+}
 
 // How often a waiting caller looks whether its thread was asked to stop.
 constexpr std::chrono::milliseconds stopCheckInterval{5};
@@ -100,12 +123,10 @@ PluginRunOutcome run(const QString &pluginId, PluginRunRequest request, PluginRu
         if (waiter->isInterruptionRequested())
             return {};
         if (PluginClock::now() >= deadline)
-            return {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)};
+            return reported(pluginId, {{}, PluginRunMessages::stoppedAtTimeLimit(scriptName, limit)});
         handover->done.wait_until(lock, std::min(deadline, PluginClock::now() + stopCheckInterval));
     }
-    if (!handover->outcome.error.isEmpty())
-        qCDebug(Log::plugins()) << pluginId << handover->outcome.error;
-    return std::move(handover->outcome);
+    return reported(pluginId, std::move(handover->outcome));
 }
 
 bool isInFlight(const QString &pluginId)

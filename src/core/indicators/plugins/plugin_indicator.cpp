@@ -60,10 +60,15 @@ qint64 PluginIndicator::minimumBars() const
 
 QList<IndicatorSeries> PluginIndicator::compute(const QList<Candle> &candles) const
 {
+    return output(candles).series;
+}
+
+IndicatorOutput PluginIndicator::output(const QList<Candle> &candles) const
+{
     if (candles.isEmpty())
         return {};
-    const PluginRunOutcome outcome = PluginExecution::run(id(), request(candles), m_runner);
-    return chartSeries(outcome.series, candles.size(), kind());
+    PluginRunOutcome outcome = PluginExecution::run(id(), request(candles), m_runner);
+    return {chartSeries(outcome.series, candles.size(), kind()), std::move(outcome.error)};
 }
 
 QList<std::pair<QString, double>> PluginIndicator::scriptParams() const

@@ -29,6 +29,8 @@ public:
     IndicatorParams params() const override;
     qint64 minimumBars() const override;
     QList<IndicatorSeries> compute(const QList<Candle> &candles) const override;
+    // The series, or none and the run's own words for why.
+    IndicatorOutput output(const QList<Candle> &candles) const override;
 
     // The script's parameter object: each manifest default, then the stored values, which
     // replace a default in place; stored keys the manifest does not declare come last.

@@ -26,4 +26,19 @@ QString helperMissing(const QString &scriptName)
     return u"%1: not run, the plug-in helper fennerwhisk-plugin-runner is missing beside the program"_s.arg(scriptName);
 }
 
+QString noSeriesArray(const QString &scriptName)
+{
+    return u"%1: compute must return an object with a \"series\" array"_s.arg(scriptName);
+}
+
+QString emptySeries(const QString &scriptName)
+{
+    return u"%1: compute returned no series"_s.arg(scriptName);
+}
+
+QString noUsableSeries(const QString &scriptName, qsizetype candleCount)
+{
+    return u"%1: no series has one value per candle (%2)"_s.arg(scriptName).arg(candleCount);
+}
+
 } // namespace PluginRunMessages

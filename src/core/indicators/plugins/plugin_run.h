@@ -69,6 +69,12 @@ QString helperCrashed(const QString &scriptName);
 QString helperFailed(const QString &scriptName);
 // There is no helper to run the script in.
 QString helperMissing(const QString &scriptName);
+// compute returned something other than an object with a "series" array.
+QString noSeriesArray(const QString &scriptName);
+// compute returned an empty "series" array.
+QString emptySeries(const QString &scriptName);
+// No element of "series" had a "values" array of one entry per candle.
+QString noUsableSeries(const QString &scriptName, qsizetype candleCount);
 } // namespace PluginRunMessages
 
 inline bool PluginRunRequest::columnsAgree() const

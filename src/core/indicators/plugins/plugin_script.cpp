@@ -147,10 +147,12 @@ private:
     PluginRunOutcome convert(const QJSValue &result)
     {
         if (!result.isObject())
-            return fail();
+            return fail(PluginRunMessages::noSeriesArray(m_request.scriptName));
         const QJSValue list = result.property(u"series"_s);
-        if (m_engine.hasError() || !list.isArray())
+        if (m_engine.hasError())
             return fail();
+        if (!list.isArray())
+            return fail(PluginRunMessages::noSeriesArray(m_request.scriptName));
         const double length = list.property(u"length"_s).toNumber();
         if (m_engine.hasError())
             return fail();
@@ -168,6 +170,10 @@ private:
             if (series)
                 outcome.series.append(std::move(*series));
         }
+        if (outcome.series.isEmpty())
+            outcome.error = considered == 0
+                ? PluginRunMessages::emptySeries(m_request.scriptName)
+                : PluginRunMessages::noUsableSeries(m_request.scriptName, m_request.count());
         return outcome;
     }
 

@@ -47,13 +47,13 @@ bool PluginSeriesProvider::handles(const Indicator &indicator) const
     return dynamic_cast<const PluginIndicator *>(&indicator) != nullptr;
 }
 
-QCoro::Task<QList<IndicatorSeries>> PluginSeriesProvider::series(IndicatorPtr indicator, QList<Candle> candles)
+QCoro::Task<IndicatorOutput> PluginSeriesProvider::series(IndicatorPtr indicator, QList<Candle> candles)
 {
     const auto *plugin = dynamic_cast<const PluginIndicator *>(indicator.get());
-    QList<IndicatorSeries> computed;
+    IndicatorOutput computed;
     const std::function<void()> work = [plugin, &candles, &computed] {
         if (plugin)
-            computed = plugin->compute(candles);
+            computed = plugin->output(candles);
     };
     co_await OnOwnThread{&work};
     co_return computed;

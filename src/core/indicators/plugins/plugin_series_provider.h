@@ -11,5 +11,5 @@ public:
     PluginSeriesProvider() = default;
 
     bool handles(const Indicator &indicator) const override;
-    QCoro::Task<QList<IndicatorSeries>> series(IndicatorPtr indicator, QList<Candle> candles) override;
+    QCoro::Task<IndicatorOutput> series(IndicatorPtr indicator, QList<Candle> candles) override;
 };

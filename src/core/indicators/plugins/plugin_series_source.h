@@ -15,11 +15,11 @@ public:
     // The runner computes every other indicator itself.
     virtual bool handles(const Indicator &indicator) const = 0;
 
-    // The series of such an indicator over `candles` (never empty), or none on any failure:
-    // time-out, crash, malformed output, or a run of the same plug-in still in flight.
-    // Called and awaited on the main thread; it must finish within its own deadline and
-    // must not throw.
-    virtual QCoro::Task<QList<IndicatorSeries>> series(IndicatorPtr indicator, QList<Candle> candles) = 0;
+    // The output of such an indicator over `candles` (candles never empty): its series, or none
+    // on any failure (time-out, crash, malformed output, a run of the same plug-in still in
+    // flight) with, where there is one, the reason. Called and awaited on the main thread; it
+    // must finish within its own deadline and must not throw.
+    virtual QCoro::Task<IndicatorOutput> series(IndicatorPtr indicator, QList<Candle> candles) = 0;
 
 protected:
     PluginSeriesSource() = default;

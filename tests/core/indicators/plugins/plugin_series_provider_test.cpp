@@ -4,6 +4,7 @@
 #include "core/indicators/indicator_runner.h"
 #include "core/indicators/plugins/plugin_series_provider.h"
 
+#include "log_capture.h"
 #include "plugin_test_support.h"
 #include "qt_printers.h"
 #include "task_result.h"
@@ -43,7 +44,7 @@ TEST(PluginSeriesProvider, KeepsTheMainThreadFreeWhileTheScriptRuns)
     bool tickedBeforeAnswer = false;
     auto task = [](PluginSeriesProvider &p, IndicatorPtr indicator, bool &ticks,
                    bool &before) -> QCoro::Task<QList<IndicatorSeries>> {
-        QList<IndicatorSeries> series = co_await p.series(std::move(indicator), pluginCandles(4));
+        QList<IndicatorSeries> series = (co_await p.series(std::move(indicator), pluginCandles(4))).series;
         before = ticks;
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         co_return series;
@@ -67,6 +68,65 @@ TEST(PluginSeriesProvider, FeedsTheIndicatorRunner)
     EXPECT_EQ(chart->panes[0].id, u"provider-pane"_s);
     EXPECT_EQ(chart->panes[0].title, u"Test provider-pane"_s);
     EXPECT_TRUE(chart->overlays.isEmpty());
+    ASSERT_EQ(chart->overlayProblems.size(), 1);
+    EXPECT_TRUE(chart->overlayProblems[0].contains(u": stopped at the time limit ("_s))
+        << chart->overlayProblems[0].toStdString();
 }
+
+struct UnusableCase
+{
+    const char *name;
+    const char *script;
+    const char *problem; // how the pane's line ends
+};
+
+class PluginSeriesProviderUnusable : public testing::TestWithParam<UnusableCase>
+{ };
+
+// A plug-in pane that can show nothing says why in one line, whatever the script did wrong.
+TEST_P(PluginSeriesProviderUnusable, ThePaneSaysWhy)
+{
+    IndicatorRunner runner(std::make_shared<PluginSeriesProvider>());
+    const auto chart = resultOf(runner.compute(
+        {plugin(u"provider-unusable"_s, QString::fromUtf8(GetParam().script), u"subpane"_s)}, pluginCandles(3)));
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->panes.size(), 1);
+    EXPECT_TRUE(chart->panes[0].series.isEmpty());
+    const QString &problem = chart->panes[0].problem;
+    EXPECT_TRUE(problem.endsWith(QString::fromUtf8(GetParam().problem))) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(u'\n'));
+}
+
+// The log has a failure once, as a warning, until the plug-in works again.
+TEST(PluginSeriesProvider, LogsAFailureOnceAsAWarning)
+{
+    const LogCapture log("com.caldrumwerk.fennerwhisk.plugins", LogCapture::PrefixLevel);
+    IndicatorRunner runner(std::make_shared<PluginSeriesProvider>());
+    const QList<IndicatorPtr> broken{plugin(u"provider-logged"_s, u"function compute() { return 42; }"_s)};
+    const QList<IndicatorPtr> fixed{
+        plugin(u"provider-logged"_s, u"function compute(c) { return {series: [{values: c.closes}]}; }"_s)};
+    for (const QList<IndicatorPtr> &indicators : {broken, broken, fixed, broken})
+        ASSERT_TRUE(resultOf(runner.compute(indicators, pluginCandles(3))));
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.startsWith(u"warning: "_s)) << line.toStdString();
+        EXPECT_TRUE(line.contains(u"compute must return an object"_s)) << line.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PluginSeriesProviderUnusable,
+    testing::Values(UnusableCase{"aNumber", "function compute() { return 42; }",
+                                 ": compute must return an object with a \"series\" array"},
+                    UnusableCase{"noSeriesKey", "function compute() { return {lines: []}; }",
+                                 ": compute must return an object with a \"series\" array"},
+                    UnusableCase{"emptySeries", "function compute() { return {series: []}; }",
+                                 ": compute returned no series"},
+                    UnusableCase{"wrongLength", "function compute(c) { return {series: [{values: [1, 2]}]}; }",
+                                 ": no series has one value per candle (3)"},
+                    UnusableCase{"throws", "function compute() {\n  throw new Error('boom');\n}", ": Error: boom"},
+                    UnusableCase{"noCompute", "var x = 1;", ": no global compute function"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 } // namespace
