@@ -34,7 +34,7 @@ public:
         Idle, // not asked for yet
         Fetching, // the copy is queued
         Ready, // at least one list holds markets
-        Failed, // both lists were empty when copied (cleared once the engine publishes a list)
+        Failed, // both lists were empty when copied (until the engine publishes a list)
     };
 
     // One exchange market that matches the search text.
@@ -82,7 +82,9 @@ public:
     FetchState fetchState() const { return m_fetchState; }
     const QStringList &coreMarkets() const { return m_coreMarkets; }
     const QStringList &builderMarkets() const { return m_builderMarkets; }
-    // Copies the engine's lists once per showing, on the next turn of the event loop.
+    // Copies the engine's lists once per showing, on the next turn of the event loop, and
+    // follows what the engine publishes afterwards. While a list is missing, every later call
+    // asks the engine to load them again.
     void ensureFetched();
     // The markets matching `text`, core ones first, at most 25.
     QList<Match> matches(const QString &text) const;

@@ -115,8 +115,15 @@ QString TickersPaneModel::Match::bareName() const
 
 void TickersPaneModel::ensureFetched()
 {
-    if (m_fetchState != FetchState::Idle)
+    if (m_fetchState == FetchState::Fetching)
         return;
+    if (m_fetchState != FetchState::Idle) {
+        // After a start without network the engine has no lists; each search asks it again
+        // (it loads at most once a minute), and what it loads arrives through the watch below.
+        if ((m_coreMarkets.isEmpty() || m_builderMarkets.isEmpty()) && m_services.requestMarkets)
+            m_services.requestMarkets();
+        return;
+    }
     m_fetchState = FetchState::Fetching;
     QMetaObject::invokeMethod(this, &TickersPaneModel::copyMarkets, Qt::QueuedConnection);
     // The engine may still be loading its lists when the pane first asks: follow what it

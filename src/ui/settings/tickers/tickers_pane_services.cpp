@@ -5,15 +5,19 @@
 
 TickersPaneServices TickersPaneServices::live()
 {
+    return forEngine(MarketDataSource::shared());
+}
+
+TickersPaneServices TickersPaneServices::forEngine(MarketDataSource &engine)
+{
     return {
-        .coreMarkets = [] { return MarketDataSource::shared().hlCoreMarkets(); },
-        .builderMarkets = [] { return MarketDataSource::shared().hlBuilderMarkets(); },
+        .coreMarkets = [&engine] { return engine.hlCoreMarkets(); },
+        .builderMarkets = [&engine] { return engine.hlBuilderMarkets(); },
         .watchMarkets =
-            [](QObject *context, std::function<void()> changed) {
-                return QObject::connect(&MarketDataSource::shared(), &MarketDataSource::marketsChanged, context,
-                                        std::move(changed));
+            [&engine](QObject *context, std::function<void()> changed) {
+                return QObject::connect(&engine, &MarketDataSource::marketsChanged, context, std::move(changed));
             },
-        .requestMarkets = [] { MarketDataSource::shared().loadHLMarketsIfMissing(); },
+        .requestMarkets = [&engine] { engine.loadHLMarketsIfMissing(); },
         .searchYahoo = [](QString query) { return YahooSearch::searchYahoo(std::move(query)); },
         .geocode = [](QString query) { return WeatherClient::geocode(std::move(query)); },
         .fetchSocial = [](SocialPlatform platform,

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class MarketDataSource;
 class QObject;
 
 // Everything the Strip pane reaches outside the settings store: the engine's market lists, the
@@ -42,4 +43,6 @@ struct TickersPaneServices
 
     // The engine singleton, the real clients, BridgeConfig().write() and the system clock.
     static TickersPaneServices live();
+    // The same, with the market lists of `engine`, which must outlive the services.
+    static TickersPaneServices forEngine(MarketDataSource &engine);
 };

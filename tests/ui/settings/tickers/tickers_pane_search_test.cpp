@@ -220,7 +220,8 @@ TEST_F(TickersSearchTest, EmptyEngineListsFailUntilTheEnginePublishesOne)
     settle();
     model->setQuery(u"eth"_s);
     settle();
-    EXPECT_EQ(fakes.marketRequests, 1) << "the engine is asked to load its lists once per showing";
+    model->submit();
+    EXPECT_EQ(fakes.marketRequests, 3) << "every search asks the engine again while the lists are missing";
     EXPECT_EQ(model->fetchState(), FetchState::Failed);
     EXPECT_TRUE(model->showsFetchFailure());
     EXPECT_TRUE(model->showsMarketsHeader());
@@ -240,10 +241,14 @@ TEST_F(TickersSearchTest, EmptyEngineListsFailUntilTheEnginePublishesOne)
     model->setQuery(u"btc"_s);
     EXPECT_EQ(model->matches(model->query()), (QList<TickersPaneModel::Match>{{u"BTC"_s, false}}));
 
+    EXPECT_EQ(fakes.marketRequests, 4) << "the builder list is still missing";
+
     // Later lists refresh the copy; an empty publish keeps it.
     fakes.publish({u"BTC"_s, u"ETH"_s}, {u"xyz:TSLA"_s});
     EXPECT_EQ(model->coreMarkets(), (QStringList{u"BTC"_s, u"ETH"_s}));
     EXPECT_EQ(model->builderMarkets(), (QStringList{u"xyz:TSLA"_s}));
+    model->setQuery(u"eth"_s);
+    EXPECT_EQ(fakes.marketRequests, 4) << "asked again though both lists are there";
     fakes.publish({}, {});
     EXPECT_EQ(model->coreMarkets(), (QStringList{u"BTC"_s, u"ETH"_s}));
     EXPECT_EQ(model->fetchState(), FetchState::Ready);
