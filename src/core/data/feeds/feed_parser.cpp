@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +122,7 @@ public:
             m_titleMarkup = m_atom ? atomTitleMarkup(reader.attributes()) : TitleText::Markup::LooseHtml;
             break;
         case Field::Link:
+            m_linkRel = relOf(reader.attributes());
             readHref(reader.attributes());
             break;
         case Field::Guid:
@@ -144,7 +146,7 @@ public:
             break;
         }
         case Field::Link:
-            keepFirst(m_link, text.trimmed());
+            keepLink(text.trimmed());
             break;
         case Field::Guid:
             if (m_guidIsPermalink)
@@ -161,8 +163,9 @@ public:
     // An empty title means the item is dropped.
     const QString &title() const { return m_ownTitle.isEmpty() ? m_otherTitle : m_ownTitle; }
 
-    // The article: the first link text or alternate (or rel-less) link; else the first link of
-    // another rel ("self", "replies", "enclosure" …); else a permalink guid.
+    // The article: the first alternate (or rel-less) link, by its text or its "href"; else the
+    // first link of another rel ("self", "replies" …) but an enclosure, which is a media file
+    // and never the article; else a permalink guid.
     const QString &link() const
     {
         if (!m_link.isEmpty())
@@ -179,14 +182,27 @@ private:
             field = value.toString();
     }
 
-    // The Atom form: a link element with an "href" and an optional "rel".
-    void readHref(const QXmlStreamAttributes &attributes)
+    // What a link element's "rel" makes of it.
+    enum class LinkRel : quint8 { Article, Other, Enclosure };
+
+    static LinkRel relOf(const QXmlStreamAttributes &attributes)
     {
-        const QStringView href = attributes.value("href"_L1);
-        if (href.isEmpty())
-            return;
         const QStringView rel = attributes.value("rel"_L1).trimmed();
-        keepFirst(rel.isEmpty() || sameText(rel, "alternate"_L1) ? m_link : m_otherHref, href);
+        if (rel.isEmpty() || sameText(rel, "alternate"_L1))
+            return LinkRel::Article;
+        return sameText(rel, "enclosure"_L1) ? LinkRel::Enclosure : LinkRel::Other;
+    }
+
+    // The Atom form: a link element with an "href" and an optional "rel".
+    void readHref(const QXmlStreamAttributes &attributes) { keepLink(attributes.value("href"_L1)); }
+
+    // An address of the link element being read, as its "href" or its text.
+    void keepLink(QStringView address)
+    {
+        if (m_linkRel == LinkRel::Article)
+            keepFirst(m_link, address);
+        else if (m_linkRel == LinkRel::Other)
+            keepFirst(m_otherHref, address);
     }
 
     QString m_itemPrefix;
@@ -195,6 +211,7 @@ private:
     QString m_otherTitle;
     bool m_ownTitleOpen = false;
     TitleText::Markup m_titleMarkup = TitleText::Markup::Text;
+    LinkRel m_linkRel = LinkRel::Article;
     QString m_link;
     QString m_otherHref;
     QString m_guidLink;
@@ -296,16 +313,22 @@ private:
     QList<NewsItem> m_items;
 };
 
+// The text of a document in UTF-16 or UTF-32, told by its byte order mark or by how its first
+// "<" is written; nothing for one in an encoding where markup is plain ASCII bytes.
+std::optional<QString> wideText(const QByteArray &document)
+{
+    const auto detected = QStringConverter::encodingForData(document, u'<');
+    if (!detected || *detected == QStringConverter::Utf8)
+        return std::nullopt;
+    QStringDecoder decoder(*detected);
+    return QString(decoder(document));
+}
+
 // The document in UTF-8, the encoding a reader assumes for a piece cut from it.
 QByteArray asUtf8(const QByteArray &document, QStringView declaredEncoding)
 {
-    const auto detected = QStringConverter::encodingForData(document, u'<');
-    if (detected && *detected != QStringConverter::Utf8) {
-        QStringDecoder decoder(*detected);
-        return QString(decoder(document)).toUtf8();
-    }
-    if (detected || declaredEncoding.isEmpty() || sameText(declaredEncoding, "utf-8"_L1) ||
-        sameText(declaredEncoding, "utf8"_L1))
+    if (QStringConverter::encodingForData(document, u'<') || declaredEncoding.isEmpty() ||
+        sameText(declaredEncoding, "utf-8"_L1) || sameText(declaredEncoding, "utf8"_L1))
         return document;
     QStringDecoder decoder(declaredEncoding.toLatin1().constData());
     if (!decoder.isValid())
@@ -321,9 +344,16 @@ FeedXMLParser::FeedXMLParser(QString source, int cap, QString feedURL)
 
 QList<NewsItem> FeedXMLParser::parse(const QByteArray &document) const
 {
-    const QByteArray mended = FeedBytes::escapeBareAmpersands(document);
+    // The byte passes see markup as ASCII bytes, so a document in UTF-16 or UTF-32 goes through
+    // them as UTF-8, and is read from its text whatever its declaration names.
+    const std::optional<QString> wide = wideText(document);
+    const QByteArray mended = FeedBytes::escapeBareAmpersands(wide ? wide->toUtf8() : document);
     Reading reading(m_source, m_cap, m_feedURL);
-    QXmlStreamReader reader(mended);
+    QXmlStreamReader reader;
+    if (wide)
+        reader.addData(QString::fromUtf8(mended));
+    else
+        reader.addData(mended);
     const Reading::Outcome whole = reading.read(reader);
     if (whole.capReached || !reader.hasError())
         return reading.take();
@@ -332,7 +362,7 @@ QList<NewsItem> FeedXMLParser::parse(const QByteArray &document) const
     // it are kept, and reading goes on at the item after the one that broke. Each later item
     // is read on its own, from its start tag to the next item's, so a document broken in
     // every item costs no more than one read of it.
-    const QByteArray utf8 = asUtf8(mended, whole.encoding);
+    const QByteArray utf8 = wide ? mended : asUtf8(mended, whole.encoding);
     const QList<qsizetype> starts = FeedBytes::itemStarts(utf8);
     for (qsizetype next = whole.itemStarts; next < starts.size();) {
         const qsizetype at = starts[next];

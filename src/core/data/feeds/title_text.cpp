@@ -33,6 +33,17 @@ bool isAsciiAlnum(QChar c)
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
 }
 
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Whether a character that is no white space and no surrogate stays out of shown text.
+bool isHidden(char32_t c)
+{
+    return isControl(c) || c == 0xFFFE || c == 0xFFFF;
+}
+
 template<std::size_t N>
 bool among(const QString &lowerName, const std::u16string_view (&names)[N])
 {
@@ -54,6 +65,8 @@ public:
     {
         if (c.isSpace())
             return space();
+        if (isHidden(c.unicode()) || c.isSurrogate())
+            return;
         flush();
         m_data[m_size++] = c;
     }
@@ -201,9 +214,33 @@ QString TitleText::reduce(QStringView text, Markup markup)
                 i += decoded->second;
                 continue;
             }
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out.put(QChar::surrogateToUcs4(c, text[i + 1]));
+            i += 2;
+            continue;
         }
-        out.put(c);
+        out.put(c); // a surrogate standing alone is dropped there
         ++i;
     }
     return out.take();
+}
+
+QString TitleText::printable(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out.append(c);
+                out.append(text[++i]);
+            }
+        } else if (isControl(c.unicode()) && c.isSpace()) {
+            out.append(u' ');
+        } else if (!isHidden(c.unicode())) {
+            out.append(c);
+        }
+    }
+    return out;
 }

@@ -66,6 +66,14 @@ struct FeedCase
     std::vector<Expected> items;
 };
 
+// The items of the same feed in UTF-16 and UTF-32.
+std::vector<Expected> wideItems()
+{
+    return {{u"AT&T beats", u"https://example.com/a?x=1&y=2", "2025-07-01T12:30:00Z"},
+            {u"Q&A: caf\u00E9 \u2615 \U0001D11E", u"https://example.com/b?x=1&y=2", nullptr},
+            {u"After them", u"https://example.com/c", nullptr}};
+}
+
 void PrintTo(const FeedCase &c, std::ostream *os)
 {
     *os << c.file;
@@ -165,7 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"Edit and self first", u"https://rels.example.org/2", nullptr},
                   {u"Enclosure first", u"https://rels.example.org/3", nullptr},
                   {u"Only other rels", u"https://rels.example.org/4/comments", nullptr},
-                  {u"Two alternates", u"https://rels.example.org/5/a", nullptr}}},
+                  {u"Two alternates", u"https://rels.example.org/5/a", nullptr},
+                  // An enclosure is a media file, never the article, by its text or its href.
+                  {u"Enclosure text first", u"https://rels.example.org/6", nullptr},
+                  {u"Enclosure text before a link text", u"https://rels.example.org/7", nullptr},
+                  {u"Only enclosures", u"", nullptr},
+                  {u"Enclosure before a self link", u"https://rels.example.org/9.atom", nullptr}}},
         // A permalink guid stands in for a missing link.
         FeedCase{"rss_guid_links.xml",
                  {{u"Guid only", u"https://guid.example.com/1", nullptr},
@@ -209,6 +222,18 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"rss_bom.xml", {{u"Byte order mark \u00E9t\u00E9", u"https://example.com/bom", nullptr}}},
         FeedCase{"rss_latin1.xml", {{u"Caf\u00E9 cr\u00E8me \u00BD price", u"https://example.fr/1", nullptr}}},
         FeedCase{"rss_windows1252.xml", {{u"\u201CQuoted\u201D \u20AC 5", u"https://example.com/1252", nullptr}}},
+        // Wide encodings, with and without a byte order mark: references and bare "&" alike.
+        FeedCase{"rss_utf16le.xml", wideItems()}, FeedCase{"rss_utf16be.xml", wideItems()},
+        FeedCase{"rss_utf32le.xml", wideItems()},
+        // Control characters never reach a headline, however they are written; nor do the
+        // characters XML cannot hold. A title of nothing else drops its item.
+        FeedCase{"rss_control_characters.xml",
+                 {{u"Alert [31mred0m", u"https://example.com/1", nullptr},
+                  {u"Bell and [2J escape", u"https://example.com/2", nullptr},
+                  {u"Escaped [0m twice next", u"https://example.com/3", nullptr},
+                  {u"Not XML chars", u"https://example.com/4", nullptr},
+                  {u"Raw C1control", u"https://example.com/5", nullptr},
+                  {u"Still read", u"https://example.com/7", nullptr}}},
         FeedCase{"rss_truncated.xml",
                  {{u"Complete one", u"https://example.com/1", nullptr},
                   {u"Complete two", u"https://example.com/2", nullptr}}},

@@ -58,6 +58,50 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{Markup::LooseHtml, u"&#233; &#xE9; &#X1F600; &amp;amp;", u"\u00E9 \u00E9 \U0001F600 &amp;"},
         TitleCase{Markup::LooseHtml, u"&EACUTE; &bogus; &nbsp &#0; &#xD800; &#x110000; &#12a; AT&T & co",
                   u"&EACUTE; &bogus; &nbsp &#0; &#xD800; &#x110000; &#12a; AT&T & co"},
-        TitleCase{Markup::Html, u"&AMP; &LT; &QUOT; &COPY; &apos;", u"& < \" \u00A9 '"}));
+        TitleCase{Markup::Html, u"&AMP; &LT; &QUOT; &COPY; &apos;", u"& < \" \u00A9 '"},
+        // C0 and C1 controls never reach a headline, written or referenced; a line break among
+        // them (NEL) is white space.
+        TitleCase{Markup::LooseHtml, u"A&#x7F;B &#x9B;C &#27;D &#7;E&#X85;F", u"AB C D E F"},
+        TitleCase{Markup::Html, u"a&#27;b&#x1b;c&#x9F;d&#1;", u"abcd"},
+        TitleCase{Markup::Text, u"\x1B[31mRed\x07\x7F\u009B!\u0085end\x01", u"[31mRed! end"},
+        TitleCase{Markup::LooseHtml, u"&#x7F; &#x9B;", u""},
+        // Nor do the characters XML cannot hold: U+FFFE, U+FFFF, a surrogate standing alone.
+        TitleCase{Markup::LooseHtml, u"x&#xFFFE;y&#xFFFF;z\uFFFE\uFFFF", u"xyz"},
+        TitleCase{Markup::Text,
+                  u"a\xD800"
+                  u"b\xDC00"
+                  u"c\xDC00\xD800"
+                  u"d\U0001F600\xD83D",
+                  u"abcd\U0001F600"}));
+
+struct PrintableCase
+{
+    const char16_t *text;
+    const char16_t *shown;
+};
+
+void PrintTo(const PrintableCase &c, std::ostream *os)
+{
+    *os << '"' << QString::fromUtf16(c.text).toStdString() << '"';
+}
+
+class PrintableTest : public testing::TestWithParam<PrintableCase>
+{ };
+
+TEST_P(PrintableTest, DropsWhatNoLineShows)
+{
+    EXPECT_EQ(TitleText::printable(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PrintableTest,
+                         testing::Values(PrintableCase{u"Plain \u00E9t\u00E9 \U0001F600",
+                                                       u"Plain \u00E9t\u00E9 \U0001F600"},
+                                         // Spaces are not collapsed or trimmed; white space controls become one each.
+                                         PrintableCase{u" Tab\tand\r\nbreaks\u0085 ", u" Tab and  breaks  "},
+                                         PrintableCase{u"\x1B[0mA\u009BB\x7F\x01\x1F\u00A0C", u"[0mAB\u00A0C"},
+                                         PrintableCase{u"x\uFFFEy\xD800"
+                                                       u"z\xDC00\uFFFF",
+                                                       u"xyz"},
+                                         PrintableCase{u"", u""}));
 
 } // namespace
