@@ -1,5 +1,6 @@
 #include "core/data/feeds/feed_discovery.h"
 
+#include "core/data/feeds/title_text.h"
 #include "core/data/link_policy.h"
 
 #include <QTextBoundaryFinder>
@@ -50,19 +51,78 @@ int rankOf(const QString &type)
     return -1;
 }
 
+bool startsTagNamed(QStringView html, qsizetype at, QStringView name)
+{
+    const qsizetype end = at + 1 + name.size();
+    if (!html.sliced(at + 1).startsWith(name, Qt::CaseInsensitive))
+        return false;
+    return end >= html.size() || html[end].isSpace() || html[end] == u'/' || html[end] == u'>';
+}
+
+// Where a comment opened at html[at] ("<!--") ends: after "-->" or "--!>", or at once for
+// "<!-->" and "<!--->"; the end of the page when it is never closed.
+qsizetype commentEnd(QStringView html, qsizetype at)
+{
+    const qsizetype body = at + 4;
+    for (const QStringView abrupt : {QStringView(u">"), QStringView(u"->")})
+        if (html.sliced(body).startsWith(abrupt))
+            return body + abrupt.size();
+    for (qsizetype dashes = html.indexOf(u"--", body); dashes >= 0; dashes = html.indexOf(u"--", dashes + 1)) {
+        const QStringView rest = html.sliced(dashes + 2);
+        if (rest.startsWith(u'>'))
+            return dashes + 3;
+        if (rest.startsWith(u"!>"))
+            return dashes + 4;
+    }
+    return html.size();
+}
+
+// Where the text of a script or style element that starts at html[at] ends: at its end tag
+// ("</script" followed by a space, "/" or ">"), or the end of the page.
+qsizetype rawTextEnd(QStringView html, qsizetype at, QStringView name)
+{
+    const QString closing = u"</"_s + name;
+    for (qsizetype close = html.indexOf(closing, at + 1 + name.size(), Qt::CaseInsensitive); close >= 0;
+         close = html.indexOf(closing, close + 1, Qt::CaseInsensitive)) {
+        if (startsTagNamed(html, close + 1, name))
+            return close;
+    }
+    return html.size();
+}
+
+// The next "<" at or after from that opens a tag a browser reads, or -1. Comments, declarations
+// and the text of script and style elements are stepped over: pages keep retired feed links in
+// comments and write example markup into scripts.
+qsizetype nextTag(QStringView html, qsizetype from)
+{
+    for (qsizetype lt = html.indexOf(u'<', from); lt >= 0; lt = html.indexOf(u'<', from)) {
+        const QStringView rest = html.sliced(lt);
+        if (rest.startsWith(u"<!--")) {
+            from = commentEnd(html, lt);
+        } else if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
+            // A declaration or a stray "<!…>" or "<?…>", which a browser reads as a comment.
+            const qsizetype close = html.indexOf(u'>', lt + 2);
+            from = close < 0 ? html.size() : close + 1;
+        } else if (startsTagNamed(html, lt, u"script")) {
+            from = rawTextEnd(html, lt, u"script");
+        } else if (startsTagNamed(html, lt, u"style")) {
+            from = rawTextEnd(html, lt, u"style");
+        } else {
+            return lt;
+        }
+    }
+    return -1;
+}
+
 // The address the page's links are relative to: its first "<base href>", itself resolved
 // against the page's own address, when that gives a web address; else the page's address.
 QUrl documentBase(QStringView html, const QUrl &page)
 {
-    for (qsizetype from = 0;;) {
-        const qsizetype start = html.indexOf(u"<base", from, Qt::CaseInsensitive);
-        if (start < 0)
-            return page;
-        from = start + 5;
+    for (qsizetype start = nextTag(html, 0); start >= 0; start = nextTag(html, start + 1)) {
         // "<base>" or "<base …", never "<basefont".
-        if (from < html.size() && !html[from].isSpace() && html[from] != u'>' && html[from] != u'/')
+        if (!startsTagNamed(html, start, u"base"))
             continue;
-        const qsizetype close = html.indexOf(u'>', from);
+        const qsizetype close = html.indexOf(u'>', start + 5);
         const QHash<QString, QString> attrs =
             FeedDiscovery::attributes(html.sliced(start, (close < 0 ? html.size() : close + 1) - start));
         const auto href = attrs.constFind(u"href"_s);
@@ -72,6 +132,7 @@ QUrl documentBase(QStringView html, const QUrl &page)
         const QUrl base = relative.isValid() ? page.resolved(relative) : QUrl();
         return LinkPolicy::mayOpen(base) ? base : page;
     }
+    return page;
 }
 
 } // namespace
@@ -114,15 +175,15 @@ bool FeedDiscovery::looksLikeFeed(QStringView body)
 QList<QStringView> FeedDiscovery::linkTags(QStringView html)
 {
     QList<QStringView> tags;
-    qsizetype from = 0;
-    while (from < html.size()) {
-        const qsizetype start = html.indexOf(u"<link", from, Qt::CaseInsensitive);
-        if (start < 0)
-            break;
+    for (qsizetype start = nextTag(html, 0); start >= 0;) {
+        if (!html.sliced(start).startsWith(u"<link", Qt::CaseInsensitive)) {
+            start = nextTag(html, start + 1);
+            continue;
+        }
         const qsizetype close = html.indexOf(u'>', start + 5);
         const qsizetype end = close < 0 ? html.size() : close + 1;
         tags.append(html.sliced(start, end - start));
-        from = end;
+        start = nextTag(html, end);
     }
     return tags;
 }
@@ -231,7 +292,9 @@ QList<QUrl> FeedDiscovery::feedURLs(QStringView html, const QUrl &base)
 
 std::optional<QString> FeedDiscovery::pageTitle(QStringView html)
 {
-    const qsizetype open = html.indexOf(u"<title", 0, Qt::CaseInsensitive);
+    qsizetype open = nextTag(html, 0);
+    while (open >= 0 && !html.sliced(open).startsWith(u"<title", Qt::CaseInsensitive))
+        open = nextTag(html, open + 1);
     if (open < 0)
         return std::nullopt;
     const qsizetype textStart = html.indexOf(u'>', open + 6);
@@ -240,9 +303,10 @@ std::optional<QString> FeedDiscovery::pageTitle(QStringView html)
     const qsizetype close = html.indexOf(u"</title>", textStart + 1, Qt::CaseInsensitive);
     if (close < 0)
         return std::nullopt;
-    QString title = decodeEntities(html.sliced(textStart + 1, close - textStart - 1).toString());
-    title.replace(u'\n', u' ');
-    title = title.trimmed();
+    // The title becomes a channel's name: line breaks and tabs are spaces there, and other
+    // control characters are dropped.
+    QString title =
+        TitleText::printable(decodeEntities(html.sliced(textStart + 1, close - textStart - 1).toString())).trimmed();
     if (title.isEmpty())
         return std::nullopt;
     return title;

@@ -149,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                  u"https://www.example.org/mirror/page.html",
                  {u"https://cdn.example.org/site/en/feed.xml", u"https://cdn.example.org/atom.xml",
                   u"https://other.example.com/feed.json"}},
-        PageCase{"no_feeds.html", u"https://plain.example.com/", {}}),
+        PageCase{"no_feeds.html", u"https://plain.example.com/", {}},
+        // Links and bases in comments, scripts and styles are no part of the page.
+        PageCase{"commented_links.html",
+                 u"https://harbourpost.example/news/",
+                 {u"https://harbourpost.example/news/feeds/atom.xml", u"https://harbourpost.example/feeds/feed.json"}}),
     [](const testing::TestParamInfo<PageCase> &param) {
         std::string name = param.param.file;
         return name.substr(0, name.find('.'));
@@ -193,6 +197,63 @@ INSTANTIATE_TEST_SUITE_P(
                              u"https://www.example.com/second/feed.xml"},
                     BaseCase{u"<basefont href=\"/no/\">", u"https://www.example.com/news/feed.xml"}),
     [](const testing::TestParamInfo<BaseCase> &param) { return "case" + std::to_string(param.index); });
+
+struct HiddenCase
+{
+    const char16_t *html;
+    std::vector<const char16_t *> feeds; // relative to https://www.example.com/news/
+};
+
+void PrintTo(const HiddenCase &c, std::ostream *os)
+{
+    *os << QString::fromUtf16(c.html).toStdString();
+}
+
+class HiddenMarkupTest : public testing::TestWithParam<HiddenCase>
+{ };
+
+TEST_P(HiddenMarkupTest, SkipsCommentsScriptsAndStyles)
+{
+    QStringList expected;
+    for (const char16_t *feed : GetParam().feeds)
+        expected.append(u"https://www.example.com/news/"_s + QString::fromUtf16(feed));
+    const QUrl page(u"https://www.example.com/news/today.html"_s);
+    EXPECT_EQ(texts(FeedDiscovery::feedURLs(QString::fromUtf16(GetParam().html), page)), expected);
+}
+
+// "<link rss a>" is an RSS link to "a", "<link atom a>" an Atom one.
+#define RSS(href) u"<link rel=alternate type=application/rss+xml href=" href u">"
+#define ATOM(href) u"<link rel=alternate type=application/atom+xml href=" href u">"
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HiddenMarkupTest,
+    testing::Values(
+        HiddenCase{u"<!-- " RSS("old.xml") u" -->" ATOM("new.xml"), {u"new.xml"}},
+        HiddenCase{u"<!-- <base href=\"https://old.example.com/\"> -->" RSS("feed.xml"), {u"feed.xml"}},
+        HiddenCase{u"<script>document.write('" RSS("js.xml") u"');</script>" ATOM("real.xml"), {u"real.xml"}},
+        HiddenCase{u"<SCRIPT type=\"text/javascript\">var b = \"<base href='/js/'>\";</SCRIPT >" RSS("feed.xml"),
+                   {u"feed.xml"}},
+        HiddenCase{u"<style>/* " RSS("css.xml") u" */</style>" ATOM("real.xml"), {u"real.xml"}},
+        // "--!>" closes a comment; "<!-->" and "<!--->" are empty ones.
+        HiddenCase{u"<!-- old --!>" RSS("a.xml"), {u"a.xml"}},
+        HiddenCase{u"<!-->" RSS("a.xml") u"<!--->" RSS("b.xml") u"<!---->" RSS("c.xml"),
+                   {u"a.xml", u"b.xml", u"c.xml"}},
+        // Unclosed, a comment or script runs to the end of the page.
+        HiddenCase{RSS("a.xml") u"<!-- " RSS("b.xml"), {u"a.xml"}},
+        HiddenCase{RSS("a.xml") u"<script>var a;" RSS("b.xml"), {u"a.xml"}},
+        // Only the element's own end tag ends its text; "<scripts>" is no script.
+        HiddenCase{u"<script>x = \"</scripts>" RSS("in.xml") u"\";</script>" RSS("out.xml"), {u"out.xml"}},
+        HiddenCase{u"<scripts>" RSS("a.xml") u"</scripts><styles>" RSS("b.xml"), {u"a.xml", u"b.xml"}},
+        HiddenCase{u"<script/>" RSS("in.xml") u"</script/>" RSS("out.xml"), {u"out.xml"}},
+        // Conditional comments: the hidden kind is a comment, the revealed kind is not.
+        HiddenCase{u"<!--[if lt IE 9]>" RSS("ie.xml") u"<![endif]--><![if !IE]>" RSS("all.xml") u"<![endif]>",
+                   {u"all.xml"}},
+        HiddenCase{u"<!DOCTYPE html><?xml-stylesheet href=\"s.css\"?><script>var c = \"<!--\";</script>" RSS("a.xml"),
+                   {u"a.xml"}}),
+    [](const testing::TestParamInfo<HiddenCase> &param) { return "case" + std::to_string(param.index); });
+
+#undef RSS
+#undef ATOM
 
 TEST(FeedDiscovery, NoFeedsInNoPage)
 {
@@ -270,6 +331,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{u"<TITLE lang=\"en\">\n  Two\n  lines\n</Title>", u"Two   lines"},
                     TitleCase{u"<title>Tom&#39;s &amp; Jerry&#8217;s</title>", u"Tom's & Jerry\u2019s"},
                     TitleCase{u"<title> \n </title>", nullptr}, TitleCase{u"<title>No end", nullptr},
+                    // Control characters: white space ones become spaces, the others go.
+                    TitleCase{u"<title>\r\nHarbour\x1B[1m Post\x07\tDaily\u009B\x7F\r\n</title>",
+                              u"Harbour[1m Post Daily"},
+                    TitleCase{u"<title>\x1B\x07</title>", nullptr},
+                    TitleCase{u"<title>A\uFFFE\xD800"
+                              u"B\U0001F600</title>",
+                              u"AB\U0001F600"},
+                    // A title in a comment or a script is no part of the page.
+                    TitleCase{u"<!-- <title>Old</title> --><script>t = '<title>Script</title>'</script>"
+                              u"<title>Real</title>",
+                              u"Real"},
                     TitleCase{u"<title", nullptr}, TitleCase{u"<html></html>", nullptr}, TitleCase{u"", nullptr}),
     [](const testing::TestParamInfo<TitleCase> &param) { return "case" + std::to_string(param.index); });
 
