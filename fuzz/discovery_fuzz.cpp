@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to feed discovery as a downloaded page and as typed text. Feed links
-// must be web addresses without duplicates, titles and names must be clean, and a normalised
-// address must be an http(s) URL whose host has a dot; anything else is a bug, reported by
-// aborting.
+// must be web addresses without duplicates, titles and names must be clean and printable, and a
+// normalised address must be an http(s) URL whose host has a dot; anything else is a bug,
+// reported by aborting.
 #include "core/data/feeds/feed_discovery.h"
+#include "core/data/feeds/title_text.h"
 #include "core/data/link_policy.h"
 
 #include <QSet>
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto title = FeedDiscovery::pageTitle(page);
     if (title && (title->isEmpty() || title->trimmed() != *title || title->contains(u'\n')))
         fail("a page title is empty, untrimmed or on several lines");
+    if (title && TitleText::printable(*title) != *title)
+        fail("a page title holds a character no line shows");
     (void)FeedDiscovery::siteName(title, base);
     (void)FeedDiscovery::looksLikeFeed(page);
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the feed reader as a downloaded body, with a cap taken from the
 // first byte. Whatever it returns must respect the cap, carry non-empty titles on one line
-// (trimmed, no run of white space), the channel's name and address, and a valid instant; the
+// (trimmed, no run of white space) with nothing unprintable in them (no control character, no
+// U+FFFE or U+FFFF, no lone surrogate), the channel's name and address, and a valid instant; the
 // date reader and the title reducer must take any text; mending bare ampersands must be done
 // in one pass, and item starts must point at start tags. Anything else is a bug, reported by
 // aborting.
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const NewsItem &item : items) {
         if (item.title.isEmpty() || !isOneLine(item.title))
             fail("an item's title is empty or not one clean line");
+        if (TitleText::printable(item.title) != item.title)
+            fail("an item's title holds a character no line shows");
         if (item.source != feed.name || item.feedURL != feed.url)
             fail("an item does not name its channel");
         if (!item.ts.isValid() || item.ts.timeSpec() != Qt::UTC)
@@ -61,9 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QDateTime date = FeedDates::parse(text);
     if (!date.isValid() || date.timeSpec() != Qt::UTC)
         fail("the date reader gave no valid instant");
-    for (const auto markup : {TitleText::Markup::Text, TitleText::Markup::Html, TitleText::Markup::LooseHtml})
-        if (!isOneLine(TitleText::reduce(text, markup)))
+    for (const auto markup : {TitleText::Markup::Text, TitleText::Markup::Html, TitleText::Markup::LooseHtml}) {
+        const QString reduced = TitleText::reduce(text, markup);
+        if (!isOneLine(reduced))
             fail("a reduced title is not one clean line");
+        if (TitleText::printable(reduced) != reduced)
+            fail("a reduced title holds a character no line shows");
+    }
+    const QString printable = TitleText::printable(text);
+    if (printable.size() > text.size() || TitleText::printable(printable) != printable)
+        fail("printable text grew or still holds a character no line shows");
 
     const QByteArray mended = FeedBytes::escapeBareAmpersands(body);
     if (FeedBytes::escapeBareAmpersands(mended) != mended)
