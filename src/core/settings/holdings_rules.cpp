@@ -63,7 +63,7 @@ QString summary(const QList<Lot> &lots)
 
 QString hint()
 {
-    return u"Add your quantity and entry price to show position P&L on the notch instead of the daily %."_s;
+    return u"Add your quantity and entry price to show position P&L on the strip instead of the daily %."_s;
 }
 
 std::optional<QList<WatchEntry>> withShort(QList<WatchEntry> watchlist, const QString &slotId, bool isShort)

@@ -431,9 +431,9 @@ void AppDelegate::updateFallbackControl()
     }
     m_fallbackTray = std::make_unique<QSystemTrayIcon>();
     m_fallbackTray->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    m_fallbackTray->setToolTip(u"Fennerwhisk is hidden — no notched display is active"_s);
+    m_fallbackTray->setToolTip(u"Fennerwhisk is hidden — the island is switched off in Settings → Experimentals"_s);
     m_fallbackMenu = std::make_unique<QMenu>();
-    QAction *notice = m_fallbackMenu->addAction(u"No notched display active — strips hidden"_s);
+    QAction *notice = m_fallbackMenu->addAction(u"Island switched off — strips hidden"_s);
     notice->setEnabled(false);
     m_fallbackMenu->addSeparator();
     m_fallbackMenu->addAction(u"Open Settings…"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma),

@@ -33,7 +33,7 @@ TEST_P(HoldingsTextTest, LabelAndSummary)
     EXPECT_EQ(HoldingsRules::summary(c.lots), c.summary);
 }
 
-const QString hint = u"Add your quantity and entry price to show position P&L on the notch instead of the daily %."_s;
+const QString hint = u"Add your quantity and entry price to show position P&L on the strip instead of the daily %."_s;
 
 INSTANTIATE_TEST_SUITE_P(Examples, HoldingsTextTest,
                          testing::Values(TextCase{"NoLots", {}, false, u"Holdings"_s, hint},

@@ -95,7 +95,8 @@ ExperimentalPane::ExperimentalPane(QWidget *parent) : PaneScaffold(parent)
                        fennerwhiskFullNotchEnabled());
     addCaption(fullNotch, ExperimentalPaneModel::fullNotchCaption());
 
-    // Its height and the preview on a notched display, present only while it is on.
+    // Its height, present only while it is on. No screen here has a camera housing, so the
+    // stored choice of drawing the island over one stays as it is, unshown.
     auto *islandRows = new FormSection;
     islandRows->setObjectName(u"islandRows"_s);
     addSection(islandRows);
@@ -118,9 +119,6 @@ ExperimentalPane::ExperimentalPane(QWidget *parent) : PaneScaffold(parent)
                                  down->setEnabled(m_model.canDecreaseIslandHeight());
                                  up->setEnabled(m_model.canIncreaseIslandHeight());
                              });
-    PrefBind::checkBox(addToggle(islandRows, ExperimentalPaneModel::notchedPreviewTitle(), u"notchedPreviewToggle"_s),
-                       fennerwhiskFullNotchOnNotched());
-    addCaption(islandRows, ExperimentalPaneModel::notchedPreviewCaption());
     PrefBind::follow<bool>(islandRows, fennerwhiskFullNotchEnabled(),
                            [islandRows](const bool &on) { islandRows->setHidden(!on); });
 }

@@ -6,11 +6,10 @@
 class FormSection;
 
 // The "Experimentals" tab: the animated strip background (switch, style, colour and a live
-// preview) and the simulated island on screens without a notch (switch, height, preview on a
-// notched display). Every control stores its setting at once; rows that depend on a switch
-// are removed while it is off. Object names: "shaderToggle", "stylePicker", "colorPicker",
-// "shaderPreview", "shaderRows", "fullNotchToggle", "islandRows", "islandHeightValue",
-// "islandHeightDown", "islandHeightUp", "notchedPreviewToggle".
+// preview) and the island the strips sit beside (switch, height). Every control stores its
+// setting at once; rows that depend on a switch are removed while it is off. Object names:
+// "shaderToggle", "stylePicker", "colorPicker", "shaderPreview", "shaderRows", "fullNotchToggle",
+// "islandRows", "islandHeightValue", "islandHeightDown", "islandHeightUp".
 class ExperimentalPane : public PaneScaffold
 {
     Q_OBJECT

@@ -33,30 +33,19 @@ QString ExperimentalPaneModel::colorTitle()
 
 QString ExperimentalPaneModel::fullNotchHeader()
 {
-    return u"Full notch mode"_s;
+    return u"Island"_s;
 }
 
 QString ExperimentalPaneModel::fullNotchTitle()
 {
-    return u"Show a simulated notch on displays without one"_s;
+    return u"Show the island with the strips at the top of each screen"_s;
 }
 
 QString ExperimentalPaneModel::fullNotchCaption()
 {
-    return u"Draws a dynamic-island bar at the top centre of screens that have no physical notch (external monitors, "
-           "laptops without a notch) and renders the strips + shader there. It sits over the top centre of the screen; "
-           "the desktop's own panels and tray stay as they are. On by default — without it those screens show nothing at all. Your built-in notched display is unaffected unless you turn on the preview below."_s;
-}
-
-QString ExperimentalPaneModel::notchedPreviewTitle()
-{
-    return u"Preview on this computer's notched display"_s;
-}
-
-QString ExperimentalPaneModel::notchedPreviewCaption()
-{
-    return u"For testing without an external monitor — also draws the simulated island on your built-in notched "
-           "screen so you can see the look. Leave off for normal use."_s;
+    return u"Draws an island bar at the top centre of every screen and renders the strips + shader beside it. It "
+           "sits over the top centre of the screen; the desktop's own panels and tray stay as they are. On by default "
+           "— without it the strips show nowhere."_s;
 }
 
 QList<ExperimentalPaneModel::StyleEntry> ExperimentalPaneModel::styleEntries()

@@ -40,8 +40,6 @@ public:
     static QString fullNotchHeader();
     static QString fullNotchTitle();
     static QString fullNotchCaption();
-    static QString notchedPreviewTitle();
-    static QString notchedPreviewCaption();
 
     // The twelve styles and the nine colours in their order, as the pickers show them.
     static QList<StyleEntry> styleEntries();

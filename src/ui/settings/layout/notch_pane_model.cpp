@@ -194,9 +194,9 @@ QString NotchPaneModel::rightCaption(double factor)
 QString NotchPaneModel::widthFooter(bool asymmetric)
 {
     if (asymmetric)
-        return u"Each side is sized on its own, as a share of the space between the notch and its screen edge. The "
-               "strips still hug the notch, whatever each side shows."_s;
-    return u"Smaller islands leave more empty space at the screen edges; the strips still hug the notch."_s;
+        return u"Each side is sized on its own, as a share of the space between the island and its screen edge. The "
+               "strips still hug the island, whatever each side shows."_s;
+    return u"Smaller islands leave more empty space at the screen edges; the strips still hug the island."_s;
 }
 
 QString NotchPaneModel::sidesHeader()
@@ -211,7 +211,7 @@ QList<NotchPaneModel::SideChoice> NotchPaneModel::sideChoices()
 
 QString NotchPaneModel::sidesFooter()
 {
-    return u"What each flank of the notch shows. “Breaking news” scrolls only headlines that match your breaking "
+    return u"What each flank of the island shows. “Breaking news” scrolls only headlines that match your breaking "
            "rules (Settings → News), so one side can carry everything while the other carries only what matters."_s;
 }
 
@@ -324,8 +324,8 @@ QString NotchPaneModel::calibrationHeader()
 QString NotchPaneModel::calibrationFooter()
 {
     return u"Click the pad, then nudge with the arrow keys — each press moves exactly 1 pixel (Shift+arrow = 10). "
-           "↑ ↓ raise/lower the strip bottom onto the notch; ← → centre it. A magenta 1-pixel guide appears on the "
-           "notch while the pad is focused; nudge until it meets the notch edge. 0 px = the auto value."_s;
+           "↑ ↓ raise/lower the strip bottom onto the island; ← → centre it. A magenta 1-pixel guide appears on the "
+           "island while the pad is focused; nudge until it meets the island's edge. 0 px = the auto value."_s;
 }
 
 QString NotchPaneModel::scaleText() const

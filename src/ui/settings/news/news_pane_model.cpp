@@ -210,12 +210,12 @@ QString NewsPaneModel::secondSideFooter() const
 
 QString NewsPaneModel::stripHeader()
 {
-    return u"News strip (on the notch)"_s;
+    return u"News strip (beside the island)"_s;
 }
 
 QString NewsPaneModel::stripFooter()
 {
-    return u"How many headlines scroll beside the notch. Which side shows news — and whether a side shows only "
+    return u"How many headlines scroll beside the island. Which side shows news — and whether a side shows only "
            "breaking items — is set in Layout."_s;
 }
 

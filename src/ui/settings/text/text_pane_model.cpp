@@ -24,7 +24,8 @@ QString TextPaneModel::newsTitle()
 QString TextPaneModel::footer()
 {
     return u"Pick the strip + panel typeface, then set the news size (8–26 pt). The ticker strip sizes itself "
-           "automatically — it fits as many of your selected tickers as the notch allows (so fewer tickers show "
+           "automatically — it fits as many of your selected tickers as its side of the island allows (so fewer "
+           "tickers show "
            "bigger), and never clips. Every typeface renders Latin, Greek, Cyrillic and more — anything a face "
            "lacks falls back to the system font."_s;
 }

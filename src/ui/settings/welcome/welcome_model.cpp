@@ -6,11 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString linkOrText(const QString &text, const std::optional<QUrl> &url)
+QString link(const QString &text, const QUrl &url)
 {
-    if (!url || !url->isValid())
-        return text.toHtmlEscaped();
-    return u"<a href=\"%1\">%2</a>"_s.arg(url->toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
+    return u"<a href=\"%1\">%2</a>"_s.arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 } // namespace
@@ -42,8 +40,11 @@ QString WelcomeModel::tip()
 
 QString WelcomeModel::legalText(const std::optional<QUrl> &terms, const std::optional<QUrl> &privacy)
 {
-    return u"By continuing, you agree to the "_s + linkOrText(u"Terms of Use"_s, terms) + u" and "_s +
-        linkOrText(u"Privacy Notice"_s, privacy) + u"."_s;
+    // An agreement to documents the user cannot open is no agreement at all.
+    if (!terms || !terms->isValid() || !privacy || !privacy->isValid())
+        return {};
+    return u"By continuing, you agree to the "_s + link(u"Terms of Use"_s, *terms) + u" and "_s +
+        link(u"Privacy Notice"_s, *privacy) + u"."_s;
 }
 
 QString WelcomeModel::usageNotice()

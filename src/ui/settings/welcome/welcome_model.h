@@ -25,8 +25,8 @@ public:
     static QString dataTitle();
     static QString dataText();
     static QString tip();
-    // The agreement sentence as rich text. A page whose address is absent is named in plain
-    // text, so the sentence never holds a link that leads nowhere.
+    // The agreement sentence as rich text, linking both documents; empty unless both have an
+    // address, as the sheet then says nothing about them.
     static QString legalText(const std::optional<QUrl> &terms, const std::optional<QUrl> &privacy);
     static QString usageNotice();
     static QString getStartedTitle();

@@ -172,12 +172,15 @@ WelcomeSheet::WelcomeSheet(std::function<void()> onDismiss, QWidget *parent)
     closing->setSpacing(12);
     auto *notices = new QVBoxLayout;
     notices->setSpacing(6);
-    auto *legal =
-        caption(WelcomeModel::legalText(SupportLinks::terms(), SupportLinks::privacy()), u"welcomeLegal"_s, this);
-    legal->setTextFormat(Qt::RichText);
-    legal->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    legal->setOpenExternalLinks(true);
-    notices->addWidget(legal);
+    // Told only where this build has the documents' addresses.
+    if (const QString agreement = WelcomeModel::legalText(SupportLinks::terms(), SupportLinks::privacy());
+        !agreement.isEmpty()) {
+        auto *legal = caption(agreement, u"welcomeLegal"_s, this);
+        legal->setTextFormat(Qt::RichText);
+        legal->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        legal->setOpenExternalLinks(true);
+        notices->addWidget(legal);
+    }
     // Told only where this build can send a report at all.
     if (TelemetryReporter::hasEndpoint())
         notices->addWidget(caption(WelcomeModel::usageNotice(), u"welcomeUsageNotice"_s, this));

@@ -76,11 +76,14 @@ TEST_F(ExperimentalPaneTest, Texts)
 {
     EXPECT_EQ(ExperimentalPaneModel::shaderTitle(), u"Shader background"_s);
     EXPECT_TRUE(ExperimentalPaneModel::shaderCaption().startsWith(u"Experimental. Replaces the black strips"_s));
-    EXPECT_EQ(ExperimentalPaneModel::fullNotchHeader(), u"Full notch mode"_s);
-    EXPECT_EQ(ExperimentalPaneModel::fullNotchTitle(), u"Show a simulated notch on displays without one"_s);
-    EXPECT_FALSE(ExperimentalPaneModel::fullNotchCaption().contains(u"Mac"_s));
-    EXPECT_FALSE(ExperimentalPaneModel::notchedPreviewTitle().contains(u"Mac"_s));
-    EXPECT_TRUE(ExperimentalPaneModel::notchedPreviewCaption().endsWith(u"Leave off for normal use."_s));
+    EXPECT_EQ(ExperimentalPaneModel::fullNotchHeader(), u"Island"_s);
+    EXPECT_EQ(ExperimentalPaneModel::fullNotchTitle(), u"Show the island with the strips at the top of each screen"_s);
+    // Every screen here gets the island: nothing speaks of notched hardware.
+    for (const QString &text : {ExperimentalPaneModel::fullNotchHeader(), ExperimentalPaneModel::fullNotchTitle(),
+                                ExperimentalPaneModel::fullNotchCaption()}) {
+        EXPECT_FALSE(text.contains(u"notch"_s, Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Mac"_s)) << text.toStdString();
+    }
 }
 
 // One click of the height stepper.
@@ -123,13 +126,13 @@ TEST_F(ExperimentalPaneTest, PaneShowsDefaults)
     EXPECT_TRUE(child<QCheckBox>(pane, "fullNotchToggle")->isChecked());
     EXPECT_TRUE(shown(pane, "islandRows"));
     EXPECT_EQ(child<QLabel>(pane, "islandHeightValue")->text(), u"Island height: 32 pt"_s);
-    EXPECT_FALSE(child<QCheckBox>(pane, "notchedPreviewToggle")->isChecked());
+    EXPECT_EQ(pane.findChild<QCheckBox *>(u"notchedPreviewToggle"_s), nullptr);
     QStringList headers;
     for (const FormSection *section : pane.findChildren<FormSection *>()) {
         if (section->isVisibleTo(&pane))
             headers << section->header();
     }
-    EXPECT_EQ(headers, (QStringList{QString(), u"Full notch mode"_s, QString()}));
+    EXPECT_EQ(headers, (QStringList{QString(), u"Island"_s, QString()}));
 }
 
 TEST_F(ExperimentalPaneTest, TurningTheShaderOnShowsPickersAndPreview)
@@ -203,7 +206,7 @@ TEST_F(ExperimentalPaneTest, TurningTheIslandOffKeepsItsValues)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(shown(pane, "islandRows"));
     EXPECT_EQ(child<QLabel>(pane, "islandHeightValue")->text(), u"Island height: 40 pt"_s);
-    EXPECT_TRUE(child<QCheckBox>(pane, "notchedPreviewToggle")->isChecked());
+    EXPECT_TRUE(fennerwhiskFullNotchOnNotched().value());
 }
 
 TEST_F(ExperimentalPaneTest, TurningTheShaderOffKeepsTheChoices)

@@ -131,17 +131,17 @@ TEST_P(WelcomeLegal, LinksOnlyWhereThereIsAnAddress)
 INSTANTIATE_TEST_SUITE_P(
     Table, WelcomeLegal,
     testing::Values(
-        LegalCase{std::nullopt, std::nullopt, u"By continuing, you agree to the Terms of Use and Privacy Notice."_s},
+        LegalCase{std::nullopt, std::nullopt, {}},
         LegalCase{QUrl(u"https://example.org/terms/"_s), QUrl(u"https://example.org/privacy/"_s),
                   u"By continuing, you agree to the <a href=\"https://example.org/terms/\">Terms of Use</a> and "
                   "<a href=\"https://example.org/privacy/\">Privacy Notice</a>."_s},
-        LegalCase{std::nullopt, QUrl(u"https://example.org/p"_s),
-                  u"By continuing, you agree to the Terms of Use and "
-                  "<a href=\"https://example.org/p\">Privacy Notice</a>."_s},
+        // one document without an address: neither is named
+        LegalCase{std::nullopt, QUrl(u"https://example.org/p"_s), {}},
+        LegalCase{QUrl(u"https://example.org/t"_s), QUrl(), {}},
         // An address cannot break out of its attribute.
-        LegalCase{QUrl(u"https://example.org/t?a=\"><b>x</b>&b=1"_s), std::nullopt,
+        LegalCase{QUrl(u"https://example.org/t?a=\"><b>x</b>&b=1"_s), QUrl(u"https://example.org/p"_s),
                   u"By continuing, you agree to the <a href=\"https://example.org/t?a=%22%3E%3Cb%3Ex%3C/b%3E&amp;b=1\">"
-                  "Terms of Use</a> and Privacy Notice."_s}));
+                  "Terms of Use</a> and <a href=\"https://example.org/p\">Privacy Notice</a>."_s}));
 
 // ---- the launch rule
 
@@ -211,8 +211,8 @@ TEST_F(WelcomeTest, TheSheetShowsItsTexts)
     EXPECT_EQ(text(u"welcomeTip"_s), WelcomeModel::tip());
     // No report address in this build: no word about sending usage counts.
     EXPECT_EQ(text(u"welcomeUsageNotice"_s), u"<missing>"_s);
-    // This build has no public site: the agreement names the pages without links.
-    EXPECT_EQ(text(u"welcomeLegal"_s), u"By continuing, you agree to the Terms of Use and Privacy Notice."_s);
+    // This build has no addresses for the terms or the privacy notice: no agreement to them.
+    EXPECT_EQ(text(u"welcomeLegal"_s), u"<missing>"_s);
     EXPECT_EQ(sheet.width(), 580);
 }
 
