@@ -255,21 +255,28 @@ QStringList names()
     return all;
 }
 
-void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
+QPainterPath shape(const QString &name, const QRectF &rect)
 {
     const Drawing::Symbol *symbol = find(name);
     if (!symbol || rect.isEmpty())
-        return;
+        return {};
     Drawing::Ink ink;
     symbol->draw(ink);
     const qreal side = std::min(rect.width(), rect.height());
+    QTransform transform;
+    transform.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    transform.scale(side / symbol->grid, side / symbol->grid);
+    return transform.map(ink.shape());
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
+{
+    const QPainterPath path = shape(name, rect);
+    if (path.isEmpty())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.center() - QPointF(side / 2, side / 2));
-    painter.scale(side / symbol->grid, side / symbol->grid);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(ink.shape());
+    painter.fillPath(path, color);
     painter.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -28,6 +29,8 @@ namespace SymbolIcon {
 bool isKnown(const QString &name);
 // Every known name, in table order.
 QStringList names();
+// The symbol's outline filling `rect` (kept square, centred); empty for an unknown name.
+QPainterPath shape(const QString &name, const QRectF &rect);
 // Draws the symbol filling `rect` (kept square, centred) in `color`.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
 // The symbol alone on a transparent pixmap of `size` × `size` points at `devicePixelRatio`.

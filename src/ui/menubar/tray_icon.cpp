@@ -5,12 +5,14 @@
 #include "ui/menubar/symbol_icon.h"
 
 #include <QFontMetricsF>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,9 @@ namespace {
 
 // The title dims a stale slot to this opacity; the icon follows it.
 constexpr qreal staleAlpha = 0.45;
+// A stale reading's outline is dimmed less: on a light tray the outline is all that shows of a
+// light reading, and it must stay legible there while reading as dimmed.
+constexpr qreal staleOutlineAlpha = 0.6;
 // Digits lower than this share of the icon are no longer read at a glance.
 constexpr qreal minimumShare = 0.5;
 // Text may be narrowed this far before it is made smaller: narrow bold digits read better than
@@ -109,22 +114,71 @@ struct Fit
     qreal squeeze = 1;
 };
 
+// The contrasting edge drawn around all ink, in points: a light reading stays legible on a
+// light tray and a dark one on a dark tray. One pixel up to 32-point icons.
+qreal outlineWidth(int size)
+{
+    return std::max(1.0, std::round(size / 22.0));
+}
+
+// Between the ink and the icon's edges: above and below, room for the whole outline, which
+// draws the digits' tops and feet; at the sides half of it, where a wide reading's outer marks
+// ("+", "%") may lose a sliver of theirs rather than the digits a size.
 qreal margin(int size)
 {
-    return size / 32.0;
+    return std::max(size / 32.0, outlineWidth(size));
+}
+
+qreal sideMargin(int size)
+{
+    return std::max(size / 32.0, outlineWidth(size) / 2);
 }
 
 Fit fit(const QRectF &ink, int size)
 {
-    const qreal room = size - 2 * margin(size);
-    if (ink.isEmpty() || room <= 0)
+    const qreal height = size - 2 * margin(size);
+    const qreal width = size - 2 * sideMargin(size);
+    if (ink.isEmpty() || height <= 0 || width <= 0)
         return {};
-    const qreal scale = std::min(room / ink.height(), room / (ink.width() * narrowest));
-    return {scale, std::min(1.0, room / (ink.width() * scale))};
+    const qreal scale = std::min(height / ink.height(), width / (ink.width() * narrowest));
+    return {scale, std::min(1.0, width / (ink.width() * scale))};
+}
+
+// Black or white, whichever stands further from `ink` in luminance: the outline then contrasts
+// with the ink, and one of the two with whatever the tray is painted.
+QColor outlineColor(const QColor &ink)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+    };
+    const float luminance =
+        0.2126f * linear(ink.redF()) + 0.7152f * linear(ink.greenF()) + 0.0722f * linear(ink.blueF());
+    // Equal contrast with black and with white at this luminance.
+    return luminance > 0.179f ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// Fills `path` in `color` over its outline, both dimmed when `stale`.
+void paintInk(QPainter &painter, const QPainterPath &path, int size, const QColor &color, bool stale)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * outlineWidth(size));
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    QColor edge = outlineColor(color);
+    edge.setAlphaF(float(stale ? staleOutlineAlpha : 1.0));
+    painter.fillPath(stroker.createStroke(path), edge);
+    // The outline's inner half is cleared, so that dimmed ink shows its own colour.
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(path, Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QColor ink = color;
+    ink.setAlphaF(ink.alphaF() * float(stale ? staleAlpha : 1.0));
+    painter.fillPath(path, ink);
 }
 
 // Draws `shape` fitted and centred in the square, its digits' top on a whole device pixel.
-void paintShape(QPainter &painter, const Shape &shape, int size, qreal devicePixelRatio, const QColor &color)
+void paintShape(QPainter &painter, const Shape &shape, int size, qreal devicePixelRatio, const QColor &color,
+                bool stale)
 {
     const QRectF ink = shape.path.boundingRect();
     const Fit fitted = fit(ink, size);
@@ -150,7 +204,7 @@ void paintShape(QPainter &painter, const Shape &shape, int size, qreal devicePix
     transform.translate(left, top);
     transform.scale(scale * fitted.squeeze, scale);
     transform.translate(-ink.left(), -ink.top());
-    painter.fillPath(transform.map(shape.path), color);
+    paintInk(painter, transform.map(shape.path), size, color, stale);
 }
 
 // The last number with decimals, rounded half up to one decimal fewer; none without one.
@@ -181,6 +235,73 @@ std::optional<QString> roundedOnce(const QString &text)
         fraction > 0 ? digits.left(digits.size() - fraction) + u'.' + digits.right(fraction) : digits;
     return text.left(last.capturedStart()) + number + text.mid(last.capturedEnd());
 }
+
+// Draws a face when a size of it is first asked for, and keeps what it drew.
+class FaceIconEngine final : public QIconEngine
+{
+public:
+    FaceIconEngine(Face face, Renderer render) : m_face(std::move(face)), m_render(std::move(render)) { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const int side = std::min(rect.width(), rect.height());
+        if (side <= 0)
+            return;
+        const QPixmap picture = scaledPixmap(QSize(side, side) * ratio, mode, state, ratio);
+        const QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        painter->drawPixmap(square, picture);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
+    {
+        const int pixels = std::min(size.width(), size.height());
+        if (pixels <= 0)
+            return {};
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        const auto key = std::pair(pixels, ratio);
+        auto found = m_drawn.find(key);
+        if (found == m_drawn.end()) {
+            const int points = std::max(1, int(std::lround(pixels / ratio)));
+            QImage picture = m_render(m_face, points, ratio);
+            picture.setDevicePixelRatio(ratio);
+            found = m_drawn.emplace(key, QPixmap::fromImage(std::move(picture))).first;
+        }
+        return found->second;
+    }
+
+    // Only what has been drawn: every size can be, none is until asked for.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const auto &[key, picture] : m_drawn) {
+            if (!sizes.contains(picture.size()))
+                sizes.append(picture.size());
+        }
+        return sizes;
+    }
+
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("FennerwhiskTrayFace"); }
+    QIconEngine *clone() const override { return new FaceIconEngine(*this); }
+
+private:
+    Face m_face;
+    Renderer m_render;
+    std::map<std::pair<int, qreal>, QPixmap> m_drawn; // by device pixels and ratio
+};
 
 } // namespace
 
@@ -240,40 +361,24 @@ QImage image(const Face &face, int size, qreal devicePixelRatio)
 
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (face.stale)
-        painter.setOpacity(staleAlpha);
     if (const std::optional<QString> text = fittedText(face.reading, size)) {
-        paintShape(painter, shape(*text), size, devicePixelRatio, face.color);
+        paintShape(painter, shape(*text), size, devicePixelRatio, face.color, face.stale);
     } else if (face.glyph && SymbolIcon::isKnown(*face.glyph)) {
         const qreal inset = margin(size);
-        SymbolIcon::paint(painter, QRectF(inset, inset, size - 2 * inset, size - 2 * inset), *face.glyph, face.label);
+        const QRectF square(inset, inset, size - 2 * inset, size - 2 * inset);
+        paintInk(painter, SymbolIcon::shape(*face.glyph, square), size, face.label, face.stale);
     } else {
         // A ticker has no glyph; its symbol says which pin this is.
         QPainterPath path;
         path.addText(0, 0, textFont(designSize), face.symbol.trimmed());
-        paintShape(painter, {path, {}}, size, devicePixelRatio, face.label);
+        paintShape(painter, {path, {}}, size, devicePixelRatio, face.label, face.stale);
     }
     return picture;
 }
 
-QIcon icon(const Face &face)
+QIcon icon(const Face &face, Renderer render)
 {
-    // Keyed by device pixels: a tray at 2× asks for 44 pixels where it shows 22 points, and a
-    // 16-point icon at 2× is the 32-point one at 1×.
-    QIcon result;
-    QList<int> added;
-    for (const qreal ratio : {1.0, 2.0}) {
-        for (const int size : traySizes) {
-            const int pixels = int(size * ratio);
-            if (added.contains(pixels))
-                continue;
-            added.append(pixels);
-            QImage picture = image(face, size, ratio);
-            picture.setDevicePixelRatio(1);
-            result.addPixmap(QPixmap::fromImage(picture));
-        }
-    }
-    return result;
+    return QIcon(new FaceIconEngine(face, std::move(render)));
 }
 
 } // namespace TrayIcon

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A pin's tray icon. A tray shows a small square picture, so the icon holds only the slot's
@@ -51,6 +52,13 @@ QImage image(const Face &face, int size, qreal devicePixelRatio = 1.0);
 
 // The sizes trays ask for, each at 1× and 2×.
 inline constexpr int traySizes[] = {16, 22, 24, 32};
-QIcon icon(const Face &face);
+
+// Draws a face at a size in points and a device pixel ratio, as image() does.
+using Renderer = std::function<QImage(const Face &face, int size, qreal devicePixelRatio)>;
+
+// The icon of `face`. It draws only the sizes a tray asks it for, each once, when first asked:
+// a tray shows one size, and a reading that changes every second would otherwise draw them all
+// every second.
+QIcon icon(const Face &face, Renderer render = image);
 
 } // namespace TrayIcon

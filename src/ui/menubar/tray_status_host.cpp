@@ -25,7 +25,7 @@ void TrayStatusHost::setActivationHandler(Activated handler)
 
 void TrayStatusHost::createItem(const QString &itemKey, const std::optional<QString> &glyph, const QString &toolTip)
 {
-    Item item{std::make_unique<QSystemTrayIcon>(), glyph, toolTip};
+    Item item{std::make_unique<QSystemTrayIcon>(), glyph, toolTip, std::nullopt};
     QSystemTrayIcon *icon = item.icon.get();
     icon->setToolTip(toolTip);
     connect(icon, &QSystemTrayIcon::activated, this, [this, itemKey, icon](QSystemTrayIcon::ActivationReason reason) {
@@ -48,7 +48,11 @@ void TrayStatusHost::setTitle(const QString &itemKey, const PinDecision::TitlePa
     if (found == m_items.end())
         return;
     Item &item = found->second;
-    item.icon->setIcon(TrayIcon::icon(TrayIcon::face(parts, item.glyph, m_label)));
+    TrayIcon::Face face = TrayIcon::face(parts, item.glyph, m_label);
+    if (face != item.face) {
+        item.icon->setIcon(TrayIcon::icon(face));
+        item.face = std::move(face);
+    }
     item.icon->setToolTip(item.toolTip + u'\n' + PinTitle::text(parts));
     if (!item.icon->isVisible())
         item.icon->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/menubar/status_item_host.h"
+#include "ui/menubar/tray_icon.h"
 
 #include <QColor>
 #include <QObject>
@@ -13,7 +14,8 @@ class QSystemTrayIcon;
 // Pins as tray icons. A tray shows a small square picture, not text, so each icon holds the
 // slot's reading in large digits (see TrayIcon), and the tooltip the whole title. A left click
 // opens the pin's popover under the icon when the tray tells where the icon is, else at the
-// pointer.
+// pointer. A title that leaves the face as it was (a ticker's price moves, its change does not)
+// keeps the icon and what it has drawn.
 class TrayStatusHost final : public QObject, public StatusItemHost
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ private:
         std::unique_ptr<QSystemTrayIcon> icon;
         std::optional<QString> glyph;
         QString toolTip;
+        std::optional<TrayIcon::Face> face; // what the icon shows, none before the first title
     };
 
     QColor m_label;

@@ -96,14 +96,33 @@ TEST(TrayStatusHost, ShowsTheTitleInTheIconAndTooltip)
     host.setTitle(u"BTC"_s, {u"BTC"_s, u"$97,000"_s, u"+1.2%"_s, true, true, false});
     EXPECT_FALSE(host.icon(u"BTC"_s)->icon().isNull());
     EXPECT_EQ(host.icon(u"BTC"_s)->toolTip(), u"Fennerwhisk — BTC\nBTC $97,000 +1.2%"_s);
-    // A square picture per tray size, not a strip of text squeezed into one.
-    for (const QSize &size : host.icon(u"BTC"_s)->icon().availableSizes())
-        EXPECT_EQ(size.width(), size.height());
-    EXPECT_TRUE(host.icon(u"BTC"_s)->icon().availableSizes().contains(QSize(22, 22)));
+    // A square picture at the tray's size, not a strip of text squeezed into one.
+    EXPECT_EQ(host.icon(u"BTC"_s)->icon().pixmap(QSize(22, 22), 1.0).size(), QSize(22, 22));
 
     host.removeItem(u"BTC"_s);
     EXPECT_EQ(host.icon(u"BTC"_s), nullptr);
     host.setTitle(u"BTC"_s, {}); // an item that is gone is ignored
+}
+
+// A ticker's price moves every second while its change, which the icon shows, mostly does not:
+// such a title keeps the icon and what it has drawn, and only the tooltip follows.
+TEST(TrayStatusHost, ATitleThatLeavesTheFaceKeepsTheIcon)
+{
+    TrayStatusHost host;
+    host.createItem(u"BTC"_s, std::nullopt, u"Fennerwhisk — BTC"_s);
+    QSystemTrayIcon *icon = host.icon(u"BTC"_s);
+    host.setTitle(u"BTC"_s, {u"BTC"_s, u"$97,000"_s, u"+1.2%"_s, true, true, false});
+    const qint64 first = icon->icon().cacheKey();
+
+    host.setTitle(u"BTC"_s, {u"BTC"_s, u"$97,010"_s, u"+1.2%"_s, true, true, false});
+    EXPECT_EQ(icon->icon().cacheKey(), first);
+    EXPECT_EQ(icon->toolTip(), u"Fennerwhisk — BTC\nBTC $97,010 +1.2%"_s);
+
+    host.setTitle(u"BTC"_s, {u"BTC"_s, u"$97,400"_s, u"+1.6%"_s, true, true, false});
+    const qint64 second = icon->icon().cacheKey();
+    EXPECT_NE(second, first);
+    host.setTitle(u"BTC"_s, {u"BTC"_s, u"$97,400"_s, u"+1.6%"_s, true, true, true});
+    EXPECT_NE(icon->icon().cacheKey(), second); // dimmed: a new face
 }
 
 TEST(TrayStatusHost, OnlyALeftClickOpensThePopover)

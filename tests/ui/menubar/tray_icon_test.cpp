@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -41,54 +42,64 @@ const QList<Sample> samples{
     {"Waiting for data", {u"SOL"_s, u"—"_s, std::nullopt, false, true, true}, std::nullopt},
 };
 
-// Each sample fresh and stale, at 16, 22 and 32 points: as drawn, then enlarged with sharp
-// pixels, on a dark tray.
+// Every sample on a dark and on a light tray: fresh at 16, 22 and 32 points, then 22 enlarged
+// with sharp pixels; dimmed as stale at 22, and enlarged.
 QImage sheet()
 {
+    struct Tray
+    {
+        QString name;
+        QColor panel;
+    };
+    const Tray trays[] = {{u"dark tray"_s, QColor(0x2b, 0x2d, 0x31)}, {u"light tray"_s, QColor(0xe8, 0xe8, 0xe7)}};
     constexpr int zoom = 4;
-    constexpr int sizes[] = {16, 22, 32};
-    constexpr int labelWidth = 300;
-    constexpr int rowHeight = 32 * zoom + 24;
     constexpr int gap = 12;
-    int groupWidth = 0;
-    for (const int size : sizes)
-        groupWidth += size + gap + size * zoom + 2 * gap;
-    const int headerHeight = 40;
+    constexpr int labelWidth = 300;
+    constexpr int rowHeight = 22 * zoom + 20;
+    constexpr int groupWidth = (16 + 22 + 32 + 22 * zoom + 22 + 22 * zoom) + 7 * gap;
+    constexpr int headerHeight = 40;
     QImage picture(labelWidth + 2 * groupWidth + gap, headerHeight + rowHeight * int(samples.size()),
                    QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x26, 0x28, 0x2c));
+    picture.fill(QColor(0x1b, 0x1c, 0x1f));
     QPainter painter(&picture);
     QFont font = painter.font();
     font.setPixelSize(14);
     painter.setFont(font);
-    painter.setPen(QColor(0xdd, 0xdd, 0xdd));
     for (int group = 0; group < 2; ++group) {
-        int x = labelWidth + group * groupWidth;
-        painter.drawText(QRect(x, 8, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                         group == 0 ? u"fresh: 16, 22, 32 px (1:1 and ×4)"_s : u"stale"_s);
+        const int left = labelWidth + group * groupWidth;
+        painter.fillRect(QRect(left, headerHeight, groupWidth - gap, rowHeight * int(samples.size())),
+                         trays[group].panel);
+        painter.setPen(QColor(0xdd, 0xdd, 0xdd));
+        painter.drawText(QRect(left, 8, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                         trays[group].name + u": 16, 22, 32 px, 22 ×4; stale 22, ×4"_s);
     }
     for (int row = 0; row < samples.size(); ++row) {
         const Sample &sample = samples.at(row);
         const int top = headerHeight + row * rowHeight;
+        const int middle = top + rowHeight / 2;
         painter.setPen(QColor(0xdd, 0xdd, 0xdd));
         painter.drawText(QRect(gap, top, labelWidth - gap, rowHeight / 2), Qt::AlignLeft | Qt::AlignBottom,
                          QString::fromUtf8(sample.what));
         painter.setPen(QColor(0x99, 0x99, 0x99));
-        painter.drawText(QRect(gap, top + rowHeight / 2, labelWidth - gap, rowHeight / 2), Qt::AlignLeft | Qt::AlignTop,
+        painter.drawText(QRect(gap, middle, labelWidth - gap, rowHeight / 2), Qt::AlignLeft | Qt::AlignTop,
                          u"tooltip: "_s + PinTitle::text(sample.parts));
+        PinDecision::TitleParts staleParts = sample.parts;
+        staleParts.stale = true;
+        const TrayIcon::Face fresh = TrayIcon::face(sample.parts, sample.glyph, label);
+        const TrayIcon::Face stale = TrayIcon::face(staleParts, sample.glyph, label);
         for (int group = 0; group < 2; ++group) {
-            PinDecision::TitleParts parts = sample.parts;
-            parts.stale = parts.stale || group == 1;
-            const TrayIcon::Face face = TrayIcon::face(parts, sample.glyph, label);
-            int x = labelWidth + group * groupWidth;
-            for (const int size : sizes) {
+            int x = labelWidth + group * groupWidth + gap;
+            const auto place = [&](const TrayIcon::Face &face, int size, int scale) {
                 const QImage icon = TrayIcon::image(face, size);
-                const int middle = top + (rowHeight - 32 * zoom) / 2 + 16 * zoom;
-                painter.drawImage(x, middle - size / 2, icon);
-                x += size + gap;
-                painter.drawImage(QRect(x, middle - size * zoom / 2, size * zoom, size * zoom), icon);
-                x += size * zoom + 2 * gap;
-            }
+                const int side = size * scale;
+                painter.drawImage(QRect(x, middle - side / 2, side, side), icon);
+                x += side + gap;
+            };
+            for (const int size : {16, 22, 32})
+                place(fresh, size, 1);
+            place(fresh, 22, zoom);
+            place(stale, 22, 1);
+            place(stale, 22, zoom);
         }
     }
     return picture;
@@ -121,16 +132,35 @@ int maxAlpha(const QImage &image)
     return most;
 }
 
-// The colour of the most opaque pixel, unpremultiplied.
-QColor inkColor(const QImage &image)
+// How many pixels are `color`, its alpha included, give or take `tolerance` per channel.
+int pixelsOf(const QImage &image, const QColor &color, int tolerance)
 {
     const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
-    QRgb best = 0;
+    const QRgb want = color.rgba();
+    int count = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb have = plain.pixel(x, y);
+            count += std::abs(qRed(have) - qRed(want)) <= tolerance &&
+                    std::abs(qGreen(have) - qGreen(want)) <= tolerance &&
+                    std::abs(qBlue(have) - qBlue(want)) <= tolerance &&
+                    std::abs(qAlpha(have) - qAlpha(want)) <= tolerance
+                ? 1
+                : 0;
+        }
+    }
+    return count;
+}
+
+// How many pixels are exactly `color`, fully opaque.
+int opaquePixels(const QImage &image, const QColor &color)
+{
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x)
-            if (qAlpha(plain.pixel(x, y)) > qAlpha(best))
-                best = plain.pixel(x, y);
-    return QColor(qRed(best), qGreen(best), qBlue(best));
+            count += plain.pixel(x, y) == color.rgb() ? 1 : 0;
+    return count;
 }
 
 struct FaceCase
@@ -275,16 +305,92 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownCase{"Price", u"$97012"_s, std::nullopt}, ShownCase{"Waiting", u"—"_s, std::nullopt}),
     [](const testing::TestParamInfo<ShownCase> &tested) { return std::string(tested.param.name); });
 
-TEST(TrayIcon, ReadingInItsColourAndDimmedWhenStale)
+// WCAG's contrast ratio of two opaque colours, from 1 (alike) to 21 (black on white).
+double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct TrayCase
+{
+    const char *name;
+    QColor panel;
+};
+
+class TrayIconLegibilityTest : public testing::TestWithParam<TrayCase>
+{ };
+
+// Every kind of reading on light and dark trays: 15 % or more of what the icon covers
+// stands out from the panel by 3:1 or more, whether the reading's own colour does (a white
+// reading on a dark tray) or its outline does (on a white tray, where a white reading drawn
+// alone has nothing that stands out). A stale reading is dimmed on purpose; it must still be
+// seen, at 1.4:1.
+TEST_P(TrayIconLegibilityTest, EveryReadingStandsOutFromThePanel)
+{
+    const QRgb panel = GetParam().panel.rgb();
+    for (const Sample &sample : samples) {
+        for (const bool stale : {false, true}) {
+            PinDecision::TitleParts parts = sample.parts;
+            parts.stale = parts.stale || stale;
+            const double needed = parts.stale ? 1.4 : 3.0;
+            for (const int size : {16, 22, 32}) {
+                SCOPED_TRACE(testing::Message() << sample.what << (stale ? ", stale, " : ", ") << size << " px");
+                const QImage icon = TrayIcon::image(TrayIcon::face(parts, sample.glyph, label), size);
+                QImage shown(icon.size(), QImage::Format_RGB32);
+                shown.fill(panel);
+                QPainter painter(&shown);
+                painter.drawImage(0, 0, icon);
+                painter.end();
+                int covered = 0;
+                int standingOut = 0;
+                for (int y = 0; y < icon.height(); ++y) {
+                    for (int x = 0; x < icon.width(); ++x) {
+                        covered += qAlpha(icon.pixel(x, y)) >= (parts.stale ? 48 : 128) ? 1 : 0;
+                        standingOut += contrast(shown.pixel(x, y), panel) >= needed ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(covered, 0);
+                EXPECT_GE(standingOut, 0.15 * covered) << standingOut << " of " << covered;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayIconLegibilityTest,
+                         testing::Values(TrayCase{"White", QColor(0xff, 0xff, 0xff)},
+                                         TrayCase{"LightGrey", QColor(0xdc, 0xdc, 0xdc)},
+                                         TrayCase{"DarkGrey", QColor(0x24, 0x24, 0x24)},
+                                         TrayCase{"Black", QColor(0x00, 0x00, 0x00)}),
+                         [](const testing::TestParamInfo<TrayCase> &tested) { return std::string(tested.param.name); });
+
+TEST(TrayIcon, ReadingInItsColourOutlinedAndDimmedWhenStale)
 {
     TrayIcon::Face face = TrayIcon::face({u"BTC"_s, u"$97,012"_s, u"+2.34%"_s, true, true, false}, std::nullopt, label);
     const QImage fresh = TrayIcon::image(face, 22);
     EXPECT_EQ(maxAlpha(fresh), 255);
-    EXPECT_EQ(inkColor(fresh), TickerColors::systemGreen());
+    EXPECT_GT(opaquePixels(fresh, TickerColors::systemGreen()), 0);
+    // A light reading has a dark edge; a dark one a light edge.
+    EXPECT_GT(opaquePixels(fresh, Qt::black), 0);
+    face.color = QColor(0x20, 0x30, 0x80);
+    EXPECT_GT(opaquePixels(TrayIcon::image(face, 22), Qt::white), 0);
+    EXPECT_EQ(opaquePixels(TrayIcon::image(face, 22), Qt::black), 0);
 
+    // Stale: the reading at 0.45, its outline a little stronger so that it still reads on a
+    // light tray.
+    face.color = TickerColors::systemGreen();
     face.stale = true;
     const QImage stale = TrayIcon::image(face, 22);
-    EXPECT_NEAR(maxAlpha(stale), 0.45 * 255, 2);
+    EXPECT_NEAR(maxAlpha(stale), 0.6 * 255, 2);
+    EXPECT_GT(pixelsOf(stale, QColor::fromRgbF(0.19f, 0.82f, 0.35f, 0.45f), 3), 0);
     EXPECT_EQ(inkedRows(stale, int(96 * 0.45)), inkedRows(fresh));
 }
 
@@ -300,17 +406,46 @@ TEST(TrayIcon, TooLongShowsTheGlyphOrATickersSymbol)
         TrayIcon::face({u"SOL"_s, u"—"_s, std::nullopt, false, true, true}, std::nullopt, label);
     const QImage image = TrayIcon::image(waiting, 22);
     EXPECT_GT(maxAlpha(image), 0);
-    EXPECT_LT(maxAlpha(image), 0.46 * 255);
+    EXPECT_LT(maxAlpha(image), 0.61 * 255);
     EXPECT_NE(image, TrayIcon::image({.symbol = u"ETH"_s, .label = label, .stale = true}, 22));
 }
 
-TEST(TrayIcon, IconHoldsEveryTraySizeSquare)
+// A tray shows one size; the icon draws that one when asked, once, and nothing else.
+TEST(TrayIcon, IconDrawsOnlyTheSizesAskedForAndEachOnce)
 {
-    const QIcon icon =
-        TrayIcon::icon(TrayIcon::face({u"SYS"_s, u"CPU 42%"_s, u"RAM 61%"_s, false, true, false}, u"cpu"_s, label));
-    QList<QSize> sizes = icon.availableSizes();
-    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
-    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {44, 44}, {48, 48}, {64, 64}}));
+    QList<std::pair<int, qreal>> drawn;
+    const auto counting = [&drawn](const TrayIcon::Face &face, int size, qreal ratio) {
+        drawn.append({size, ratio});
+        return TrayIcon::image(face, size, ratio);
+    };
+    const QIcon icon = TrayIcon::icon(
+        TrayIcon::face({u"SYS"_s, u"CPU 42%"_s, u"RAM 61%"_s, false, true, false}, u"cpu"_s, label), counting);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_TRUE(drawn.isEmpty());
+
+    const QPixmap small = icon.pixmap(QSize(22, 22), 1.0);
+    EXPECT_EQ(small.size(), QSize(22, 22));
+    EXPECT_EQ(
+        small.toImage(),
+        TrayIcon::image(TrayIcon::face({u"SYS"_s, u"CPU 42%"_s, u"RAM 61%"_s, false, true, false}, u"cpu"_s, label), 22)
+            .convertToFormat(small.toImage().format()));
+    EXPECT_EQ(drawn, (QList<std::pair<int, qreal>>{{22, 1.0}}));
+
+    // Asked again, directly or by a tray painting its 22 pixels: nothing new is drawn.
+    icon.pixmap(QSize(22, 22), 1.0);
+    QImage tray(22, 22, QImage::Format_ARGB32_Premultiplied);
+    tray.fill(Qt::transparent);
+    QPainter painter(&tray);
+    icon.paint(&painter, tray.rect());
+    painter.end();
+    EXPECT_GT(maxAlpha(tray), 200);
+    EXPECT_EQ(drawn.size(), 1);
+
+    // A tray at 2× asks for 44 pixels of a 22-point icon: drawn sharp at that ratio.
+    const QPixmap sharp = icon.pixmap(QSize(22, 22), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(44, 44));
+    EXPECT_EQ(drawn, (QList<std::pair<int, qreal>>{{22, 1.0}, {22, 2.0}}));
+    EXPECT_EQ(icon.availableSizes().size(), 2);
 }
 
 TEST(TrayIcon, Sheet)
