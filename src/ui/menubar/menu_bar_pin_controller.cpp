@@ -6,11 +6,12 @@
 #include "core/prefs/key.h"
 #include "ui/components/ticker_colors.h"
 #include "ui/menubar/pin_bar_host.h"
+#include "ui/menubar/switching_status_host.h"
+#include "ui/menubar/tray_presence.h"
 #include "ui/menubar/tray_status_host.h"
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QSystemTrayIcon>
 
 #include <ranges>
 
@@ -68,9 +69,9 @@ MenuBarPinController::~MenuBarPinController() = default;
 
 std::unique_ptr<StatusItemHost> MenuBarPinController::platformHost()
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        return std::make_unique<TrayStatusHost>();
-    return std::make_unique<PinBarHost>();
+    return std::make_unique<SwitchingStatusHost>(
+        TrayPresence::forDesktop(), [] { return std::make_unique<TrayStatusHost>(); },
+        [] { return std::make_unique<PinBarHost>(); });
 }
 
 void MenuBarPinController::start()

@@ -70,7 +70,8 @@ public:
     // The symbol a slot's item and popover show beside its reading; none for a ticker.
     static std::optional<QString> glyphName(const WatchEntry &entry);
 
-    // The tray where the desktop has one, else a bar of pins at the top right of the screen.
+    // The tray while the desktop has one, else a bar of pins at the top right of the screen;
+    // the pins move between the two as a tray comes and goes.
     static std::unique_ptr<StatusItemHost> platformHost();
 
 private:

@@ -7,6 +7,8 @@
 #include "core/prefs/observation.h"
 #include "ui/components/ticker_colors.h"
 #include "ui/menubar/pin_bar_host.h"
+#include "ui/menubar/switching_status_host.h"
+#include "ui/menubar/tray_presence.h"
 
 #include "qt_printers.h"
 
@@ -28,6 +30,14 @@ public:
         QString toolTip;
         std::optional<PinDecision::TitleParts> title;
     };
+
+    FakeHost() = default;
+    explicit FakeHost(int *liveCount) : live(liveCount) { ++*live; }
+    ~FakeHost() override
+    {
+        if (live)
+            --*live;
+    }
 
     void setActivationHandler(Activated handler) override { activated = std::move(handler); }
     void createItem(const QString &itemKey, const std::optional<QString> &glyph, const QString &toolTip) override
@@ -61,6 +71,23 @@ public:
     std::map<QString, Item> items;
     QStringList created, titled, removed;
     int calls = 0;
+    int *live = nullptr;
+};
+
+// A tray that comes and goes when the test says.
+class FakeTrayPresence final : public TrayPresence
+{
+public:
+    explicit FakeTrayPresence(bool available) : m_available(available) { }
+    bool isAvailable() const override { return m_available; }
+    void set(bool available)
+    {
+        m_available = available;
+        Q_EMIT availabilityChanged(available);
+    }
+
+private:
+    bool m_available;
 };
 
 // The engine's published lines; publish() tells every watcher, as the engine's tick does.
@@ -144,10 +171,14 @@ protected:
     MenuBarPinController &controller()
     {
         if (!m_controller) {
-            auto fake = std::make_unique<FakeHost>();
-            host = fake.get();
+            std::unique_ptr<StatusItemHost> chosen = std::move(customHost);
+            if (!chosen) {
+                auto fake = std::make_unique<FakeHost>();
+                host = fake.get();
+                chosen = std::move(fake);
+            }
             m_controller = std::make_unique<MenuBarPinController>(MenuBarPinController::Services{
-                std::move(fake), [this] { return engine.lines; }, engine.watch(), popover.services()});
+                std::move(chosen), [this] { return engine.lines; }, engine.watch(), popover.services()});
         }
         return *m_controller;
     }
@@ -167,6 +198,8 @@ protected:
     FakeEngine engine;
     FakePopover popover;
     FakeHost *host = nullptr;
+    // Taken by controller() in place of a FakeHost when set.
+    std::unique_ptr<StatusItemHost> customHost;
 
 private:
     std::unique_ptr<MenuBarPinController> m_controller;
@@ -429,10 +462,75 @@ TEST_F(MenuBarPinControllerTest, NothingIsObservedBeforeStart)
     EXPECT_EQ(host->calls, 0);
 }
 
+// The tray goes while pins exist: they move to the bar, titles, order and clicks included, and
+// back to the tray when one returns, as the pins are then.
+TEST_F(MenuBarPinControllerTest, PinsMoveToTheBarWhileTheTrayIsGone)
+{
+    int live = 0;
+    std::vector<FakeHost *> trays, bars;
+    auto presence = std::make_unique<FakeTrayPresence>(true);
+    FakeTrayPresence *tray = presence.get();
+    customHost = std::make_unique<SwitchingStatusHost>(
+        std::move(presence),
+        [&] {
+            auto made = std::make_unique<FakeHost>(&live);
+            trays.push_back(made.get());
+            return made;
+        },
+        [&] {
+            auto made = std::make_unique<FakeHost>(&live);
+            bars.push_back(made.get());
+            return made;
+        });
+    setWatchlist({ticker(u"BTC"_s), ticker(u"ETH"_s), weather});
+    setPins({u"BTC"_s, u"eth"_s, weather.id()});
+    engine.lines = {tickerLine(u"BTC"_s, u"97,000"_s), tickerLine(u"ETH"_s, u"3,600"_s, false)};
+    controller().start();
+    ASSERT_EQ(trays.size(), 1u);
+    EXPECT_TRUE(bars.empty());
+    const QStringList order = trays.back()->created;
+    EXPECT_EQ(trays.back()->keys().size(), 3);
+
+    tray->set(false);
+    EXPECT_EQ(live, 1); // the tray's icons are gone
+    ASSERT_EQ(bars.size(), 1u);
+    FakeHost *bar = bars.back();
+    EXPECT_EQ(bar->created, order);
+    EXPECT_EQ(bar->items.at(u"BTC"_s).title->value, u"$97,000"_s);
+    EXPECT_EQ(bar->items.at(u"ETH"_s).title->value, u"$3,600"_s);
+    EXPECT_EQ(bar->items.at(u"ETH"_s).toolTip, u"Fennerwhisk — ETH"_s);
+    EXPECT_EQ(bar->items.at(weather.id().toUpper()).glyph, u"sun.max"_s);
+    EXPECT_EQ(bar->items.at(weather.id().toUpper()).title->value, u"—"_s);
+
+    // The bar is live: new readings reach it, a click opens the pin as stored.
+    engine.publish({tickerLine(u"BTC"_s, u"97,500"_s), tickerLine(u"ETH"_s, u"3,600"_s, false)});
+    EXPECT_EQ(bar->items.at(u"BTC"_s).title->value, u"$97,500"_s);
+    bar->activated(u"ETH"_s, {});
+    EXPECT_EQ(popover.toggled, QStringList{u"eth"_s});
+    controller().unpin(u"BTC"_s);
+    settle();
+    EXPECT_EQ(bar->keys(), (QStringList{u"ETH"_s, weather.id().toUpper()}));
+
+    tray->set(true);
+    EXPECT_EQ(live, 1);
+    ASSERT_EQ(trays.size(), 2u);
+    EXPECT_EQ(trays.back()->keys(), (QStringList{u"ETH"_s, weather.id().toUpper()}));
+    EXPECT_FALSE(trays.back()->items.contains(u"BTC"_s));
+    EXPECT_EQ(trays.back()->items.at(u"ETH"_s).title->value, u"$3,600"_s);
+
+    // Told twice, nothing moves again.
+    tray->set(true);
+    EXPECT_EQ(trays.size(), 2u);
+}
+
 TEST(MenuBarPinHost, WithoutATrayThePinsGoToTheBar)
 {
     // The offscreen platform has no tray.
-    EXPECT_NE(dynamic_cast<PinBarHost *>(MenuBarPinController::platformHost().get()), nullptr);
+    const std::unique_ptr<StatusItemHost> host = MenuBarPinController::platformHost();
+    const auto *switching = dynamic_cast<SwitchingStatusHost *>(host.get());
+    ASSERT_NE(switching, nullptr);
+    EXPECT_FALSE(switching->inTray());
+    EXPECT_NE(dynamic_cast<PinBarHost *>(switching->current()), nullptr);
 }
 
 } // namespace

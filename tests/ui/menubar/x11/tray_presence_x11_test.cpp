@@ -1,0 +1,85 @@
+// The pins as a real tray comes and goes on a real X server: the tray is this test's own, which
+// takes and drops the system tray selection as a panel does when it starts and quits.
+#include "ui/menubar/menu_bar_pin_controller.h"
+#include "ui/menubar/pin_bar_host.h"
+#include "ui/menubar/switching_status_host.h"
+#include "ui/menubar/tray_presence.h"
+
+#include "fake_system_tray.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TrayX11Test : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(tray.isConnected());
+    }
+
+    FakeSystemTray tray;
+};
+
+TEST_F(TrayX11Test, FollowsTheTraySelection)
+{
+    const std::unique_ptr<TrayPresence> presence = TrayPresence::forDesktop();
+    EXPECT_FALSE(presence->isAvailable());
+    QSignalSpy changes(presence.get(), &TrayPresence::availabilityChanged);
+
+    ASSERT_TRUE(tray.take());
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_TRUE(presence->isAvailable());
+
+    tray.drop();
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_FALSE(presence->isAvailable());
+
+    ASSERT_TRUE(tray.take());
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_TRUE(presence->isAvailable());
+    EXPECT_EQ(changes.count(), 3);
+    tray.drop();
+    ASSERT_TRUE(changes.wait(5000));
+}
+
+// A pin in the tray; the tray quits and the pin shows in the bar, title and all; a tray starts
+// and the pin docks in it again while the bar goes.
+TEST_F(TrayX11Test, PinsMoveToTheBarAndBackAsTheTrayGoesAndReturns)
+{
+    ASSERT_TRUE(tray.take());
+    QSignalSpy docked(&tray, &FakeSystemTray::dockRequested);
+    const std::unique_ptr<StatusItemHost> made = MenuBarPinController::platformHost();
+    auto *host = dynamic_cast<SwitchingStatusHost *>(made.get());
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->inTray());
+    host->createItem(u"BTC"_s, std::nullopt, u"Fennerwhisk — BTC"_s);
+    host->setTitle(u"BTC"_s, {u"BTC"_s, u"$97,000"_s, u"+1.2%"_s, true, true, false});
+    ASSERT_TRUE(docked.wait(5000));
+
+    tray.drop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->inTray(); }, 5000));
+    auto *bar = dynamic_cast<PinBarHost *>(host->current());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->button(u"BTC"_s), nullptr);
+    EXPECT_EQ(bar->button(u"BTC"_s)->accessibleName(), u"BTC $97,000 +1.2%"_s);
+    EXPECT_TRUE(bar->bar()->isVisible());
+
+    docked.clear();
+    ASSERT_TRUE(tray.take());
+    ASSERT_TRUE(docked.wait(5000));
+    EXPECT_TRUE(host->inTray());
+    tray.drop();
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The main of the pins' tests against a real X server: an Xvfb of their own, the xcb platform
+// and a session bus of their own with no tray on it, so that Qt's tray is the X one the tests
+// make and take away. Without Xvfb the tests skip themselves.
+#include "private_session_bus.h"
+#include "xvfb_server.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+int main(int argc, char **argv)
+{
+    qputenv("LANG", "C.UTF-8");
+    qputenv("TZ", "UTC");
+    tzset();
+    static QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
+
+    ::testing::InitGoogleTest(&argc, argv);
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+
+    std::optional<XvfbServer> xvfb;
+    std::optional<PrivateSessionBus> bus;
+    if (!listing) {
+        xvfb.emplace();
+        bus.emplace();
+    }
+    if (xvfb && xvfb->isRunning() && bus && bus->isRunning()) {
+        qputenv("DISPLAY", xvfb->display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toLocal8Bit());
+    } else {
+        if (xvfb && !xvfb->isRunning())
+            std::fprintf(stderr, "no X server for the tray tests: %s\n", qPrintable(xvfb->errorString()));
+        if (bus && !bus->isRunning())
+            std::fprintf(stderr, "no session bus for the tray tests: %s\n", qPrintable(bus->errorString()));
+        qunsetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
