@@ -26,7 +26,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Writes what a returning user with the scripted feeds has, and the modes of the two sides.
-bool seed(const QString &file, SideMode sideA, SideMode sideB, const ScriptedServices &services)
+bool seed(const QString &file, SideMode sideA, SideMode sideB, const QStringList &pins,
+          const ScriptedServices &services)
 {
     using namespace SettingsKeys;
     QDir().mkpath(QFileInfo(file).path());
@@ -39,6 +40,8 @@ bool seed(const QString &file, SideMode sideA, SideMode sideB, const ScriptedSer
     Prefs::setValue(suite, fennerwhiskSideAMode(), sideA);
     Prefs::setValue(suite, fennerwhiskSideBMode(), sideB);
     Prefs::setValue(suite, fennerwhiskTickerDisplayMode(), TickerDisplayMode::Paged);
+    if (!pins.isEmpty())
+        Prefs::setValue(suite, fennerwhiskPinnedSlots(), pins);
     return suite.synchronize();
 }
 
@@ -54,7 +57,9 @@ int main(int argc, char **argv)
     const QCommandLineOption settings(u"seed"_s, u"Settings file to write before serving."_s, u"file"_s);
     const QCommandLineOption sides(u"sides"_s, u"Modes of sides A and B: news,strip (default) or strip,strip."_s,
                                    u"a,b"_s, u"news,strip"_s);
-    parser.addOptions({settings, sides});
+    const QCommandLineOption pinned(u"pins"_s, u"Slots to pin, by pin key: BTC,sys|cpuRam (default none)."_s,
+                                    u"keys"_s);
+    parser.addOptions({settings, sides, pinned});
     parser.process(app);
 
     const QStringList modes = parser.value(sides).split(u',');
@@ -65,7 +70,9 @@ int main(int argc, char **argv)
     }
 
     ScriptedServices services;
-    if (parser.isSet(settings) && !seed(parser.value(settings), mode(modes[0]), mode(modes[1]), services)) {
+    if (parser.isSet(settings) &&
+        !seed(parser.value(settings), mode(modes[0]), mode(modes[1]),
+              parser.value(pinned).split(u',', Qt::SkipEmptyParts), services)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(settings)));
         return 1;
     }
