@@ -1,5 +1,7 @@
 #include "ui/input/global_pointer_monitor.h"
 
+#include "ui/input/x11_connection.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -7,36 +9,38 @@
 #include <xcb/xinput.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-xcb_connection_t *xConnection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+// The server keeps the first version a client agreed on for the whole connection and answers
+// a later query asking for less with BadValue; Qt has already agreed on its own version over
+// this connection. Asking for the newest version these headers know is never less than that,
+// and the server then answers with the version already in force.
+constexpr std::uint16_t wantedMajor = XCB_INPUT_MAJOR_VERSION;
+constexpr std::uint16_t wantedMinor = XCB_INPUT_MINOR_VERSION;
 
-xcb_window_t rootWindow(xcb_connection_t *connection)
+// Buttons 4 to 7 are the wheel's notches: scrolling is not a press.
+bool isWheel(std::uint32_t button)
 {
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return screen ? screen->root : XCB_NONE;
+    return button >= 4 && button <= 7;
 }
 
 } // namespace
 
 GlobalPointerMonitor::GlobalPointerMonitor(QObject *parent) : QObject(parent)
 {
-    xcb_connection_t *connection = xConnection();
-    if (!connection)
+    const std::optional<X11::Connection> x11 = X11::qtConnection();
+    if (!x11)
         return;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_input_id);
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(x11->connection, &xcb_input_id);
     if (!extension || !extension->present)
         return;
-    const std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&std::free)> version(
-        xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 0), nullptr),
-        &std::free);
-    if (!version || version->major_version < 2)
+    xcb_generic_error_t *error = nullptr;
+    const X11::Reply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
+        x11->connection, xcb_input_xi_query_version(x11->connection, wantedMajor, wantedMinor), &error));
+    std::free(error);
+    // Raw events reach every client that selected them, grabs or not, from 2.1 on.
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
         return;
     m_opcode = extension->major_opcode;
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -70,9 +74,11 @@ void GlobalPointerMonitor::setWatchPresses(bool watch)
 
 void GlobalPointerMonitor::select()
 {
-    xcb_connection_t *connection = xConnection();
-    if (!connection || !isAvailable())
+    const std::optional<X11::Connection> x11 = X11::qtConnection();
+    if (!x11 || !isAvailable())
         return;
+    // Qt selects its own events on the root window for all devices; this selection is for the
+    // master devices only, so neither replaces the other.
     struct
     {
         xcb_input_event_mask_t head;
@@ -82,8 +88,8 @@ void GlobalPointerMonitor::select()
         selection.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     if (m_presses)
         selection.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
-    xcb_input_xi_select_events(connection, rootWindow(connection), 1, &selection.head);
-    xcb_flush(connection);
+    xcb_input_xi_select_events(x11->connection, x11->root, 1, &selection.head);
+    xcb_flush(x11->connection);
 }
 
 bool GlobalPointerMonitor::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -97,9 +103,12 @@ bool GlobalPointerMonitor::nativeEventFilter(const QByteArray &eventType, void *
     if (generic->extension != m_opcode)
         return false;
     // Raw events carry no position; the pointer's is read when the event is handled.
-    if (generic->event_type == XCB_INPUT_RAW_MOTION && m_motion)
+    if (generic->event_type == XCB_INPUT_RAW_MOTION && m_motion) {
         Q_EMIT moved(QCursor::pos());
-    else if (generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS && m_presses)
-        Q_EMIT pressed(QCursor::pos());
+    } else if (generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS && m_presses) {
+        const auto *press = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+        if (!isWheel(press->detail))
+            Q_EMIT pressed(QCursor::pos());
+    }
     return false;
 }

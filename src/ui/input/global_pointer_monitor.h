@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Pointer motion and button presses anywhere on the desktop, including over other programs'
-// windows, through XInput2 raw events on the root window. Only selected while something
+// Pointer motion and button presses (any button but the wheel's) anywhere on the desktop,
+// including over other programs' windows, through XInput2 raw events on the root window. Only selected while something
 // watches, so an idle agent receives nothing. Events over the program's own windows are
 // reported too; the owner filters them by position.
 class GlobalPointerMonitor : public QObject, public QAbstractNativeEventFilter
@@ -18,7 +18,7 @@ public:
     explicit GlobalPointerMonitor(QObject *parent = nullptr);
     ~GlobalPointerMonitor() override;
 
-    // False where there is no X connection or no XInput2: then nothing is ever reported.
+    // False where there is no X connection or no XInput 2.1: then nothing is ever reported.
     bool isAvailable() const { return m_opcode != 0; }
 
     void setWatchMotion(bool watch);

@@ -1,0 +1,144 @@
+// The drop-down panel closes as the user expects when the pointer goes elsewhere: a click on
+// the desktop closes it even when the hotkey pinned it open, and an open panel that was not
+// pinned closes once the pointer leaves it for the desktop, whichever of the program's own
+// windows it crossed on the way. The mouse is the X server's, driven through XTEST.
+#include "journey.h"
+
+#include "core/models/settings_keys.h"
+#include "ui/app/app_delegate.h"
+#include "ui/chart/chart_window.h"
+#include "ui/strips/strip_row.h"
+#include "ui/strips/ticker_strip.h"
+
+#include <QEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Mouse presses that reached a window from the X server.
+class PressCounter : public QObject
+{
+public:
+    explicit PressCounter(QWindow *window) : QObject(window) { window->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+class PanelJourney : public Journey
+{
+protected:
+    void SetUp() override
+    {
+        Journey::SetUp();
+        if (IsSkipped())
+            return;
+        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+
+    static void xdotool(const QStringList &arguments)
+    {
+        ASSERT_EQ(QProcess::execute(u"xdotool"_s, arguments), 0) << arguments.join(u' ').toStdString();
+    }
+    // A mouse's motion: xdotool's "mousemove" only warps the pointer, which no device reports,
+    // so the pointer is warped beside the point and the mouse moves it the last step.
+    static void moveTo(QPoint point)
+    {
+        xdotool({u"mousemove"_s, QString::number(point.x() - 1), QString::number(point.y()), u"mousemove_relative"_s,
+                 u"1"_s, u"0"_s});
+    }
+    static void clickAt(QPoint point)
+    {
+        xdotool({u"mousemove"_s, QString::number(point.x()), QString::number(point.y()), u"click"_s, u"1"_s});
+    }
+
+    Expansion &expansion() const { return delegate->expansion(); }
+    bool collapsed() const { return !expansion().expanded() && !expansion().pinned(); }
+
+    // A chart window, well away from the strips and the open panel.
+    QWidget *openChart()
+    {
+        ChartWindowRegistry::shared().present(u"BTC"_s);
+        FullscreenChartWindowController *controller = ChartWindowRegistry::shared().controller(u"BTC"_s);
+        QWidget *chart = controller ? controller->window() : nullptr;
+        if (!chart || !QTest::qWaitForWindowExposed(chart)) {
+            ADD_FAILURE() << "the chart window did not open";
+            return nullptr;
+        }
+        return chart;
+    }
+
+    // A point of the desktop that no window of the program covers.
+    static constexpr QPoint desktop{100, 900};
+};
+
+} // namespace
+
+TEST_F(PanelJourney, AClickOnTheDesktopClosesThePanelTheHotkeyPinned)
+{
+    seedReturningUser();
+    seed(SettingsKeys::fennerwhiskHotkeyEnabled(), true);
+    launch();
+    ASSERT_TRUE(waitForPrice(u"BTC"_s, 61'200, 20s));
+    QWidget *chart = openChart();
+    ASSERT_TRUE(chart);
+    const auto *chartPresses = new PressCounter(chart->windowHandle());
+
+    xdotool({u"key"_s, u"ctrl+alt+t"_s});
+    ASSERT_TRUE(waitFor([&] { return expansion().expanded() && expansion().pinned(); }, 5s))
+        << "the hotkey did not pin the panel open";
+    screenshot(u"pinned"_s);
+
+    // A click in the program's own chart window is not a click elsewhere. The window's press
+    // comes after the desktop-wide one, so once the window has it, both have been seen.
+    clickAt(chart->mapToGlobal(chart->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return chartPresses->presses == 1; }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(expansion().expanded() && expansion().pinned()) << "a click in the chart window closed the panel";
+
+    clickAt(desktop);
+    EXPECT_TRUE(waitFor([&] { return collapsed(); }, 5s))
+        << "a click on the desktop left the panel open; see " << qPrintable(screenshot(u"still-open"_s));
+}
+
+TEST_F(PanelJourney, TheOpenPanelClosesWhenThePointerLeavesOverAChartForTheDesktop)
+{
+    seedReturningUser();
+    launch();
+    ASSERT_TRUE(waitForPrice(u"BTC"_s, 61'200, 20s));
+    QWidget *chart = openChart();
+    ASSERT_TRUE(chart);
+
+    // A click on the ticker strip opens the panel, not pinned.
+    StripRow *row = stripRow();
+    ASSERT_TRUE(row);
+    const RowLayout layout = row->rowLayout();
+    const bool tickersLeft = dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::A)) != nullptr;
+    ASSERT_TRUE(tickersLeft || dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::B)));
+    clickAt(row->mapToGlobal((tickersLeft ? layout.left : layout.right).center().toPoint()));
+    ASSERT_TRUE(waitFor([&] { return expansion().expanded(); }, 5s)) << "a click on the strip did not open the panel";
+    EXPECT_FALSE(expansion().pinned());
+
+    // Over the chart window the panel stays open: the window is the program's own. The window
+    // hears of the pointer after the desktop-wide motion has been seen.
+    moveTo(chart->mapToGlobal(chart->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return chart->underMouse(); }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(expansion().expanded()) << "the pointer over the chart window closed the panel";
+    screenshot(u"over-chart"_s);
+
+    moveTo(desktop);
+    EXPECT_TRUE(waitFor([&] { return !expansion().expanded(); }, 5s))
+        << "the pointer on the desktop left the panel open; see " << qPrintable(screenshot(u"still-open"_s));
+}
