@@ -27,7 +27,8 @@ void describeApplication(QCoreApplication &app)
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     describeApplication(*this);
-    setApplicationDisplayName(u"Fennerwhisk"_s);
+    // No display name: on X11 and Wayland Qt appends it to every window title, and each of our
+    // windows is titled in full ("Fennerwhisk Settings", a chart's symbol).
     setDesktopFileName(u"com.caldrumwerk.fennerwhisk"_s);
     setWindowIcon(appIcon());
     setQuitOnLastWindowClosed(false);

@@ -26,17 +26,17 @@ void track(QWidget *window, QPointer<QWidget> &slot)
 }
 
 // Centred on the screen under the pointer at its full size where that fits, else as large as
-// the screen allows: its content scrolls.
+// the screen allows: its content scrolls. Either way the size is fixed; these windows are not
+// resizable.
 void place(QWidget *window, QSize wanted)
 {
-    window->setMaximumSize(wanted);
     const QRect area = WindowPlacement::areaUnderPointer();
     if (area.isEmpty()) {
-        window->resize(wanted);
+        window->setFixedSize(wanted);
         return;
     }
     const QRect placed = WindowPlacement::centred(area, wanted);
-    window->resize(placed.size());
+    window->setFixedSize(placed.size());
     window->move(placed.topLeft());
 }
 

@@ -194,6 +194,9 @@ TEST_F(SettingsWindowTest, TheControllerBuildsAFreshViewForEachWindow)
     // As large as the screen allows, up to the view's own size.
     EXPECT_EQ(controller.window()->size(),
               WindowPlacement::centred(WindowPlacement::areaUnderPointer(), SettingsView::windowSize).size());
+    // and held there: the window is not resizable.
+    EXPECT_EQ(controller.window()->minimumSize(), controller.window()->size());
+    EXPECT_EQ(controller.window()->maximumSize(), controller.window()->size());
 
     controller.present(SettingsTab::Text); // open: the view switches
     EXPECT_EQ(view->tab(), SettingsTab::Text);

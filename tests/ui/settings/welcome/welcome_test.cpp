@@ -248,7 +248,8 @@ TEST_F(WelcomeTest, TheControllerBuildsOneWindowAndGetStartedClosesIt)
     EXPECT_EQ(window->windowTitle(), u"Welcome to Fennerwhisk"_s);
     // As large as the screen allows, up to the sheet's own size.
     EXPECT_EQ(window->size(), WindowPlacement::centred(WindowPlacement::areaUnderPointer(), QSize(580, 640)).size());
-    EXPECT_EQ(window->maximumSize(), QSize(580, 640));
+    EXPECT_EQ(window->minimumSize(), window->size()) << "not resizable";
+    EXPECT_EQ(window->maximumSize(), window->size()) << "not resizable";
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(AuxWindowActivation::count(), openBefore + 1);
 
