@@ -2,6 +2,7 @@
 
 #include "core/models/screen_choice.h"
 #include "ui/app/window_controllers.h"
+#include "ui/app/window_placement.h"
 #include "ui/notch/screens.h"
 
 #include <QApplication>
@@ -95,16 +96,19 @@ void FullscreenChartWindowController::resetOpenIndex()
 
 QRect FullscreenChartWindowController::placement(const QRect &visibleFrame, int openIndex)
 {
-    const QSize size(std::clamp(visibleFrame.width(), minimumSize.width(), windowSize.width()),
-                     std::clamp(visibleFrame.height(), minimumSize.height(), windowSize.height()));
+    // The window manager's frame goes around this rectangle: the title bar above it, borders
+    // beside and under it. The whole framed window has to fit, or the title bar, which is how
+    // the window is moved, may lie off the screen.
+    const QMargins frame = WindowPlacement::frameAllowance;
+    const QRect room = visibleFrame.marginsRemoved(frame);
+    const QSize size = windowSize.boundedTo(room.size()).expandedTo(minimumSize);
     const int offset = (std::max(openIndex, 0) % cascadePositions) * cascadeStep;
     const int centreX = visibleFrame.left() + visibleFrame.width() / 2;
-    int x = std::min(centreX - size.width() / 2 + offset, visibleFrame.left() + visibleFrame.width() - size.width());
-    int y = std::max(visibleFrame.top() + visibleFrame.height() - bottomMargin - offset - size.height(),
-                     visibleFrame.top());
-    // A frame smaller than the least window keeps at least its top-left corner on screen.
-    x = std::max(x, visibleFrame.left());
-    y = std::max(y, visibleFrame.top());
+    int x = std::min(centreX - size.width() / 2 + offset, room.left() + room.width() - size.width());
+    int y = visibleFrame.top() + visibleFrame.height() - bottomMargin - offset - size.height();
+    // Where even the least window does not fit, its title bar at least stays on screen.
+    x = std::max(x, room.left());
+    y = std::max(y, room.top());
     return QRect(QPoint(x, y), size);
 }
 

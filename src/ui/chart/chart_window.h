@@ -43,10 +43,11 @@ public:
     // defaultVisibleFrame() picks among the desktop's), and brings it to the front.
     void present(QScreen *screen);
 
-    // The frame of a new window in a visible frame (y down) at cascade position `openIndex`:
-    // centred, its bottom edge 8 points above the frame's, moved 28 points right and up per
-    // position. A frame smaller than the window shrinks it (never below the minimum size) and
-    // the window is kept inside the frame.
+    // The geometry of a new window (its content, without the window manager's frame) in a
+    // visible frame (y down) at cascade position `openIndex`: centred, its bottom edge 8 points
+    // above the frame's, moved 28 points right and up per position. A frame too small for the
+    // framed window shrinks it (never below the minimum size) and keeps it inside, the title
+    // bar first.
     static QRect placement(const QRect &visibleFrame, int openIndex);
     // The visible frame a new window opens in when no screen is named: that of the first screen
     // with a camera housing, else of the main one; none without either.

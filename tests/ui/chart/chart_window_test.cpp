@@ -3,6 +3,7 @@
 #include "ui/chart/chart_window.h"
 
 #include "ui/app/window_controllers.h"
+#include "ui/app/window_placement.h"
 
 #include "qt_printers.h"
 #include "test_screens.h"
@@ -23,7 +24,7 @@ struct PlacementCase
     const char *name;
     QRect visibleFrame;
     int openIndex;
-    QRect frame;
+    QRect geometry; // the content, inside the window manager's frame
 };
 
 void PrintTo(const PlacementCase &c, std::ostream *os)
@@ -37,7 +38,15 @@ class ChartWindowPlacementTest : public testing::TestWithParam<PlacementCase>
 TEST_P(ChartWindowPlacementTest, CentredAboveTheBottomAndCascading)
 {
     const PlacementCase c = GetParam();
-    EXPECT_EQ(FullscreenChartWindowController::placement(c.visibleFrame, c.openIndex), c.frame);
+    const QRect geometry = FullscreenChartWindowController::placement(c.visibleFrame, c.openIndex);
+    EXPECT_EQ(geometry, c.geometry);
+    // Where the least window fits with its frame, the whole framed window, title bar included,
+    // lies inside the visible frame.
+    const QSize least = FullscreenChartWindowController::minimumSize.grownBy(WindowPlacement::frameAllowance);
+    if (c.visibleFrame.width() >= least.width() && c.visibleFrame.height() >= least.height()) {
+        const QRect framed = geometry.marginsAdded(WindowPlacement::frameAllowance);
+        EXPECT_TRUE(c.visibleFrame.contains(framed)) << testing::PrintToString(framed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,10 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"SeventhStartsOver", QRect(0, 0, 1440, 875), 6, QRect(220, 227, 1000, 640)},
         PlacementCase{"UnderATopBar", QRect(0, 32, 1920, 1048), 0, QRect(460, 432, 1000, 640)},
         PlacementCase{"SecondScreen", QRect(1920, 0, 1280, 1024), 0, QRect(2060, 376, 1000, 640)},
-        // Too little room: the window shrinks to fit and stays inside.
-        PlacementCase{"SmallFrameShrinks", QRect(0, 0, 800, 600), 0, QRect(0, 0, 800, 600)},
-        PlacementCase{"NeverBelowTheMinimum", QRect(100, 50, 400, 300), 2, QRect(100, 50, 520, 360)},
-        PlacementCase{"CascadeKeptInside", QRect(0, 0, 1010, 700), 5, QRect(10, 0, 1000, 640)}));
+        // Too little room for the framed window: it shrinks to fit, its title bar on screen.
+        PlacementCase{"SmallFrameShrinks", QRect(0, 0, 800, 600), 0, QRect(8, 36, 784, 556)},
+        // 1920 × 1080 at 200 %, bare and under a top bar.
+        PlacementCase{"DoubledFullHd", QRect(0, 0, 960, 540), 0, QRect(8, 36, 944, 496)},
+        PlacementCase{"DoubledFullHdUnderATopBar", QRect(0, 14, 960, 526), 3, QRect(8, 50, 944, 482)},
+        PlacementCase{"NeverBelowTheMinimum", QRect(100, 50, 400, 300), 2, QRect(108, 86, 520, 360)},
+        PlacementCase{"CascadeKeptInside", QRect(0, 0, 1010, 700), 5, QRect(8, 36, 994, 640)}),
+    [](const testing::TestParamInfo<PlacementCase> &param) { return std::string(param.param.name); });
 
 // With no screen named, a window opens on the first screen with a camera housing, else on the
 // main one: the Layout pane's rule.
