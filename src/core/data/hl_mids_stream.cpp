@@ -40,6 +40,7 @@ HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, Options options, QObje
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_backoff(m_options.firstDelay, m_options.maxDelay, m_options.delayFactor)
+    , m_failures(Log::data(), QtDebugMsg, &m_clock)
 {
     // Nobody left to hand prices to: no reason to keep a connection open.
     if (owner)
@@ -136,6 +137,7 @@ void HLMidsStream::onFrame(const QByteArray &frame)
     m_lastBatchAt = m_lastMessageAt;
     // A connection that brings prices is a good one: the next failure retries quickly again.
     m_backoff.reset();
+    m_failures.succeeded(u"HL mids socket delivering again"_s);
     deliver(*batch);
 }
 
@@ -155,7 +157,7 @@ void HLMidsStream::onFailure()
 {
     if (!m_socket)
         return;
-    qCDebug(Log::data()) << "HL mids socket:" << m_socket->errorString();
+    m_failures.failed(u"HL mids socket: "_s + m_socket->errorString());
     dropSocket();
     if (!m_running)
         return;

@@ -2,6 +2,7 @@
 
 #include "core/data/hl_mids_frame.h"
 #include "core/platform/clock.h"
+#include "core/platform/outage_log.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -110,6 +111,8 @@ private:
     Options m_options;
     Clock &m_clock;
     ReconnectBackoff m_backoff;
+    // Offline, every attempt fails the same way: written once until a batch arrives again.
+    OutageLog m_failures;
     Clock::Timer m_reconnect;
     QPointer<QWebSocket> m_socket;
     bool m_running = false;

@@ -1,6 +1,7 @@
 #include "core/data/http.h"
 
 #include "core/platform/log.h"
+#include "core/platform/outage_log.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -14,8 +15,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
+
+using namespace Qt::StringLiterals;
 
 namespace Http {
 
@@ -109,6 +113,38 @@ QNetworkRequest toNetworkRequest(const Request &request)
     return result;
 }
 
+// While a service is out of reach every loop's request to it fails the same way, pass after
+// pass: one line per host and port as that begins and one as it answers again. Only services
+// out of reach are kept.
+QString serviceOf(const QUrl &url)
+{
+    return url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port());
+}
+
+std::map<QString, OutageLog> &unreachableHosts()
+{
+    thread_local std::map<QString, OutageLog> hosts;
+    return hosts;
+}
+
+void noteFailure(const QUrl &url, const QString &error)
+{
+    const QString host = serviceOf(url);
+    auto &hosts = unreachableHosts();
+    OutageLog &outage = hosts.try_emplace(host, Log::data(), QtDebugMsg).first->second;
+    outage.failed(u"HTTP "_s + host + u" failed: "_s + error);
+}
+
+void noteReply(const QUrl &url)
+{
+    auto &hosts = unreachableHosts();
+    const auto outage = hosts.find(serviceOf(url));
+    if (outage == hosts.end())
+        return;
+    outage->second.succeeded(u"HTTP "_s + outage->first + u" answers again"_s);
+    hosts.erase(outage);
+}
+
 QNetworkReply *send(const Request &request)
 {
     const QNetworkRequest networkRequest = toNetworkRequest(request);
@@ -186,16 +222,22 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
     drainReachedCap(*raw, collected, request);
 
     if (collected.overLimit) {
+        noteReply(request.url);
         qCDebug(Log::data()) << "HTTP" << request.url.host() << "reply over" << request.maxBodyBytes << "bytes";
         co_return std::nullopt;
     }
-    if (collected.truncated)
+    if (collected.truncated) {
+        noteReply(request.url);
         co_return Response{collected.status, collected.body, true, raw->url()};
+    }
     const int status = statusOf(*raw);
     if (status <= 0 || !arrivedWhole(raw->error())) {
-        qCDebug(Log::data()) << "HTTP" << request.url.host() << "failed:" << raw->errorString();
+        // A request its caller gave up on says nothing about the host.
+        if (!request.stop.stop_requested())
+            noteFailure(request.url, raw->errorString());
         co_return std::nullopt;
     }
+    noteReply(request.url);
     co_return Response{status, collected.body, false, raw->url()};
 }
 

@@ -111,10 +111,8 @@ QCoro::Task<FetchResult> fetchResult(SocialPlatform platform, QString handle)
 QCoro::Task<FetchResult> fetchResultWith(Http::Request request)
 {
     const auto response = co_await Http::fetch(std::move(request));
-    if (!response) {
-        qCDebug(Log::data) << "social: count server did not answer";
+    if (!response) // the HTTP layer logs why, once while the server stays out of reach
         co_return FetchResult::failed();
-    }
     const QJsonDocument document = QJsonDocument::fromJson(response->body);
     if (!document.isObject()) {
         qCDebug(Log::data) << "social: count reply is not a JSON object, status" << response->status;

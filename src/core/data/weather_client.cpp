@@ -131,7 +131,8 @@ QCoro::Task<std::optional<Reading>> fetchWith(Http::Request request)
     const auto response = co_await Http::fetch(std::move(request));
     const auto object = jsonObject(Http::bodyOf(response));
     const auto reading = object ? parseForecast(*object) : std::nullopt;
-    if (!reading)
+    // No reply at all is logged by the HTTP layer, once while the service stays out of reach.
+    if (!reading && response)
         qCDebug(Log::data) << "weather: forecast gave no reading";
     co_return reading;
 }

@@ -233,6 +233,7 @@ bool MarketDataSource::storePrice(const QString &sym, double price)
 void MarketDataSource::applyMids(const QHash<QString, double> &mids)
 {
     m_lastMidsAt = now();
+    m_streamSilenceLog.succeeded(u"HL mids arriving again"_s);
     bool matched = false;
     for (auto it = mids.cbegin(); it != mids.cend(); ++it) {
         auto sym = m_hlKeyToSym.constFind(it.key());
@@ -308,7 +309,9 @@ void MarketDataSource::tick()
     const std::optional<QDateTime> connectedAt = m_stream ? m_stream->connectionStartedAt() : std::nullopt;
     if (connectedAt &&
         std::max(m_lastMidsAt, *connectedAt).msecsTo(current) > std::chrono::milliseconds(socketSilenceLimit).count()) {
-        qCCritical(Log::data()) << "HL mids silent >60s — recycling WebSocket";
+        // Behind a network that swallows connections, every attempt stays silent: one line
+        // for the whole outage, and one when prices flow again.
+        m_streamSilenceLog.failed(u"HL mids silent >60s — recycling WebSocket"_s);
         m_stream->recycle();
     }
 

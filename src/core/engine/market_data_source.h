@@ -8,6 +8,8 @@
 #include "core/engine/slot_value.h"
 #include "core/models/ticker_line.h"
 #include "core/models/watch_entry.h"
+#include "core/platform/log.h"
+#include "core/platform/outage_log.h"
 #include "core/prefs/updates.h"
 
 #include <QCoro/QCoroTask>
@@ -222,6 +224,12 @@ private:
     Loop m_weather{{}, &MarketDataSource::weatherLoop};
     Loop m_social{{}, &MarketDataSource::socialLoop};
     Loop m_system{{}, &MarketDataSource::systemLoop};
+
+    // Failures that come back on every pass while offline: written once as they begin and once
+    // as they end.
+    OutageLog m_refMissingLog{Log::data(), QtCriticalMsg, &m_clock};
+    OutageLog m_anchorRollLog{Log::data(), QtCriticalMsg, &m_clock};
+    OutageLog m_streamSilenceLog{Log::data(), QtCriticalMsg, &m_clock};
 
     bool m_running = false;
     bool m_settingsChangePending = false;

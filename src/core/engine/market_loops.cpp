@@ -121,13 +121,18 @@ QCoro::Task<void> MarketDataSource::refHealPass()
     const bool hasTicker = std::any_of(m_watchlist.cbegin(), m_watchlist.cend(),
                                        [](const WatchEntry &entry) { return entry.kind == SlotKind::Ticker; });
     const bool rolled = m_anchorDay && m_anchorSucceededDay != m_anchorDay && hasTicker;
-    if (missing > 0)
-        qCCritical(Log::data()).noquote()
-            << u"daily-% reference missing for %1 symbol(s) — re-fetching anchor"_s.arg(missing);
-    else if (rolled)
-        qCCritical(Log::data()) << "daily-% anchor day rolled without a successful re-anchor — retrying";
-    else
-        co_return;
+    // Offline, these hold on every pass: each is written as it begins and as it ends.
+    if (missing > 0) {
+        m_refMissingLog.failed(u"daily-% reference missing for %1 symbol(s) — re-fetching anchor"_s.arg(missing));
+    } else {
+        m_refMissingLog.succeeded(u"daily-% references complete again"_s);
+        if (rolled) {
+            m_anchorRollLog.failed(u"daily-% anchor day rolled without a successful re-anchor — retrying"_s);
+        } else {
+            m_anchorRollLog.succeeded(u"daily-% re-anchor succeeded"_s);
+            co_return;
+        }
+    }
 
     const QPointer<MarketDataSource> self(this);
     co_await seedHLPrevDayFallback();

@@ -2,6 +2,7 @@
 
 #include "fake_clock.h"
 #include "fake_websocket_server.h"
+#include "log_capture.h"
 #include "qt_printers.h"
 
 #include <QJsonDocument>
@@ -218,6 +219,38 @@ TEST(HLMidsStream, BacksOffWhileConnectionsDropBeforeAnyBatch)
     server.dropConnections();
     ASSERT_TRUE(scheduled.wait(5000));
     EXPECT_EQ(scheduled.last()[0].value<std::chrono::milliseconds>(), 10ms);
+}
+
+// Offline, every attempt fails the same way: the first failure is logged, then nothing until a
+// batch arrives again, and the next failure after that is news again.
+TEST(HLMidsStream, FailedAttemptsAreLoggedOncePerOutage)
+{
+    FakeWebSocketServer server;
+    server.setDropNewConnections(true);
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    stream.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 5; }, 5000));
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(u"HL mids socket: "_s)) << log.lines()[0].toStdString();
+
+    server.setDropNewConnections(false);
+    const int connections = server.connectionCount();
+    ASSERT_TRUE(server.waitForConnections(connections + 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5000));
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    server.sendText(batchFrame(u"BTC"_s, u"2"_s));
+    ASSERT_TRUE(receiver.waitForBatches(2));
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines()[1].startsWith(u"HL mids socket delivering again after "_s)) << log.lines()[1].toStdString();
+
+    scheduled.clear();
+    server.dropConnections();
+    ASSERT_TRUE(scheduled.wait(5000));
+    ASSERT_EQ(log.lines().size(), 3);
+    EXPECT_TRUE(log.lines()[2].startsWith(u"HL mids socket: "_s)) << log.lines()[2].toStdString();
 }
 
 TEST(HLMidsStream, RetriesWhenNobodyListens)

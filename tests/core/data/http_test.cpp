@@ -1,6 +1,7 @@
 #include "core/data/http.h"
 
 #include "fake_http_server.h"
+#include "log_capture.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "task_result.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 
@@ -213,6 +215,37 @@ TEST(Http, RefusedConnectionGivesNothing)
     probe.close(); // nobody listens there now
 
     EXPECT_FALSE(fetched(get(QUrl(u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s))));
+}
+
+// While a service is out of reach every loop's request to it fails alike, pass after pass: one
+// line as that begins, one as it answers again, and one as the next outage begins.
+TEST(Http, AServiceOutOfReachIsLoggedOncePerOutage)
+{
+    FakeHttpServer server;
+    server.serve("/q", FakeHttpServer::Reply::json("{}"));
+    const QString host = u"127.0.0.1:"_s + QString::number(server.port());
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    ASSERT_TRUE(fetched(get(server.url(u"/q"_s))));
+
+    server.setRefusing(true);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_FALSE(fetched(get(server.url(u"/q"_s))));
+    server.setRefusing(false);
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_TRUE(fetched(get(server.url(u"/q"_s))));
+    server.setRefusing(true);
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_FALSE(fetched(get(server.url(u"/q"_s))));
+
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"HTTP "_s + host + u" failed: "_s)) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^HTTP "_s + QRegularExpression::escape(host) +
+                                   u" answers again after .+ \\(3 failed attempts\\)$"_s)
+                    .match(lines[1])
+                    .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"HTTP "_s + host + u" failed: "_s)) << lines[2].toStdString();
 }
 
 TEST(Http, AddressesThatCannotBeFetchedGiveNothing)

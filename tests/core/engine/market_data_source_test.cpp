@@ -351,15 +351,68 @@ TEST_F(LateReanchorTest, LateRepliesDoNotCountAsTheNewDaysSuccess)
     EXPECT_EQ(engine->prevClose(u"BTC"_s), 60'500);
 }
 
-TEST_F(MarketDataSourceTest, HealingLogsAMissingReference)
+// Offline, every healing pass finds the same references missing: the log says so as that
+// begins and once more as the references are complete again, not every 20 seconds between.
+TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
 {
     market.exchangeBroken = true;
     setWatchlist({exchangeTicker(u"BTC"_s), exchangeTicker(u"ETH"_s)});
     makeEngine();
     engine->reloadWatchlist();
-    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+    for (int pass = 0; pass < 3; ++pass) {
+        finished(engine->refHealPass());
+        clock.advance(20s);
+    }
+    EXPECT_EQ(log.lines(), QStringList{u"error: daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
+
+    market.exchangeBroken = false;
+    finished(engine->refHealPass()); // still missing as it starts; this pass heals
+    ASSERT_EQ(engine->prevClose(u"ETH"_s), 2'500);
+    for (int pass = 0; pass < 2; ++pass) {
+        clock.advance(20s);
+        finished(engine->refHealPass());
+    }
+    EXPECT_EQ(log.lines().mid(1),
+              QStringList{u"info: daily-% references complete again after 1 min (4 failed attempts)"_s});
+
+    // The next outage is news again.
+    market.exchangeBroken = true;
+    setWatchlist({exchangeTicker(u"BTC"_s), exchangeTicker(u"ETH"_s), exchangeTicker(u"SP500"_s, u"xyz"_s)});
+    engine->reloadWatchlist();
     finished(engine->refHealPass());
-    EXPECT_EQ(log.lines(), QStringList{u"daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
+    finished(engine->refHealPass());
+    EXPECT_EQ(log.lines().mid(2),
+              QStringList{u"error: daily-% reference missing for 1 symbol(s) — re-fetching anchor"_s});
+}
+
+// Behind a network that swallows connections, each new connection stays silent and is recycled
+// a minute later: one line for the whole outage, one as prices arrive again.
+TEST_F(MarketDataSourceTest, RecyclingASilentStreamIsLoggedOncePerOutage)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeEngine();
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+    // The healing loop has its say too, meanwhile.
+    const auto streamLines = [&] { return log.lines().filter(u"HL mids"_s); };
+    engine->start();
+    ASSERT_TRUE(market.stream.waitForConnections(1));
+    for (int recycle = 1; recycle <= 3; ++recycle) {
+        clock.advance(61s);
+        ASSERT_TRUE(market.stream.waitForConnections(1 + recycle));
+    }
+    EXPECT_EQ(streamLines(), QStringList{u"error: HL mids silent >60s — recycling WebSocket"_s});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return market.stream.openConnections() == 1; }, 5'000));
+    market.stream.sendText(uR"({"channel":"allMids","data":{"mids":{"BTC":"61000"}}})"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->lastPrice(u"BTC"_s) == 61'000; }, 5'000));
+    market.stream.sendText(uR"({"channel":"allMids","data":{"mids":{"BTC":"61001"}}})"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->lastPrice(u"BTC"_s) == 61'001; }, 5'000));
+    EXPECT_EQ(streamLines().mid(1), QStringList{u"info: HL mids arriving again after 2 min (3 failed attempts)"_s});
+
+    clock.advance(61s);
+    ASSERT_TRUE(market.stream.waitForConnections(5));
+    EXPECT_EQ(streamLines().mid(2), QStringList{u"error: HL mids silent >60s — recycling WebSocket"_s});
 }
 
 TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
