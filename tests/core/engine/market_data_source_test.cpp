@@ -8,6 +8,7 @@
 
 #include "fake_clock.h"
 #include "log_capture.h"
+#include "network_idle.h"
 #include "qt_printers.h"
 #include "scripted_market.h"
 #include "task_result.h"
@@ -70,9 +71,7 @@ protected:
     {
         engine.reset();
         // Cancelled loops wake from the event loop and finish; requests in flight end.
-        (void)QTest::qWaitFor(
-            [] { return Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty(); }, 5'000);
-        QTest::qWait(20);
+        (void)waitForNetworkIdle();
         Prefs::removeAll(UserDefaults::standard());
     }
 
@@ -98,7 +97,7 @@ protected:
     {
         engine->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return engine->anchorSucceededDay().has_value(); }, 10'000));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForNetworkIdle());
     }
 
     template<typename T>
@@ -271,10 +270,10 @@ TEST_F(MarketDataSourceTest, FirstTickAfterMidnightReanchorsOnce)
     // The window is centred on the new midnight.
     EXPECT_EQ(qint64(req.value(u"startTime").toDouble()) + 5'400'000, firstDay.addDays(1).toMSecsSinceEpoch());
 
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
     const qsizetype reanchors = market.exchangeRequests(u"candleSnapshot"_s, u"1m"_s);
     clock.advance(5s);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_EQ(market.exchangeRequests(u"candleSnapshot"_s, u"1m"_s), reanchors) << "a second re-anchor the same day";
 }
 
@@ -426,9 +425,12 @@ TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
     clock.advance(30s);
     market.stream.sendText(uR"({"channel":"allMids","data":{"mids":{"DOGE":"0.1"}}})"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->stream()->lastBatchAt().has_value(); }, 5'000));
-    QTest::qWait(50); // the batch reaches the engine through its event queue
+    // The batch reaches the engine through its event queue.
+    QCoreApplication::sendPostedEvents(engine.get(), QEvent::MetaCall);
+    const std::optional<QDateTime> connectedAt = engine->stream()->connectionStartedAt();
+    ASSERT_TRUE(connectedAt.has_value());
     clock.advance(40s);
-    QTest::qWait(100);
+    EXPECT_EQ(engine->stream()->connectionStartedAt(), connectedAt) << "recycled though a batch came 40 s ago";
     EXPECT_EQ(market.stream.connectionCount(), 1);
 
     clock.advance(60s);
@@ -443,11 +445,11 @@ TEST_F(MarketDataSourceTest, RestartedLoopsNeverRunTwice)
     for (int i = 0; i < 3; ++i)
         engine->settingsDidChange();
     ASSERT_TRUE(market.feeds.waitForRequests(4));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForNetworkIdle());
 
     clock.advance(300s);
     ASSERT_TRUE(market.feeds.waitForRequests(5));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_EQ(market.feeds.requests().size(), 5) << "an old news loop is still running";
 }
 
@@ -456,14 +458,14 @@ TEST_F(MarketDataSourceTest, BurstOfSettingsWritesRestartsOnce)
     makeEngine();
     engine->start();
     ASSERT_TRUE(market.feeds.waitForRequests(1));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
 
     Prefs::setValue(SettingsKeys::fennerwhiskRssRefreshSec(), qint64(600));
     Prefs::setValue(SettingsKeys::fennerwhiskCandleTimeframe(), u"15m"_s);
     Prefs::setValue(SettingsKeys::fennerwhiskBreakingKeywords(), QStringList{u"URGENT"_s});
     Prefs::setValue(SettingsKeys::fennerwhiskHiddenTickers(), QStringList{u"X"_s});
     ASSERT_TRUE(market.feeds.waitForRequests(2));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_EQ(market.feeds.requests().size(), 2);
 }
 
@@ -573,7 +575,7 @@ TEST_F(MarketDataSourceTest, OfflineStartShowsLoadingAndKeepsRetrying)
     engine->start();
     EXPECT_TRUE(engine->isRunning());
 
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForNetworkIdle());
     clock.advance(2s);
     ASSERT_EQ(engine->allTickers().size(), 3);
     EXPECT_TRUE(engine->allTickers()[0].isStale());
@@ -584,7 +586,7 @@ TEST_F(MarketDataSourceTest, OfflineStartShowsLoadingAndKeepsRetrying)
     // Minutes later the loops are still waiting for their next pass.
     for (int minute = 0; minute < 3; ++minute) {
         clock.advance(60s);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForNetworkIdle());
     }
     EXPECT_GE(clock.pendingCount(), 6) << "a loop gave up";
     EXPECT_TRUE(engine->news().loading);
@@ -700,10 +702,11 @@ TEST_F(MarketDataSourceTest, ChangesWhileStoppedRebuildButStartNothing)
 {
     makeEngine();
     setWatchlist({exchangeTicker(u"BTC"_s)});
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
     engine->settingsDidChange();
     EXPECT_EQ(engine->allTickers().size(), 1);
     EXPECT_EQ(clock.pendingCount(), 0);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_TRUE(market.feeds.requests().isEmpty());
 }
 
@@ -778,12 +781,12 @@ TEST_F(MarketDataSourceTest, MissingMarketListsLoadAgainAtMostOnceAMinute)
     makeEngine();
     engine->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return market.exchangeRequests(u"meta"_s) == 2; }, 5'000));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_TRUE(engine->hlCoreMarkets().isEmpty());
 
     market.exchangeBroken = false;
     engine->loadHLMarketsIfMissing();
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_EQ(market.exchangeRequests(u"meta"_s), 2) << "asked again within the minute";
 
     clock.advance(61s);
@@ -794,7 +797,7 @@ TEST_F(MarketDataSourceTest, MissingMarketListsLoadAgainAtMostOnceAMinute)
 
     clock.advance(61s);
     engine->loadHLMarketsIfMissing();
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForNetworkIdle());
     EXPECT_EQ(market.exchangeRequests(u"meta"_s), 4) << "loaded again though both lists were there";
 }
 
