@@ -102,8 +102,15 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 };
 
+// Journeys that judge time, such as how long the program stood still, run alone: ctest gives
+// suites whose names end in "Slow" the whole machine.
+class JourneySlow : public Journey
+{ };
+
 // Measures, while alive, the longest time the event loop went without running a 10 ms timer:
-// how long the program was frozen.
+// how long the program was frozen. Time in which the main thread was ready to run but waited
+// for a processor (other test processes held them all) is not the program's doing and is left
+// out, where the kernel accounts for it; time it spent working or blocked counts.
 class FreezeProbe
 {
 public:
@@ -121,9 +128,20 @@ public:
     {
         return m_longest;
     }
+    // The longest gap as the wall clock saw it, waits for a processor included.
+    std::chrono::milliseconds longestWallGap() const
+    {
+        return m_longestWall;
+    }
+
+    // How long the calling thread has waited, ready to run, for a processor since it started;
+    // nothing where the kernel does not account for it.
+    static std::optional<std::chrono::nanoseconds> runQueueWait();
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
+    std::optional<std::chrono::nanoseconds> m_waited;
     std::chrono::milliseconds m_longest{0};
+    std::chrono::milliseconds m_longestWall{0};
 };

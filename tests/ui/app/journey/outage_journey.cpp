@@ -8,7 +8,7 @@
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-TEST_F(Journey, OutageKeepsTheLastValuesNeverFreezesAndRecovers)
+TEST_F(JourneySlow, OutageKeepsTheLastValuesNeverFreezesAndRecovers)
 {
     seedReturningUser();
     launch();
@@ -37,7 +37,8 @@ TEST_F(Journey, OutageKeepsTheLastValuesNeverFreezesAndRecovers)
     EXPECT_TRUE(waitForPrice(u"BTC"_s, 62'000, 15s)) << "the stream's prices did not come back";
     EXPECT_TRUE(waitForPrice(u"VIX"_s, 16.1, 20s)) << "the quote service's prices did not come back";
     EXPECT_LT(probe->longestGap(), FreezeProbe::frozen)
-        << "the event loop stood still for " << probe->longestGap().count() << " ms";
+        << "the event loop stood still for " << probe->longestGap().count() << " ms ("
+        << probe->longestWallGap().count() << " ms by the wall clock)";
     probe.reset(); // a screenshot takes a while
     screenshot(u"recovered"_s);
 }
