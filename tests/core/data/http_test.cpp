@@ -2,6 +2,7 @@
 
 #include "fake_http_server.h"
 #include "log_capture.h"
+#include "network_idle.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "task_result.h"
@@ -417,4 +418,34 @@ TEST(Http, StoppedBeforeSendingSendsNothing)
     request.stop = {};
     EXPECT_TRUE(fetched(request)) << "a request without a stop is unaffected";
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A test that asserts no further request went out must see one that leaves late: here the
+// second request leaves only once the first one's slow reply has come, through a queued call.
+TEST(NetworkIdle, WaitsForARequestThatAnEndingOneSetsOff)
+{
+    FakeHttpServer server;
+    server.serve("/slow", FakeHttpServer::Reply::json("{}").delayedBy(150ms));
+    server.serve("/next", FakeHttpServer::Reply::json("{}"));
+    QObject context;
+    [](QUrl slow, QUrl next, QObject *owner) -> QCoro::Task<void> {
+        co_await Http::fetch(get(slow));
+        QMetaObject::invokeMethod(
+            owner, [next] { Http::fetch(get(next)); }, Qt::QueuedConnection);
+    }(server.url(u"/slow"_s), server.url(u"/next"_s), &context);
+
+    ASSERT_TRUE(waitForNetworkIdle());
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(NetworkIdle, GivesUpOnARequestThatNeverEnds)
+{
+    RawTcpServer stalled({}, RawTcpServer::After::StayOpen);
+    std::stop_source stop;
+    Http::Request request = get(stalled.url(u"/"_s));
+    request.stop = stop.get_token();
+    Http::fetch(request);
+    EXPECT_FALSE(waitForNetworkIdle(200ms));
+    stop.request_stop();
+    EXPECT_TRUE(waitForNetworkIdle());
 }
