@@ -622,6 +622,64 @@ TEST_F(MarketDataSourceTest, OfflineStreamBacksOffToAMinuteAndStaysThere)
     EXPECT_EQ(pauses, expected) << "a recycle cut the pause short";
 }
 
+// Offline, every loop's pass fails the same way, pass after pass: the log has one line per
+// service out of reach, however many passes fail, and one as each answers again.
+TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
+{
+    FakeHttpServer weather;
+    weather.serve("/v1/forecast",
+                  FakeHttpServer::Reply::json(FakeHttpServer::fixture(u"data/weather/forecast.json"_s)));
+    FakeHttpServer counts;
+    counts.serve("/v1/count", FakeHttpServer::Reply::json(R"({"ok":true,"value":12,"label":"stars"})"));
+    Endpoints::current().weather = weather.url();
+    Endpoints::current().countServer = counts.url();
+    Endpoints::current().countToken = QByteArray(48, 'a');
+    setWatchlist({quoteTicker(u"AAPL"_s), exchangeTicker(u"BTC"_s),
+                  WatchEntry::weatherSlot({51.0, -0.1, u"LON"_s, WeatherMetric::TempNow}),
+                  WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, u"GH"_s})});
+    makeEngine();
+    engine->reloadWatchlist();
+    const QList<FakeHttpServer *> services{&market.quotes, &market.exchange, &weather, &counts};
+    const auto passes = [&] {
+        // The candle loop takes one slot a pass: four passes reach both tickers.
+        for (int pass = 0; pass < 4; ++pass) {
+            finished(engine->yahooPass());
+            finished(engine->candlePass());
+            finished(engine->refreshWeather());
+            finished(engine->refreshSocial());
+            clock.advance(30s);
+        }
+    };
+    // The lines about `service` among `lines`.
+    const auto about = [](const QStringList &lines, const FakeHttpServer *service) {
+        return lines.filter(u"HTTP 127.0.0.1:"_s + QString::number(service->port()) + u' ');
+    };
+
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    for (FakeHttpServer *service : services)
+        service->setRefusing(true);
+    passes();
+    const QStringList outage = log.lines();
+    EXPECT_EQ(outage.size(), services.size()) << outage.join(u'\n').toStdString();
+    for (const FakeHttpServer *service : services) {
+        const QStringList lines = about(outage, service);
+        ASSERT_EQ(lines.size(), 1) << service->port();
+        EXPECT_TRUE(lines[0].contains(u" failed: "_s)) << lines[0].toStdString();
+    }
+
+    for (FakeHttpServer *service : services)
+        service->setRefusing(false);
+    passes();
+    const QStringList recovery = log.lines().mid(outage.size());
+    EXPECT_EQ(recovery.size(), services.size()) << recovery.join(u'\n').toStdString();
+    for (const FakeHttpServer *service : services) {
+        const QStringList lines = about(recovery, service);
+        ASSERT_EQ(lines.size(), 1) << service->port();
+        EXPECT_TRUE(lines[0].contains(u" answers again after "_s)) << lines[0].toStdString();
+    }
+    EXPECT_EQ(engine->lastPrice(u"AAPL"_s), 189.5) << "the quote loop did not recover";
+}
+
 TEST_F(MarketDataSourceTest, SocialValueGoesStaleAfterFortyFiveMinutes)
 {
     FakeHttpServer counts;
