@@ -136,14 +136,25 @@ bool pageFits(const GridRequest &request, const GridChoice &choice)
 
 GridFit fitGrid(const GridRequest &request)
 {
+    const int slotLimit = slotCount(request.compactCount, request.lineCount);
     GridRequest trimmed = request;
+    // A page of every slot: with the change, then without it. The chooser's one-cell fallback
+    // does not count here unless one cell is every slot: its page would drop cells while the
+    // change stays.
     for (const CellParts parts : {CellParts::All, CellParts::SymbolAndValue}) {
         trimmed.reference = request.reference.only(parts);
         const GridChoice choice = chooseGrid(trimmed);
-        if (pageFits(trimmed, choice))
+        if (choice.shown == slotLimit && pageFits(trimmed, choice))
             return {choice, parts};
     }
-    // Cells have gone down to one before the value goes: a symbol alone, as large as it fits.
+    // Then cells go, one at a time, down to one symbol and value.
+    for (int count = slotLimit - 1; count >= 1; --count) {
+        trimmed.compactCount = count;
+        const GridChoice choice = chooseGrid(trimmed);
+        if (choice.shown == count && pageFits(trimmed, choice))
+            return {choice, CellParts::SymbolAndValue};
+    }
+    // The value goes last: a symbol alone, as large as it fits.
     trimmed.reference = request.reference.only(CellParts::Symbol);
     trimmed.compactCount = 1;
     return {chooseGrid(trimmed), CellParts::Symbol};

@@ -117,8 +117,8 @@ struct GridFit
     friend bool operator==(const GridFit &, const GridFit &) = default;
 };
 
-// The page layout for a flank: chooseGrid() with whole cells wherever its page fits. On a flank
-// too narrow for that even at the smallest size, the cells drop their secondary text, then as
+// The page layout for a flank: chooseGrid() with whole cells wherever a page of every slot fits.
+// On a flank too narrow for that, the cells drop their secondary text first, and only then as
 // many cells as it takes, down to one; when one symbol and value still do not fit, one symbol
 // alone is shown. A cell is never cut short of its symbol: whatever goes, the symbol stays.
 GridFit fitGrid(const GridRequest &request);

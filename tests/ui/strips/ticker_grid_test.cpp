@@ -148,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"SmallWholeCellThatFits", 32, 60, 1, 1, hundred, {1, 1, 1, 7}, Parts::All},
         // Whole cells would be cut even at 6 pt; without the change both cells fit at 9.5 pt.
         FitCase{"DropsTheChangeFirst", 60, 38, 2, 2, hundred, {1, 2, 2, 9.5}, Parts::SymbolAndValue},
+        // Two whole cells would need 7 pt, which the chooser gives one cell alone: the change
+        // goes before a cell does, and both cells stay, from 50 to 70 points.
+        FitCase{"KeepsCellsWithoutTheChangeAt50", 32, 50, 2, 2, hundred, {1, 2, 2, 8.5}, Parts::SymbolAndValue},
+        FitCase{"KeepsCellsWithoutTheChangeAt60", 32, 60, 2, 2, hundred, {1, 2, 2, 11}, Parts::SymbolAndValue},
+        FitCase{"KeepsCellsWithoutTheChangeAt65", 32, 65, 2, 2, hundred, {1, 2, 2, 12}, Parts::SymbolAndValue},
+        FitCase{"WholeCellsAgainAt70", 32, 70, 2, 2, hundred, {1, 2, 2, 8.5}, Parts::All},
+        // Three cells of symbol and value do not fit either: two do, before one.
+        FitCase{"DropsOneCellAtATime", 32, 90, 3, 3, hundred, {1, 2, 2, 12.5}, Parts::SymbolAndValue},
         // Without the change two cells still do not fit: one cell of symbol and value.
         FitCase{"ThenDropsCells", 20, 50, 2, 2, hundred, {1, 1, 1, 7}, Parts::SymbolAndValue},
         // Not even one symbol and value: one symbol alone, as large as the flank allows.
