@@ -1,5 +1,7 @@
 #include "core/models/ticker_line.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -60,6 +62,14 @@ QString TickerLine::valueText() const
 bool TickerLine::effectiveUp() const
 {
     return m_pnlText ? m_pnlIsUp : m_isUp;
+}
+
+bool TickerLine::hasChange() const
+{
+    if (m_kind != SlotKind::Ticker || m_pnlText)
+        return true;
+    // The engine writes a dash where it has no number.
+    return std::any_of(m_pctText.cbegin(), m_pctText.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 size_t qHash(const TickerLine &line, size_t seed)

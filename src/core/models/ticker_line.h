@@ -75,6 +75,10 @@ public:
     // The direction the secondary text shows: the profit's when there is a position, else the
     // change's.
     bool effectiveUp() const;
+    // Whether a ticker's secondary text is a number with a direction: false for a ticker
+    // without a position whose change is missing (before its first price, or a change that
+    // is no number); true for every other kind.
+    bool hasChange() const;
 
     friend bool operator==(const TickerLine &, const TickerLine &) = default;
 

@@ -44,6 +44,9 @@ QColor valueColor(const TickerLine &line)
 
 QColor secondaryColor(const TickerLine &line)
 {
+    // No number, no direction: neither green nor red.
+    if (!line.hasChange())
+        return plainValueColor();
     const bool up = line.effectiveUp();
     switch (line.colorSemantic()) {
     case ColorSemantic::UpGood:

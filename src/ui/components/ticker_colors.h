@@ -26,7 +26,7 @@ QColor valueColor(const TickerLine &line);
 
 // The secondary text: green or red by direction (the position's profit when there is one, else
 // the day's change) for lines that colour a direction; otherwise the palette colour of the
-// secondary level while colouring is on, else plain.
+// secondary level while colouring is on, else plain. A ticker whose change is missing is plain.
 QColor secondaryColor(const TickerLine &line);
 
 } // namespace TickerColors

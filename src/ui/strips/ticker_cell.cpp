@@ -61,9 +61,10 @@ double TickerCellFonts::cellHeight() const
 TickerCellContent TickerCellContent::of(const TickerLine &line, double fontSize,
                                         std::optional<TickerGrid::FieldWidths> columns)
 {
+    // A ticker without a change has nothing to say there; a lone percent sign would read as one.
     return TickerCellContent{line.symbol(),
                              line.valueText(),
-                             line.secondaryText(),
+                             line.hasChange() ? line.secondaryText() : std::nullopt,
                              TickerColors::valueColor(line),
                              TickerColors::secondaryColor(line),
                              fontSize,

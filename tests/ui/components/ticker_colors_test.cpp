@@ -133,6 +133,7 @@ struct SecondaryCase
     bool pnlIsUp;
     SlotColorMode mode;
     Expect expected;
+    QString pctText = u"1.00"_s; // the change as the engine writes it; its sign is not what colours it
 };
 
 class SecondaryColor : public testing::TestWithParam<SecondaryCase>
@@ -142,6 +143,7 @@ TEST_P(SecondaryColor, FollowsSemanticDirectionAndLevel)
 {
     const SecondaryCase &c = GetParam();
     const TickerLine line({.symbol = u"X"_s,
+                           .pctText = c.pctText,
                            .isUp = c.isUp,
                            .pnlText = c.pnlText,
                            .pnlIsUp = c.pnlIsUp,
@@ -209,14 +211,30 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       SlotColorMode::On,
                       Expect::Palette},
-        SecondaryCase{"NeutralOff",
-                      SlotKind::System,
-                      ColorSemantic::Neutral,
+        SecondaryCase{
+            "NeutralOff", SlotKind::System, ColorSemantic::Neutral, true, {}, false, SlotColorMode::Off, Expect::Plain},
+        // A ticker before its first price has no change: no direction to colour.
+        SecondaryCase{"TickerWithoutAChange",
+                      SlotKind::Ticker,
+                      ColorSemantic::UpGood,
                       true,
                       {},
+                      true,
+                      SlotColorMode::On,
+                      Expect::Plain,
+                      QString()},
+        SecondaryCase{"TickerWhoseChangeIsNoNumber",
+                      SlotKind::Ticker,
+                      ColorSemantic::UpGood,
                       false,
-                      SlotColorMode::Off,
-                      Expect::Plain}),
+                      {},
+                      true,
+                      SlotColorMode::On,
+                      Expect::Plain,
+                      u"\u2014"_s},
+        // A position's profit is a number of its own.
+        SecondaryCase{"ProfitWithoutAChange", SlotKind::Ticker, ColorSemantic::UpGood, true, u"+$5.00"_s, true,
+                      SlotColorMode::On, Expect::Green, QString()}),
     [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -212,6 +212,52 @@ TEST_P(TickerStripStaleTest, AStaleCellIsDrawnAtReducedOpacity)
 INSTANTIATE_TEST_SUITE_P(Forms, TickerStripStaleTest,
                          testing::Values(TickerDisplayMode::Paged, TickerDisplayMode::Marquee));
 
+// A ticker before its first price, as the engine publishes it: a dash for the price and a
+// change without a number. Drawn fresh here, so that a colour would show at full strength.
+TickerLine withoutPrice(const QString &symbol)
+{
+    return TickerLine(TickerLine::Fields{.symbol = symbol,
+                                         .priceText = u"\u2014"_s,
+                                         .isUp = true,
+                                         .pnlIsUp = true,
+                                         .secondaryText = u"%"_s,
+                                         .colorSemantic = ColorSemantic::UpGood});
+}
+
+class TickerStripOfflineTest : public TickerStripTest, public testing::WithParamInterface<TickerDisplayMode>
+{ };
+
+TEST_P(TickerStripOfflineTest, AMissingChangeShowsNoSignAndNoColour)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), GetParam());
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(300));
+    strip.setLines({withoutPrice(u"GOLD"_s)});
+    const Ink ink = render(strip, 2);
+    EXPECT_FALSE(ink.showsHue(TickerColors::systemGreen()));
+    EXPECT_FALSE(ink.showsHue(TickerColors::systemRed()));
+    ASSERT_FALSE(ink.bounds().isEmpty()) << "the symbol and the dash show";
+
+    if (GetParam() == TickerDisplayMode::Paged) {
+        // The change's column stays, empty.
+        const QList<QRectF> cells = strip.pageCellRects(QRectF(0, 0, 300, 32));
+        ASSERT_EQ(cells.size(), 1);
+        const double secondary = strip.columnWidths().secondary;
+        ASSERT_GT(secondary, 0);
+        EXPECT_EQ(ink.countIn(cells[0].right() - secondary, cells[0].right() + 1), 0);
+    } else {
+        // The cell is the symbol and the value only.
+        const TickerCellFonts fonts(TickerGrid::marqueeFontSize(32));
+        const double expected =
+            std::ceil(fonts.name().width(u"GOLD"_s) + TickerGrid::fieldSpacing + fonts.value().width(u"$\u2014"_s));
+        ASSERT_EQ(strip.marqueeRow().itemWidths().size(), 1);
+        EXPECT_DOUBLE_EQ(strip.marqueeRow().itemWidths()[0], expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TickerStripOfflineTest,
+                         testing::Values(TickerDisplayMode::Paged, TickerDisplayMode::Marquee));
+
 TEST_F(TickerStripTest, TheDirectionShowsInTheSecondaryColour)
 {
     TickerStrip up(env.context());
