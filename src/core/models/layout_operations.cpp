@@ -50,8 +50,10 @@ void setWidthAsymmetric(bool asymmetric, const std::optional<ScreenInfo> &screen
     Prefs::setValue(fennerwhiskWidthAsymmetric(), asymmetric);
     if (wasAsymmetric || !asymmetric || !screen)
         return;
+    // The island the screen shows now, which on a narrow screen may be wider than the stored
+    // default.
     const double flank = IslandLayout::flankEquivalent(screen->frame.width(), NotchGeometry::notchWidthPt(*screen),
-                                                       Prefs::value(fennerwhiskIslandFactor()));
+                                                       IslandLayout::symmetricFactor(*screen));
     Prefs::setValue(fennerwhiskIslandFactorLeft(), flank);
     Prefs::setValue(fennerwhiskIslandFactorRight(), flank);
 }

@@ -30,8 +30,9 @@ SideMode sideMode(bool left);
 void setSideMode(bool left, SideMode mode);
 
 // Stores the width layout. Turning asymmetric on (from off) seeds both per-side factors with
-// the flank share that draws the same island as the symmetric factor on `screen`; without a
-// screen, or on any other change, the per-side factors stay.
+// the flank share that draws the same island as the symmetric factor in effect on `screen`
+// (IslandLayout::symmetricFactor); without a screen, or on any other change, the per-side
+// factors stay.
 void setWidthAsymmetric(bool asymmetric, const std::optional<ScreenInfo> &screen);
 
 // ---- whole numbers

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,17 @@ double usableWidth(double width)
 double limited(double factor, double low, double high)
 {
     return std::isnan(factor) ? low : std::clamp(factor, low, high);
+}
+
+// The factor stored for the symmetric width, when one is: a width someone chose, even one
+// equal to the default, rather than the default itself.
+std::optional<double> storedIslandFactor()
+{
+    const auto &key = SettingsKeys::fennerwhiskIslandFactor();
+    const QVariant object = key.suite().persistentDomain().value(key.name());
+    if (!object.isValid())
+        return std::nullopt;
+    return Prefs::toValue<double>(object);
 }
 
 // The platform's rectangle text, "{{x, y}, {w, h}}".
@@ -97,6 +109,38 @@ double flankEquivalent(double screenWidth, double notchWidth, double factor)
         return 0.05;
     const double flank = std::max((widthFactor(factor) * width - notch) / 2, 0.0);
     return flankFactor(flank / side);
+}
+
+double symmetricFlank(double rowWidth, double notchWidth, bool simulated)
+{
+    const double pad = simulated ? simulatedIslandPad : 0;
+    const double cover = simulated ? 0 : notchCornerCover;
+    const double span = std::max(std::max(rowWidth - pad, 0.0) - std::max(notchWidth, 0.0), 0.0);
+    return cover + span / 2;
+}
+
+double defaultWidthFactor(double screenWidth, double notchWidth, bool simulated)
+{
+    const double width = usableWidth(screenWidth);
+    const double factor = SettingsKeys::fennerwhiskIslandFactor().defaultValue();
+    const double notch = limited(notchWidth, 0, width);
+    if (symmetricFlank(factor * width, notch, simulated) >= minimumDefaultFlank)
+        return factor;
+    // The row that gives each flank the least width: the notch, the island's own room and
+    // two flanks.
+    const double pad = simulated ? simulatedIslandPad : 0;
+    const double cover = simulated ? 0 : notchCornerCover;
+    const double row = notch + pad + 2 * (minimumDefaultFlank - cover);
+    return std::clamp(row / width, factor, 1.0);
+}
+
+double symmetricFactor(const ScreenInfo &screen)
+{
+    const std::optional<double> chosen = storedIslandFactor();
+    if (chosen)
+        return widthFactor(*chosen);
+    return defaultWidthFactor(screen.frame.width(), NotchGeometry::notchWidthPt(screen),
+                              SimulatedNotch::isActive(screen));
 }
 
 } // namespace IslandLayout

@@ -51,6 +51,30 @@ double leftShare(const Flanks &flanks);
 // settings pane seeds the per-side factors with it when the layout turns asymmetric.
 double flankEquivalent(double screenWidth, double notchWidth, double factor);
 
+// What the strip row keeps around its flanks: a simulated island leaves this much of itself
+// showing, half at each end; on a real notch each flank reaches this far into the notch, over
+// the housing's rounded corners.
+inline constexpr double simulatedIslandPad = 20;
+inline constexpr double notchCornerCover = 8;
+
+// The width of each flank of a symmetric row `rowWidth` points wide around a notch (or a
+// simulated island) `notchWidth` wide; never negative.
+double symmetricFlank(double rowWidth, double notchWidth, bool simulated);
+
+// The narrowest flank the default island leaves on a screen with the room: enough for a
+// ticker's symbol and price, with its change beside it where the font allows.
+inline constexpr double minimumDefaultFlank = 150;
+
+// The symmetric factor a screen gets while the user has chosen none: the key's default, or on a
+// screen where that would leave flanks narrower than minimumDefaultFlank, the factor whose
+// flanks are that wide, at most the whole screen.
+double defaultWidthFactor(double screenWidth, double notchWidth, bool simulated);
+
+// The symmetric factor in effect on `screen`: a stored fennerwhiskIslandFactor, limited by
+// widthFactor(), wherever one is stored (the user chose it, even if it equals the default);
+// else defaultWidthFactor() for the screen.
+double symmetricFactor(const ScreenInfo &screen);
+
 } // namespace IslandLayout
 
 // The geometry of one screen as the strips lay themselves out around it. Each host panel owns

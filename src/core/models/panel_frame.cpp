@@ -54,7 +54,7 @@ QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
         rowWidth = notch + flanks.left + flanks.right;
         leftShare = IslandLayout::leftShare(flanks);
     } else {
-        rowWidth = IslandLayout::widthFactor(Prefs::value(fennerwhiskIslandFactor())) * width;
+        rowWidth = IslandLayout::symmetricFactor(screen) * width;
         x = full.left() + (width - rowWidth) / 2;
     }
     if (expanded) {

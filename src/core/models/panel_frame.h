@@ -35,8 +35,9 @@ Span widened(const Span &row, double leftShare, double minimum, const Span &scre
 // screen's top edge moved down by the calibrated vertical offset (up, past the screen's edge,
 // for a negative one); its height is the strip height plus, when expanded, `expandedExtra` cut
 // to the room above the bottom of the available frame but never below minimumExpandedExtra.
-// The width follows fennerwhiskIslandFactor, or with fennerwhiskWidthAsymmetric the two
-// per-side factors; the settings are read afresh on every call. An expanded panel is widened
+// The width follows the symmetric factor in effect on the screen (IslandLayout::symmetricFactor),
+// or with fennerwhiskWidthAsymmetric the two per-side factors; the settings are read afresh on
+// every call. An expanded panel is widened
 // to minimumExpandedWidth where the strips are narrower.
 QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra);
 

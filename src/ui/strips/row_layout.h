@@ -13,9 +13,9 @@
 struct RowLayout
 {
     // How far each flank reaches into a real notch, hiding the housing's rounded corners.
-    static constexpr double notchCornerCover = 8;
+    static constexpr double notchCornerCover = IslandLayout::notchCornerCover;
     // Room kept at both ends of a simulated island, half each side.
-    static constexpr double simulatedPad = 20;
+    static constexpr double simulatedPad = IslandLayout::simulatedIslandPad;
     // The radius of each flank's outer bottom corner while the drop-down panel is closed.
     static constexpr double collapsedOuterRadius = 12;
     // The black fills at the bottom corners of a real notch's gap.

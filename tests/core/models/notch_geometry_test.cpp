@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -185,6 +186,92 @@ INSTANTIATE_TEST_SUITE_P(
                     FlankCase{"WholeScreen", 1512, 200, 3, 1},
                     FlankCase{"NegativeNotchCountsAsNone", 1000, -50, 0.5, 0.5},
                     FlankCase{"ScreenNarrowerThanOnePoint", 0, 0, 0.2, 0.2}));
+
+// The default island width: the key's 0.33 where its flanks are at least 150 points wide,
+// otherwise as wide as it takes, up to the whole screen.
+struct DefaultWidthCase
+{
+    const char *name;
+    double screenWidth, notchWidth;
+    bool simulated;
+    double factor;
+};
+
+void PrintTo(const DefaultWidthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DefaultWidth : public testing::TestWithParam<DefaultWidthCase>
+{ };
+
+TEST_P(DefaultWidth, LeavesFlanksWideEnoughForAPrice)
+{
+    const DefaultWidthCase &c = GetParam();
+    const double factor = IslandLayout::defaultWidthFactor(c.screenWidth, c.notchWidth, c.simulated);
+    EXPECT_NEAR(factor, c.factor, 1e-12);
+    const double notch = std::isnan(c.notchWidth) ? 0 : c.notchWidth; // as the rule counts it
+    if (factor < 1)
+        EXPECT_GE(IslandLayout::symmetricFlank(factor * c.screenWidth, notch, c.simulated) + 1e-9,
+                  IslandLayout::minimumDefaultFlank);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultWidth,
+                         testing::Values(
+                             // 1920 points: (633.6 − 20 − 240) / 2 = 186.8 points a flank.
+                             DefaultWidthCase{"FullHdKeepsTheDefault", 1920, 240, true, 0.33},
+                             // 1920 × 1080 at 200 %: the island 153.6, its 20 points and two flanks of 150.
+                             DefaultWidthCase{"FullHdAtTwiceScale", 960, 153.6, true, 473.6 / 960},
+                             // 1366 × 768 at 125 %.
+                             DefaultWidthCase{"LaptopAtAQuarterMore", 1092.8, 174.848, true, (174.848 + 320) / 1092.8},
+                             DefaultWidthCase{"JustBelowTheLimit", 1600, 240, true, 560.0 / 1600},
+                             // A real notch: each flank reaches 8 points into it.
+                             DefaultWidthCase{"NotchedLaptop", 1512, 432, false, (432 + 2 * 142.0) / 1512},
+                             // No screen is too narrow for a width: the whole of it.
+                             DefaultWidthCase{"NarrowerThanTheRule", 400, 140, true, 1},
+                             DefaultWidthCase{"NotchNotANumber", 960, nan, true, 320.0 / 960},
+                             DefaultWidthCase{"ScreenNarrowerThanOnePoint", 0, 0, true, 1}));
+
+TEST(SymmetricFlank, IsTheRowLessTheNotchAndTheIslandsRoomHalved)
+{
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFlank(633.6, 240, true), 186.8);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFlank(498.96, 432, false), 8 + 33.48);
+    // A row narrower than the notch leaves a real notch's flanks only what covers it.
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFlank(100, 432, false), 8);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFlank(100, 140, true), 0);
+}
+
+// The width in effect: the user's, once chosen, whatever the screen; until then the default as
+// the screen gets it.
+TEST_F(NotchSettings, AChosenWidthIsKeptAndOnlyTheDefaultFollowsTheScreen)
+{
+    using SettingsKeys::fennerwhiskIslandFactor;
+    const ScreenInfo small = plainMonitor(960, 2);
+    const ScreenInfo wide = plainMonitor(1920);
+    EXPECT_NEAR(IslandLayout::symmetricFactor(small), 473.6 / 960, 1e-12);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFactor(wide), 0.33);
+
+    // Chosen, even at the default's own value.
+    Prefs::setValue(fennerwhiskIslandFactor(), 0.33);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFactor(small), 0.33);
+    Prefs::setValue(fennerwhiskIslandFactor(), 0.25);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFactor(small), 0.25);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFactor(wide), 0.25);
+    // A stored number is limited as ever; one that is not a number counts as the least.
+    Prefs::setValue(fennerwhiskIslandFactor(), 7.0);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFactor(small), 1);
+    Prefs::setValue(fennerwhiskIslandFactor(), nan);
+    EXPECT_DOUBLE_EQ(IslandLayout::symmetricFactor(small), 0.2);
+
+    // A stored value that is no number of any kind is no choice: the key reads its default.
+    UserDefaults suite = UserDefaults::standard();
+    suite.set(u"wide"_s, fennerwhiskIslandFactor().name());
+    EXPECT_NEAR(IslandLayout::symmetricFactor(small), 473.6 / 960, 1e-12);
+
+    // Back to the defaults: the screen decides again.
+    fennerwhiskIslandFactor().reset();
+    EXPECT_NEAR(IslandLayout::symmetricFactor(small), 473.6 / 960, 1e-12);
+}
 
 struct ShareCase
 {

@@ -193,6 +193,21 @@ INSTANTIATE_TEST_SUITE_P(
                   380,
                   QRectF(-400, 0, 400, 412)}));
 
+// Nothing stored: the row is the default width as each screen gets it, centred.
+TEST(PanelFrameDefaults, TheDefaultWidthFollowsTheScreen)
+{
+    Prefs::removeAll(UserDefaults::standard());
+    const QRectF small = PanelFrame::frame(plainMonitor(960), false, 0);
+    EXPECT_NEAR(small.width(), 473.6, 1e-9); // two 150-point flanks beside a 153.6-point island
+    EXPECT_NEAR(small.x(), -960 + (960 - 473.6) / 2, 1e-9);
+    EXPECT_NEAR(PanelFrame::frame(plainMonitor(1920), false, 0).width(), 0.33 * 1920, 1e-9);
+
+    // The user's width, even the default's value, holds on every screen.
+    Prefs::setValue(SettingsKeys::fennerwhiskIslandFactor(), 0.33);
+    EXPECT_NEAR(PanelFrame::frame(plainMonitor(960), false, 0).width(), 0.33 * 960, 1e-9);
+    Prefs::removeAll(UserDefaults::standard());
+}
+
 struct WidenCase
 {
     const char *name;

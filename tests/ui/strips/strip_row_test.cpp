@@ -3,6 +3,7 @@
 #include "ui/strips/strip_row.h"
 
 #include "core/models/notch_geometry.h"
+#include "core/models/panel_frame.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 #include "ui/components/shader_driver.h"
@@ -299,6 +300,66 @@ TEST_F(StripRowTest, CalibrationGuideIsOneDevicePixel)
     EXPECT_EQ(image.pixelColor(400, bottom), QColor(255, 0, 255));
     EXPECT_NE(image.pixelColor(400, bottom - 1), QColor(255, 0, 255));
 }
+
+// The default watchlist as the engine prints it: its widest symbols and prices of every size.
+QList<TickerLine> defaultMarket()
+{
+    const auto line = [](const QString &symbol, const QString &price, const QString &change) {
+        return TickerLine(TickerLine::Fields{
+            .symbol = symbol, .priceText = price, .pctText = change, .isUp = !change.startsWith(u'-')});
+    };
+    return {line(u"BTC"_s, u"97214"_s, u"+2.31"_s),   line(u"SPX"_s, u"6051.2"_s, u"+0.41"_s),
+            line(u"NDX"_s, u"21623"_s, u"-0.12"_s),   line(u"CL"_s, u"70.58"_s, u"-1.80"_s),
+            line(u"NG"_s, u"3.41"_s, u"+4.02"_s),     line(u"NVDA"_s, u"134.25"_s, u"+1.10"_s),
+            line(u"GOLD"_s, u"2646.5"_s, u"-0.26"_s), line(u"VIX"_s, u"16.35"_s, u"+12.4"_s)};
+}
+
+struct ScreenCase
+{
+    const char *name;
+    double width; // points
+    double scale;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StripRowScreenTest : public StripRowTest, public testing::WithParamInterface<ScreenCase>
+{ };
+
+// With every setting at its default, the closed ticker flank of any screen from 960 points
+// wide shows at least one ticker's symbol and value, in text of 8 points or more.
+TEST_P(StripRowScreenTest, TheTickerFlankShowsAPriceOnTheDefaults)
+{
+    const ScreenCase &c = GetParam();
+    const ScreenInfo screen = TestScreens::plainMonitor(c.width, c.scale);
+    const QRectF frame = PanelFrame::frame(screen, false, 0);
+    const auto row = makeRow(screen, QSize(int(std::lround(frame.width())), 32));
+    row->setTickers(defaultMarket());
+    settle();
+
+    const auto *strip = qobject_cast<TickerStrip *>(row->strip(StripRow::Side::B));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->columnWidths().showsValue()) << "flank " << row->rowLayout().right.width() << " pt";
+    EXPECT_GE(strip->cellFontSize(), TickerGrid::minimumFontSize);
+    // The cells stand inside the flank, clear of the notch inset.
+    const QRectF flank(QPointF(0, 0), row->rowLayout().right.size());
+    const QList<QRectF> cells = strip->pageCellRects(flank);
+    ASSERT_FALSE(cells.isEmpty());
+    for (const QRectF &cell : cells) {
+        EXPECT_GE(cell.left(), flank.left() + strip->notchInset() - 0.5);
+        EXPECT_LE(cell.right(), flank.right() + 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StripRowScreenTest,
+                         testing::Values(ScreenCase{"FullHdAt200", 960, 2}, ScreenCase{"Xga", 1024, 1},
+                                         ScreenCase{"Wxga768At125", 1092.8, 1.25}, ScreenCase{"Hd", 1280, 1},
+                                         ScreenCase{"Wxga768", 1366, 1}, ScreenCase{"FullHdAt125", 1536, 1.25},
+                                         ScreenCase{"FullHd", 1920, 1}, ScreenCase{"Qhd", 2560, 1}),
+                         [](const testing::TestParamInfo<ScreenCase> &param) { return std::string(param.param.name); });
 
 TEST_F(StripRowTest, FlankOutlineRoundsOnlyTheOuterBottomCorner)
 {

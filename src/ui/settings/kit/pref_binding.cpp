@@ -58,13 +58,15 @@ KeyBinding<qint64> *spinBox(QSpinBox *box, const Prefs::Key<qint64> &key)
     return binding;
 }
 
-KeyBinding<double> *slider(QSlider *slider, const Prefs::Key<double> &key, const SliderScale &scale)
+KeyBinding<double> *slider(QSlider *slider, const Prefs::Key<double> &key, const SliderScale &scale,
+                           std::function<double(double)> shown)
 {
     slider->setRange(0, scale.tickCount());
     slider->setSingleStep(1);
     slider->setPageStep(1);
-    auto *binding = new KeyBinding<double>(
-        slider, key, [slider, scale](const double &value) { slider->setValue(scale.tick(value)); });
+    auto *binding = new KeyBinding<double>(slider, key, [slider, scale, shown = std::move(shown)](const double &value) {
+        slider->setValue(scale.tick(shown ? shown(value) : value));
+    });
     QObject::connect(slider, &QSlider::valueChanged, binding,
                      [binding, scale](int tick) { binding->write(scale.value(tick)); });
     return binding;

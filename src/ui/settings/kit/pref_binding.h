@@ -107,8 +107,11 @@ namespace PrefBind {
 KeyBinding<bool> *checkBox(QCheckBox *box, const Prefs::Key<bool> &key);
 KeyBinding<QString> *lineEdit(QLineEdit *field, const Prefs::Key<QString> &key);
 KeyBinding<qint64> *spinBox(QSpinBox *box, const Prefs::Key<qint64> &key);
-// Sets the slider's range to the scale's ticks. A write stores the tick's value.
-KeyBinding<double> *slider(QSlider *slider, const Prefs::Key<double> &key, const SliderScale &scale);
+// Sets the slider's range to the scale's ticks. A write stores the tick's value. With `shown`,
+// the slider shows shown(stored value) instead of the stored value itself, for a setting whose
+// value in effect is worked out from it.
+KeyBinding<double> *slider(QSlider *slider, const Prefs::Key<double> &key, const SliderScale &scale,
+                           std::function<double(double)> shown = {});
 // Integer settings on a slider: stored values are whole, ticks are read as doubles and
 // written truncated toward zero.
 KeyBinding<qint64> *slider(QSlider *slider, const Prefs::Key<qint64> &key, const SliderScale &scale);

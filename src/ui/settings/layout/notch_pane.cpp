@@ -20,6 +20,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace SettingsKeys;
 using LayoutOperations::CalibAxis;
@@ -59,9 +61,11 @@ QFont monospacedDigits()
 }
 
 // One width block: its title, the slider between its end labels, and the "Currently" caption.
+// Both show shown(stored value) when `shown` is given, else the stored value.
 QWidget *widthBlock(const QString &title, const QString &sliderName, const QString &sliderLabel,
                     const QString &minimumText, const Prefs::Key<double> &key, const SliderScale &scale,
-                    const QString &captionName, QString (*caption)(double))
+                    const QString &captionName, QString (*caption)(double),
+                    const std::function<double(double)> &shown = {})
 {
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
@@ -83,12 +87,13 @@ QWidget *widthBlock(const QString &title, const QString &sliderName, const QStri
     line->addWidget(slider, 1);
     line->addWidget(maximum);
     column->addLayout(line);
-    PrefBind::slider(slider, key, scale);
+    PrefBind::slider(slider, key, scale, shown);
 
     QLabel *currently = captionLabel(captionName, block);
     column->addWidget(currently);
-    PrefBind::follow<double>(currently, key,
-                             [currently, caption](const double &factor) { currently->setText(caption(factor)); });
+    PrefBind::follow<double>(currently, key, [currently, caption, shown](const double &factor) {
+        currently->setText(caption(shown ? shown(factor) : factor));
+    });
     return block;
 }
 
@@ -180,6 +185,9 @@ NotchPane::NotchPane(NotchPaneModel::ScreenSource screens, QWidget *parent)
     auto remeasure = [this] {
         showCalibration();
         showPanelHeight();
+        // The island's default width follows the screen and its simulated island.
+        for (PrefBinding *binding : m_islandWidth->findChildren<PrefBinding *>())
+            binding->refresh();
     };
     m_observation =
         Prefs::observe({&fennerwhiskCalibByDisplay(), &fennerwhiskFullNotchEnabled(), &fennerwhiskFullNotchOnNotched(),
@@ -208,15 +216,18 @@ void NotchPane::buildWidth()
     layout->addSegment(NotchPaneModel::asymmetricText(), true);
     section->addRow(NotchPaneModel::widthLayoutTitle(), layout);
 
-    QWidget *island = widthBlock(NotchPaneModel::islandWidthTitle(), u"islandWidthSlider"_s,
-                                 NotchPaneModel::islandWidthTitle(), u"20%"_s, fennerwhiskIslandFactor(),
-                                 SliderScale{0.2, 1.0, 0.001}, u"islandWidthCaption"_s, &NotchPaneModel::islandCaption);
+    // Until the user chooses a width, the island follows the screen: show what it shows.
+    QWidget *island =
+        widthBlock(NotchPaneModel::islandWidthTitle(), u"islandWidthSlider"_s, NotchPaneModel::islandWidthTitle(),
+                   u"20%"_s, fennerwhiskIslandFactor(), SliderScale{0.2, 1.0, 0.001}, u"islandWidthCaption"_s,
+                   &NotchPaneModel::islandCaption, [this](double) { return m_model.islandFactor(); });
     QWidget *left = widthBlock(NotchPaneModel::leftSideTitle(), u"leftWidthSlider"_s, NotchPaneModel::leftWidthLabel(),
                                u"5%"_s, fennerwhiskIslandFactorLeft(), SliderScale{0.05, 1.0, 0.001},
                                u"leftWidthCaption"_s, &NotchPaneModel::leftCaption);
     QWidget *right = widthBlock(NotchPaneModel::rightSideTitle(), u"rightWidthSlider"_s,
                                 NotchPaneModel::rightWidthLabel(), u"5%"_s, fennerwhiskIslandFactorRight(),
                                 SliderScale{0.05, 1.0, 0.001}, u"rightWidthCaption"_s, &NotchPaneModel::rightCaption);
+    m_islandWidth = island;
     section->addRow(island);
     section->addRow(left);
     section->addRow(right);

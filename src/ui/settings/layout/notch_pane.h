@@ -53,6 +53,7 @@ private:
 
     NotchPaneModel m_model;
     NudgePad *m_pad = nullptr;
+    QWidget *m_islandWidth = nullptr;
     QSlider *m_panelHeight = nullptr;
     QLabel *m_panelHeightLabel = nullptr;
     double m_panelHeightMax = 0;

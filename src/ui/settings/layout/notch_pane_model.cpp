@@ -1,5 +1,6 @@
 #include "ui/settings/layout/notch_pane_model.h"
 
+#include "core/models/notch_geometry.h"
 #include "core/models/screen_choice.h"
 #include "core/models/settings_keys.h"
 #include "core/services/bridge_files.h"
@@ -52,6 +53,13 @@ std::optional<ScreenInfo> NotchPaneModel::screen() const
 {
     const Screens screens = m_screens();
     return ScreenChoice::housedElseMain(screens.all, screens.main);
+}
+
+double NotchPaneModel::islandFactor() const
+{
+    if (const std::optional<ScreenInfo> shown = screen())
+        return IslandLayout::symmetricFactor(*shown);
+    return IslandLayout::widthFactor(Prefs::value(SettingsKeys::fennerwhiskIslandFactor()));
 }
 
 ScreenInfo NotchPaneModel::notchedScreen() const

@@ -41,6 +41,10 @@ public:
     // The calibrated screen's name, or "Display" without one.
     QString screenName() const;
     double panelHeightSliderMax() const;
+    // The island width the slider and its caption show: the user's choice, else the default as
+    // screen() gets it (wider than the stored default on a narrow screen); the key's default
+    // without a screen.
+    double islandFactor() const;
 
     // ---- operations behind the controls
     void setSideMode(bool left, SideMode mode) const;

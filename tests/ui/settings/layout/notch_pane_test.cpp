@@ -6,6 +6,7 @@
 #include "core/models/settings_keys.h"
 #include "core/platform/user_defaults.h"
 #include "ui/settings/kit/form_section.h"
+#include "ui/settings/kit/pref_binding.h"
 #include "ui/settings/kit/segmented_control.h"
 #include "ui/settings/layout/nudge_pad.h"
 #include "ui/settings/settings_panes.h"
@@ -160,7 +161,8 @@ TEST_F(NotchPaneTest, PaneShowsTheDefaults)
     EXPECT_EQ(child<SegmentedControl>(pane, u"widthLayout"_s)->text(0), u"Symmetric"_s);
     EXPECT_FALSE(child<QSlider>(pane, u"islandWidthSlider"_s)->isHidden());
     EXPECT_TRUE(child<QSlider>(pane, u"leftWidthSlider"_s)->parentWidget()->isHidden());
-    EXPECT_EQ(text(pane, u"islandWidthCaption"_s), u"Currently: 33% of the screen"_s);
+    // The default as this laptop gets it: 0.33 would leave its flanks 41.5 points wide.
+    EXPECT_EQ(text(pane, u"islandWidthCaption"_s), u"Currently: 47% of the screen"_s);
     EXPECT_EQ(child<QComboBox>(pane, u"leftSidePicker"_s)->currentText(), u"News"_s);
     EXPECT_EQ(child<QComboBox>(pane, u"rightSidePicker"_s)->currentText(), u"Strip"_s);
     EXPECT_TRUE(child<QRadioButton>(pane, u"fullscreen-show"_s)->isChecked());
@@ -177,6 +179,30 @@ TEST_F(NotchPaneTest, PaneShowsTheDefaults)
     EXPECT_FALSE(child<QAbstractButton>(pane, u"resetToAuto"_s)->isEnabled());
     EXPECT_FALSE(fennerwhiskCalibGuideVisible().value());
     EXPECT_TRUE(fennerwhiskCalibByDisplay().value().isEmpty()) << "showing writes nothing";
+    EXPECT_FALSE(UserDefaults::standard().persistentDomain().contains(fennerwhiskIslandFactor().name()))
+        << "showing writes nothing";
+}
+
+// Until the user moves the island slider, it shows the width the screen's island has; once
+// moved, the choice holds; a reset hands the width back to the screen.
+TEST_F(NotchPaneTest, IslandWidthShowsTheScreensDefaultUntilChosen)
+{
+    const ScreenInfo monitor = TestScreens::plainMonitor(960, 2);
+    NotchPane pane(screens({monitor}, monitor));
+    pane.show();
+    auto *slider = child<QSlider>(pane, u"islandWidthSlider"_s);
+    const SliderScale scale{0.2, 1.0, 0.001};
+    EXPECT_EQ(text(pane, u"islandWidthCaption"_s), u"Currently: 49% of the screen"_s);
+    EXPECT_EQ(slider->value(), scale.tick(IslandLayout::symmetricFactor(monitor)));
+    EXPECT_FALSE(UserDefaults::standard().persistentDomain().contains(fennerwhiskIslandFactor().name()));
+
+    slider->setValue(scale.tick(0.3));
+    EXPECT_NEAR(fennerwhiskIslandFactor().value(), 0.3, 1e-9);
+    EXPECT_EQ(text(pane, u"islandWidthCaption"_s), NotchPaneModel::islandCaption(fennerwhiskIslandFactor().value()));
+
+    fennerwhiskIslandFactor().reset();
+    EXPECT_EQ(text(pane, u"islandWidthCaption"_s), u"Currently: 49% of the screen"_s);
+    EXPECT_EQ(slider->value(), scale.tick(IslandLayout::symmetricFactor(monitor)));
 }
 
 TEST_F(NotchPaneTest, SwitchingToAsymmetricSeedsBothSidesAndShowsTheirSliders)
@@ -187,7 +213,9 @@ TEST_F(NotchPaneTest, SwitchingToAsymmetricSeedsBothSidesAndShowsTheirSliders)
     QTest::mouseClick(layout->button(1), Qt::LeftButton);
     EXPECT_TRUE(fennerwhiskWidthAsymmetric().value());
     const ScreenInfo laptop = TestScreens::notchedLaptop();
-    const double seed = IslandLayout::flankEquivalent(1512, NotchGeometry::notchWidthPt(laptop), 0.33);
+    // The flanks the laptop shows now: its default width.
+    const double seed =
+        IslandLayout::flankEquivalent(1512, NotchGeometry::notchWidthPt(laptop), IslandLayout::symmetricFactor(laptop));
     EXPECT_DOUBLE_EQ(fennerwhiskIslandFactorLeft().value(), seed);
     EXPECT_DOUBLE_EQ(fennerwhiskIslandFactorRight().value(), seed);
     EXPECT_TRUE(child<QSlider>(pane, u"islandWidthSlider"_s)->isHidden() ||
