@@ -1,6 +1,7 @@
 #include "ui/components/notch_glyph.h"
 
-#include <QPaintDevice>
+#include "ui/components/paint_scale.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ QImage image(const QSizeF &size, qreal devicePixelRatio, const QColor &foregroun
 {
     if (!(size.width() > 0 && size.height() > 0))
         return {};
-    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const qreal dpr = PaintScale::usable(devicePixelRatio);
     // An icon; anything larger than this is a caller's mistake, not a request to honour.
     constexpr qreal largest = 1024;
     const auto side = [&](qreal length) { return int(std::ceil(std::min(length * dpr, largest))); };
@@ -92,9 +93,8 @@ void paint(QPainter &painter, const QRectF &rect, const QColor &foreground, bool
     } else {
         // The gap must not erase what the painter already holds: draw the glyph on its own
         // layer first.
-        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect.topLeft(), image(rect.size(), dpr, foreground, true));
+        painter.drawImage(rect.topLeft(), image(rect.size(), PaintScale::of(painter), foreground, true));
     }
     painter.restore();
 }

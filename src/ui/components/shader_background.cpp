@@ -1,9 +1,9 @@
 #include "ui/components/shader_background.h"
 
 #include "core/models/settings_keys.h"
+#include "ui/components/paint_scale.h"
 
 #include <QLinearGradient>
-#include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -738,7 +738,7 @@ QSize frameSize(const QSizeF &points, qreal devicePixelRatio)
 {
     if (!(points.width() > 0 && points.height() > 0))
         return {};
-    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const qreal ratio = PaintScale::usable(devicePixelRatio);
     // Far beyond any screen; keeps an absurd size from allocating without bound.
     constexpr qreal largest = 4096;
     const auto side = [&](qreal length) { return int(std::ceil(std::min(length * ratio / 4, largest))); };
@@ -828,7 +828,7 @@ void ShaderOrBlack::paint(QPainter &painter, const QRectF &rect, const ShaderLoo
         gradient.setColorAt(1, Qt::black);
         painter.fillRect(rect, gradient);
     } else {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const qreal ratio = PaintScale::of(painter);
         const QImage &frame =
             frameFor({look.style, look.color, ShaderBackground::frameSize(rect.size(), ratio), ratio, time});
         // The frame was rounded up to whole pixels: draw it at its own scale and let the clip

@@ -4,14 +4,15 @@
 #include "core/prefs/key.h"
 #include "core/prefs/observation.h"
 #include "ui/app/expansion.h"
+#include "ui/components/paint_scale.h"
 #include "ui/components/ping_pong_loader.h"
 
-#include <QPaintDevice>
 #include <QPainter>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -52,12 +53,6 @@ int laneBit(int lane)
 bool listInputsDiffer(const NewsSnapshot &a, const NewsSnapshot &b)
 {
     return a.headlines != b.headlines || a.laneMask != b.laneMask || a.breakingMask != b.breakingMask;
-}
-
-double displayScaleOf(const QPainter &painter)
-{
-    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 } // namespace
@@ -224,7 +219,7 @@ void NewsStrip::rebuildRow()
         widths.append(separatorWidth);
     }
     m_row = ScrollingRow(m_settings.speed, contentWidth(), 0, Qt::AlignLeading | Qt::AlignVCenter, std::move(widths));
-    m_paintedMarquee.reset();
+    m_frameSkip.forget();
     m_marqueeFrames.movesChanged();
     updateFrames();
 }
@@ -261,11 +256,8 @@ void NewsStrip::updateFrames()
 
 void NewsStrip::frame()
 {
-    // At a few points a second most frames would move the text by less than a pixel: drawing
-    // them again would give the same picture.
-    if (m_paintedMarquee && content() == Content::Marquee &&
-        *m_paintedMarquee ==
-            PaintedMarquee{m_row.offset(context().clock.effectiveTime(), m_displayScale), context().isMotionReduced()})
+    if (content() == Content::Marquee &&
+        m_frameSkip.repeats(m_row, context().clock.effectiveTime(), m_displayScale, context().isMotionReduced()))
         return;
     Q_EMIT updateRequested();
 }
@@ -305,10 +297,10 @@ double NewsStrip::lineTop() const
 
 void NewsStrip::paint(QPainter &painter, const QRectF &frame)
 {
-    setDisplayScale(displayScaleOf(painter));
+    setDisplayScale(PaintScale::of(painter));
     // The desktop's reduce-motion switch has no signal: look again whenever drawing.
     updateFrames();
-    m_paintedMarquee.reset();
+    m_frameSkip.forget();
     switch (content()) {
     case Content::Loader:
         paintLoader(painter, frame);
@@ -412,7 +404,7 @@ void NewsStrip::paintMarquee(QPainter &painter, const QRectF &frame)
         }
     });
     painter.restore();
-    m_paintedMarquee = PaintedMarquee{m_row.offset(time, m_displayScale), reduceMotion};
+    m_frameSkip.painted(m_row, time, m_displayScale, reduceMotion);
 }
 
 void NewsStrip::click(QPointF pos)

@@ -4,6 +4,7 @@
 #include "core/engine/news_snapshot.h"
 #include "ui/components/strip_fonts.h"
 #include "ui/strips/frame_driver.h"
+#include "ui/strips/marquee_frame_skip.h"
 #include "ui/strips/news_focus.h"
 #include "ui/strips/scrolling_row.h"
 #include "ui/strips/strip_component.h"
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace Prefs {
 class Observation;
@@ -160,14 +160,6 @@ private:
     FrameDriver::Request m_marqueeFrames;
     FrameDriver::Request m_loaderFrames;
     QMetaObject::Connection m_frameConnection;
-    // Where the marquee was last painted: the row's offset in whole device pixels and whether
-    // motion was reduced; nothing after anything else was painted.
-    struct PaintedMarquee
-    {
-        double offset = 0;
-        bool reduceMotion = false;
-        friend bool operator==(const PaintedMarquee &, const PaintedMarquee &) = default;
-    };
-    std::optional<PaintedMarquee> m_paintedMarquee;
+    MarqueeFrameSkip m_frameSkip;
     std::shared_ptr<Prefs::Observation> m_settingsObservation; // last: ends before anything it touches
 };

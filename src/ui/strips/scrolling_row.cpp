@@ -1,6 +1,7 @@
 #include "ui/strips/scrolling_row.h"
 
-#include <QPaintDevice>
+#include "ui/components/paint_scale.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -138,7 +139,7 @@ std::optional<qsizetype> ScrollingRow::itemAt(double x, double time, double disp
 void ScrollingRow::paint(QPainter &painter, const QRectF &frame, double time, bool reduceMotion,
                          const ItemPainter &paintItem) const
 {
-    const double scale = painter.device() ? deviceScale(painter.device()->devicePixelRatioF()) : 1.0;
+    const double scale = deviceScale(PaintScale::of(painter));
     // The clip follows device pixels exactly, so no edge of the frame is half covered.
     const auto snap = [scale](double value) { return std::round(value * scale) / scale; };
     const QRectF clip(QPointF(snap(frame.left()), snap(frame.top())),

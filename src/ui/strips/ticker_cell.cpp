@@ -1,8 +1,8 @@
 #include "ui/strips/ticker_cell.h"
 
+#include "ui/components/paint_scale.h"
 #include "ui/components/ticker_colors.h"
 
-#include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -15,12 +15,6 @@ double baseline(const StripFont &font, double cellHeight)
 {
     const QFontMetricsF &metrics = font.metrics();
     return (cellHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-}
-
-double deviceScale(const QPainter &painter)
-{
-    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 struct Columns
@@ -122,7 +116,7 @@ void TickerCellCache::paint(QPainter &painter, qsizetype index, const TickerCell
         return;
     if (index >= m_slots.size())
         m_slots.resize(index + 1);
-    const double scale = deviceScale(painter);
+    const double scale = PaintScale::of(painter);
     Slot &slot = m_slots[index];
     if (!slot.drawn || slot.scale != scale || !(slot.content == content)) {
         const QSizeF logical = TickerCell::size(content, fonts);

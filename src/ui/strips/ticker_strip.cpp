@@ -3,9 +3,9 @@
 #include "core/models/settings_keys.h"
 #include "core/prefs/observation.h"
 #include "ui/app/expansion.h"
+#include "ui/components/paint_scale.h"
 
 #include <QFontDatabase>
-#include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -217,7 +217,7 @@ void TickerStrip::relayout()
                          marqueeSpacing, towardNotch | Qt::AlignVCenter, widths);
     }
     m_cache.resize(m_cells.size());
-    m_paintedOffset.reset();
+    m_frameSkip.forget();
     m_frames.movesChanged();
     updateFrames();
 }
@@ -302,9 +302,7 @@ void TickerStrip::updateFrames()
 
 void TickerStrip::frame()
 {
-    // A slow marquee moves by less than a device pixel on most frames of a fast rate: drawing
-    // those again would give the same picture.
-    if (m_paintedOffset && *m_paintedOffset == m_row.offset(context().clock.effectiveTime(), m_displayScale))
+    if (m_frameSkip.repeats(m_row, context().clock.effectiveTime(), m_displayScale, context().isMotionReduced()))
         return;
     Q_EMIT updateRequested();
 }
@@ -330,6 +328,7 @@ QList<QRectF> TickerStrip::pageCellRects(const QRectF &frame) const
 
 void TickerStrip::paint(QPainter &painter, const QRectF &frame)
 {
+    m_frameSkip.forget(); // until the marquee is painted
     if (m_lines.isEmpty())
         paintPlaceholder(painter, frame);
     else if (m_settings.mode == TickerDisplayMode::Paged)
@@ -369,18 +368,13 @@ void TickerStrip::paintMarquee(QPainter &painter, const QRectF &frame)
     // The desktop may have asked for less motion since the last frame.
     if (m_frames.isActive() != shouldMove())
         updateFrames();
-    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (std::isfinite(scale) && scale > 0 && scale != m_displayScale) {
+    const double scale = PaintScale::of(painter);
+    if (scale != m_displayScale) {
         m_displayScale = scale;
         m_frames.movesChanged();
     }
     const double time = context().clock.effectiveTime();
-    // Only a scrolling row's picture follows the offset; a still one is repainted on every
-    // change anyway.
-    if (m_row.scrolls(reduceMotion))
-        m_paintedOffset = m_row.offset(time, m_displayScale);
-    else
-        m_paintedOffset.reset();
+    m_frameSkip.painted(m_row, time, m_displayScale, reduceMotion);
     const double cellHeight = m_fonts->cellHeight();
     m_row.paint(painter, contentFrame(frame, m_row.frameWidth()), time, reduceMotion,
                 [this, cellHeight](QPainter &p, qsizetype item, const QRectF &rect) {

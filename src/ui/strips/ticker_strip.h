@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "ui/components/strip_fonts.h"
 #include "ui/strips/frame_driver.h"
+#include "ui/strips/marquee_frame_skip.h"
 #include "ui/strips/scrolling_row.h"
 #include "ui/strips/strip_component.h"
 #include "ui/strips/ticker_cell.h"
@@ -139,8 +140,7 @@ private:
     double m_cellFontSize = 0;
     ScrollingRow m_row;
     double m_displayScale = 1; // of the last paint
-    // The marquee's offset in the last paint; none until then or while it stands still.
-    std::optional<double> m_paintedOffset;
+    MarqueeFrameSkip m_frameSkip;
     TickerCellCache m_cache;
     StripFont m_placeholderFont;
 

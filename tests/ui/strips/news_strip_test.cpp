@@ -191,34 +191,14 @@ TEST_P(NewsStripPaint, AsksForARepaintOnlyWhenAFrameMovesTheText)
 {
     const double scale = GetParam();
     const auto strip = makeStrip(longNews());
-    QSignalSpy repaints(strip.get(), &NewsStrip::updateRequested);
-    QImage shown = render(*strip, scale);
-    int asked = 0;
-    for (int frame = 0; frame < 60; ++frame) {
-        env.wall.advance(16ms);
-        repaints.clear();
-        Q_EMIT env.frames.frame();
-        const QImage now = render(*strip, scale);
-        if (repaints.count() > 0) {
-            ++asked;
-            shown = now;
-        } else {
-            EXPECT_EQ(now, shown) << "frame " << frame << " moved the text without asking for a repaint";
-        }
-    }
+    const auto paint = [&] { return render(*strip, scale); };
     // At the default ten points a second, 0.96 s moves the text 9.6 points: a repaint for each
     // device pixel, not one for each of the 60 frames.
-    EXPECT_NEAR(asked, 9.6 * scale, 1.5);
+    EXPECT_NEAR(env.repaintingFrames(*strip, paint), 9.6 * scale, 1.5);
 
     // A paused marquee stands still: no frame repaints it.
     strip->setHovered(true);
-    render(*strip, scale);
-    repaints.clear();
-    for (int frame = 0; frame < 10; ++frame) {
-        env.wall.advance(16ms);
-        Q_EMIT env.frames.frame();
-    }
-    EXPECT_EQ(repaints.count(), 0);
+    EXPECT_EQ(env.repaintingFrames(*strip, paint, 10), 0);
 }
 
 TEST_P(NewsStripPaint, DrawsMarkupLiterally)

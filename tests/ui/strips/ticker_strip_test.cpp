@@ -580,25 +580,12 @@ TEST_P(TickerStripFrameTest, AsksForARepaintOnlyWhenAFrameMovesTheRow)
     strip.setLayout(flank(200));
     strip.setLines(lines(7));
     strip.setShown(true);
-    QSignalSpy repaints(&strip, &TickerStrip::updateRequested);
-    QImage shown = render(strip, scale).image;
+    render(strip, scale);
     // Frames are asked for when the row next moves by a device pixel, never sooner than the rate.
     EXPECT_GE(env.frames.nextFrameDelay(), env.frames.interval());
     EXPECT_LE(env.frames.nextFrameDelay(), std::chrono::milliseconds(int(100 / scale) + 1));
 
-    int asked = 0;
-    for (int frame = 0; frame < 60; ++frame) {
-        env.wall.advance(16ms);
-        repaints.clear();
-        Q_EMIT env.frames.frame();
-        const QImage now = render(strip, scale).image;
-        if (repaints.count() > 0) {
-            ++asked;
-            shown = now;
-        } else {
-            EXPECT_EQ(now, shown) << "frame " << frame << " moved the row without asking for a repaint";
-        }
-    }
+    const int asked = env.repaintingFrames(strip, [&] { return render(strip, scale).image; });
     // Ten points a second for 0.96 s: a repaint for each device pixel, not for each frame.
     EXPECT_NEAR(asked, 9.6 * scale, 1.5);
 }
