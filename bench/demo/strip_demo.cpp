@@ -59,7 +59,8 @@ bool applySettings(const QCommandLineParser &parser)
 
 // The demonstration's lines with an hour of five-minute candles for every market ticker, as
 // the drop-down panel charts them: a slow swing around today's price that moves on each step.
-QList<TickerLine> withCandles(const QList<TickerLine> &lines, int step)
+// Without `candles`, only the sparkline through their closes, as while candles fail to load.
+QList<TickerLine> withHistory(const QList<TickerLine> &lines, int step, bool candles)
 {
     constexpr int candleCount = 48;
     QList<TickerLine> result;
@@ -97,7 +98,8 @@ QList<TickerLine> withCandles(const QList<TickerLine> &lines, int step)
             const double swing = price * 0.004 * std::sin((i + step) * 0.6 + seed);
             close = i == candleCount - 1 ? price : open + drift + swing;
             const double wick = price * 0.0015 * (1 + std::abs(std::sin(i * 1.7 + seed)));
-            fields.candles.append({open, std::max(open, close) + wick, std::min(open, close) - wick, close});
+            if (candles)
+                fields.candles.append({open, std::max(open, close) + wick, std::min(open, close) - wick, close});
             fields.spark.append(close);
         }
         result.append(TickerLine(fields));
@@ -148,6 +150,7 @@ int main(int argc, char **argv)
         {u"seconds"_s, u"Quit after this many seconds."_s, u"s"_s},
         {u"backdrop"_s, u"Show a plain desktop under the strips."_s},
         {u"expanded"_s, u"Open the drop-down panel under the strips."_s},
+        {u"no-candles"_s, u"Give the panel no candles, as while they fail to load: sparklines only."_s},
     });
     parser.process(app);
     if (!applySettings(parser))
@@ -164,6 +167,7 @@ int main(int argc, char **argv)
                                [] { return ReduceMotion::enabled(); }};
     ShaderDriver shader([] { return ReduceMotion::enabled(); });
     const bool expanded = parser.isSet(u"expanded"_s);
+    const bool candles = !parser.isSet(u"no-candles"_s);
     std::vector<std::unique_ptr<HostPanel>> panels;
     for (const ScreenInfo &screen : Screens::current()) {
         panels.push_back(std::make_unique<HostPanel>(screen, context, shader));
@@ -179,7 +183,7 @@ int main(int argc, char **argv)
     int step = 0;
     auto publish = [&] {
         const QList<TickerLine> lines =
-            expanded ? withCandles(StripDemoData::tickers(step), step) : StripDemoData::tickers(step);
+            expanded ? withHistory(StripDemoData::tickers(step), step, candles) : StripDemoData::tickers(step);
         for (const auto &panel : panels) {
             panel->stripRow().setTickers(lines);
             if (step == 0)
