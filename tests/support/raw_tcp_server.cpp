@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@
 using namespace Qt::StringLiterals;
 
 RawTcpServer::RawTcpServer(QByteArray reply, After after, QObject *parent)
-    : QObject(parent), m_reply(std::move(reply)), m_after(after)
+    : RawTcpServer(std::move(reply), after, std::chrono::milliseconds(0), parent)
+{ }
+
+RawTcpServer::RawTcpServer(QByteArray reply, After after, std::chrono::milliseconds every, QObject *parent)
+    : QObject(parent), m_reply(std::move(reply)), m_after(after), m_every(every)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &RawTcpServer::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
@@ -29,7 +34,7 @@ RawTcpServer::~RawTcpServer()
             return socket && socket->state() == QAbstractSocket::ConnectedState;
         });
     };
-    if (m_after == After::StayOpen && QTest::qWaitFor(peersGone, 1000)) {
+    if ((m_after == After::StayOpen || m_after == After::Trickle) && QTest::qWaitFor(peersGone, 1000)) {
         // Closing comes first and the release right after it, on the network thread: give it a
         // moment.
         QTest::qWait(20);
@@ -42,6 +47,13 @@ RawTcpServer::~RawTcpServer()
 QUrl RawTcpServer::url(const QString &path) const
 {
     return QUrl(u"http://127.0.0.1:"_s + QString::number(port()) + path);
+}
+
+int RawTcpServer::openConnectionCount() const
+{
+    return int(std::ranges::count_if(m_sockets, [](const QPointer<QTcpSocket> &socket) {
+        return socket && socket->state() == QAbstractSocket::ConnectedState;
+    }));
 }
 
 bool RawTcpServer::waitForRequest(std::chrono::milliseconds timeout)
@@ -76,12 +88,17 @@ void RawTcpServer::read(QTcpSocket *socket)
     socket->setProperty("headerComplete", true);
     ++m_requestCount;
 
+    if (m_after == After::Trickle) {
+        trickle(socket);
+        return;
+    }
     if (!m_reply.isEmpty()) {
         socket->write(m_reply);
         socket->flush();
     }
     switch (m_after) {
     case After::StayOpen:
+    case After::Trickle:
         break;
     case After::Close:
         socket->disconnectFromHost();
@@ -94,4 +111,23 @@ void RawTcpServer::read(QTcpSocket *socket)
         break;
     }
     }
+}
+
+void RawTcpServer::trickle(QTcpSocket *socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    qsizetype sent = socket->property("trickled").toLongLong();
+    if (sent == 0) {
+        // The status line and headers go at once, like a server that answers and then dribbles.
+        const qsizetype blankLine = m_reply.indexOf("\r\n\r\n");
+        sent = blankLine < 0 ? 0 : blankLine + 4;
+        socket->write(m_reply.first(sent));
+    }
+    if (sent >= m_reply.size())
+        return;
+    socket->write(m_reply.mid(sent, 1));
+    socket->flush();
+    socket->setProperty("trickled", sent + 1);
+    QTimer::singleShot(m_every, socket, [this, socket] { trickle(socket); });
 }

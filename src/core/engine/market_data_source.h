@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/hl_mids_stream.h"
+#include "core/data/news_item.h"
 #include "core/data/system_client.h"
 #include "core/data/weather_client.h"
 #include "core/engine/loop_token.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
@@ -146,8 +148,19 @@ private:
         QCoro::Task<void> (MarketDataSource::*run)(LoopToken);
     };
 
+    // How one news pass marks its headlines.
+    struct NewsMarking
+    {
+        QSet<QString> laneAURLs;
+        QSet<QString> laneBURLs;
+        QSet<QString> breakingSources; // channels whose every headline is breaking
+        QStringList keywords;
+    };
+
     QDateTime now() const;
     void markDataArrived();
+    // Publishes `items` (newest first) as the headlines and moves lastDataAt.
+    void publishHeadlines(QList<NewsItem> items, const NewsMarking &marking);
     void publishLines(QList<TickerLine> all);
     void publishNews(NewsSnapshot news);
     void scheduleTick();
@@ -183,6 +196,7 @@ private:
     QList<TickerLine> m_tickers;
     QList<TickerLine> m_allTickers;
     NewsSnapshot m_news;
+    QList<NewsItem> m_newsItems; // the headlines of m_news as fetched
     std::optional<QDateTime> m_lastDataAt;
     QStringList m_hlCoreMarkets;
     QStringList m_hlBuilderMarkets;

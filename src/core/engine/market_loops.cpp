@@ -10,12 +10,14 @@
 #include "core/engine/engine_lists.h"
 #include "core/engine/engine_values.h"
 #include "core/models/settings_keys.h"
+#include "core/platform/clock.h"
 #include "core/platform/log.h"
 #include "core/prefs/key.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <stop_token>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -206,39 +208,66 @@ QCoro::Task<void> MarketDataSource::newsPass()
         // No channel at all: the old channels' headlines must not keep scrolling.
         NewsSnapshot empty;
         empty.loading = false;
+        m_newsItems.clear();
         publishNews(std::move(empty));
         co_return;
     }
 
-    QSet<QString> breakingSources;
+    NewsMarking marking;
     for (const NewsFeed &feed : std::as_const(merged)) {
         if (feed.isBreakingSource)
-            breakingSources.insert(feed.url);
+            marking.breakingSources.insert(feed.url);
     }
-    const QSet<QString> laneAURLs = urlsOf(laneA);
-    const QSet<QString> laneBURLs = urlsOf(laneB);
-    const QStringList keywords = Prefs::value(SettingsKeys::fennerwhiskBreakingKeywords());
+    marking.laneAURLs = urlsOf(laneA);
+    marking.laneBURLs = urlsOf(laneB);
+    marking.keywords = Prefs::value(SettingsKeys::fennerwhiskBreakingKeywords());
     // Merges published after a restart must come from the new settings.
     const quint64 generation = m_rssGeneration;
-
     const QPointer<MarketDataSource> self(this);
-    const QList<NewsItem> items = co_await RSSClient::fetch(merged, newsPerFeedCap, newsTotalCap);
+
+    // Each channel's headlines are shown as soon as it answers: one slow server must not hold
+    // back the rest. Until a channel answers, what it gave last time stays on show.
+    RSSClient::Progress progress;
+    progress.onAnswer = [self, generation, marking, shown = m_newsItems](const QList<NewsItem> &arrived,
+                                                                         const QStringList &awaited) {
+        if (!self || generation != self->m_rssGeneration)
+            return;
+        QList<NewsItem> items = arrived;
+        for (const NewsItem &item : shown) {
+            if (awaited.contains(item.feedURL))
+                items.append(item);
+        }
+        self->publishHeadlines(RSSClient::newestFirst(std::move(items), newsTotalCap), marking);
+    };
+    // The whole pass ends at the deadline, on the engine's clock: channels still out then give
+    // nothing this time.
+    std::stop_source cut;
+    progress.stop = cut.get_token();
+    Clock::Timer deadline = m_clock.singleShot(RSSClient::deadline, this, [cut]() mutable { cut.request_stop(); });
+
+    const QList<NewsItem> items = co_await RSSClient::fetch(merged, newsPerFeedCap, newsTotalCap, std::move(progress));
+    deadline.cancel();
     if (!self || generation != m_rssGeneration || items.isEmpty())
         co_return;
+    publishHeadlines(items, marking);
+}
 
+void MarketDataSource::publishHeadlines(QList<NewsItem> items, const NewsMarking &marking)
+{
     NewsSnapshot news;
     news.loading = false;
-    for (const NewsItem &item : items) {
+    for (const NewsItem &item : std::as_const(items)) {
         news.headlines.append(item.title);
         news.breakingMask.append(
-            BreakingRules::isBreaking(item.title, breakingSources.contains(item.feedURL), keywords));
+            BreakingRules::isBreaking(item.title, marking.breakingSources.contains(item.feedURL), marking.keywords));
         news.urls.append(item.link);
         news.sources.append(item.source);
         news.times.append(item.ts);
-        int lanes = (laneAURLs.contains(item.feedURL) ? NewsSnapshot::laneA : 0) |
-            (laneBURLs.contains(item.feedURL) ? NewsSnapshot::laneB : 0);
+        const int lanes = (marking.laneAURLs.contains(item.feedURL) ? NewsSnapshot::laneA : 0) |
+            (marking.laneBURLs.contains(item.feedURL) ? NewsSnapshot::laneB : 0);
         news.laneMask.append(lanes == 0 ? NewsSnapshot::laneA : lanes);
     }
+    m_newsItems = std::move(items);
     publishNews(std::move(news));
     markDataArrived();
 }

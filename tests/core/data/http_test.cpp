@@ -383,6 +383,19 @@ TEST(Http, ReplySlowerThanTheTimeoutGivesNothing)
     EXPECT_EQ(response->body, "in time");
 }
 
+// A body that comes a byte at a time never trips the idle timeout; the deadline ends it.
+TEST(Http, DeadlineEndsAReplyThatTrickles)
+{
+    RawTcpServer slow("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(100'000, 'x'),
+                      RawTcpServer::After::Trickle, 20ms);
+    Http::Request request = get(slow.url(u"/feed"_s));
+    request.timeout = 30s; // only the deadline can end it while the test watches
+    request.deadline = 500ms;
+    EXPECT_FALSE(fetched(request));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.openConnectionCount() == 0; }, 5000))
+        << "the connection stayed open after the deadline";
+}
+
 TEST(Http, StopEndsARequestInFlightAndClosesItsConnection)
 {
     FakeHttpServer server;

@@ -468,6 +468,8 @@ std::string deadServerName(const testing::TestParamInfo<RawTcpServer::After> &pa
         return "Closed";
     case RawTcpServer::After::Reset:
         return "Reset";
+    case RawTcpServer::After::Trickle:
+        return "Trickling";
     }
     return "Unknown";
 }

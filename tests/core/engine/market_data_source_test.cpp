@@ -1,5 +1,6 @@
 #include "core/engine/market_data_source.h"
 
+#include "core/data/feeds/feed_client.h"
 #include "core/data/http.h"
 #include "core/engine/alert_engine.h"
 #include "core/engine/marketd_presence.h"
@@ -10,6 +11,7 @@
 #include "log_capture.h"
 #include "network_idle.h"
 #include "qt_printers.h"
+#include "raw_tcp_server.h"
 #include "scripted_market.h"
 #include "task_result.h"
 
@@ -539,6 +541,76 @@ TEST_F(MarketDataSourceTest, FailingChannelsKeepTheOldHeadlinesButNoChannelsClea
     finished(engine->newsPass());
     EXPECT_EQ(engine->news().size(), 0);
     EXPECT_FALSE(engine->news().loading);
+}
+
+// A channel that trickles its body holds back no one's headlines, and the pass ends at its
+// deadline with that channel's connection closed.
+TEST_F(MarketDataSourceTest, ASlowChannelHoldsNothingBackAndIsCutAtTheDeadline)
+{
+    RawTcpServer slow("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: 100000\r\n\r\n" +
+                          QByteArray(100'000, ' '),
+                      RawTcpServer::After::Trickle, 50ms);
+    setFeeds({{u"A"_s, market.feedURL("/a.xml"), false}, {u"Slow"_s, slow.url(u"/rss"_s).toString(), false}});
+    makeEngine();
+    const auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<void> pass, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+        co_await pass;
+        *flag = true;
+    }(engine->newsPass(), done);
+
+    ASSERT_TRUE(slow.waitForRequest());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->news().size() == 2; }, 5000))
+        << "the healthy channel's headlines waited for the slow one";
+    EXPECT_EQ(engine->news().headlines, (QStringList{u"Fed holds rates"_s, u"Markets open flat"_s}));
+    EXPECT_FALSE(engine->news().loading);
+    EXPECT_TRUE(engine->lastDataAt().has_value());
+    EXPECT_FALSE(*done);
+
+    clock.advance(RSSClient::deadline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 5000)) << "the pass outlived its deadline";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.openConnectionCount() == 0; }, 5000));
+    EXPECT_EQ(engine->news().size(), 2);
+}
+
+// While a channel is still out, what it gave last time stays on show beside the fresh
+// headlines; cut at the deadline, it gives nothing. A pass in which nothing arrives keeps the
+// last headlines.
+TEST_F(MarketDataSourceTest, AChannelStillOutKeepsItsLastHeadlinesUntilItIsCut)
+{
+    setFeeds({{u"A"_s, market.feedURL("/a.xml"), false}, {u"B"_s, market.feedURL("/b.xml"), false}});
+    makeEngine();
+    finished(engine->newsPass());
+    ASSERT_EQ(engine->news().size(), 3);
+
+    market.feeds.serve("/a.xml",
+                       FakeHttpServer::Reply::text("<rss version=\"2.0\"><channel><item><title>Rates cut</title>"
+                                                   "<pubDate>Mon, 05 Jan 2026 09:55:00 GMT</pubDate></item>"
+                                                   "</channel></rss>",
+                                                   "application/rss+xml"));
+    market.feeds.serve("/b.xml", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml").delayedBy(60s));
+    const auto done = std::make_shared<bool>(false);
+    const auto runPass = [&] {
+        *done = false;
+        [](QCoro::Task<void> pass, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await pass;
+            *flag = true;
+        }(engine->newsPass(), done);
+    };
+    runPass();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->news().size() == 2; }, 5000));
+    EXPECT_EQ(engine->news().headlines, (QStringList{u"BREAKING: volcano erupts"_s, u"Rates cut"_s}));
+    EXPECT_EQ(engine->news().breakingMask, (QList<bool>{true, false}));
+
+    clock.advance(RSSClient::deadline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 5000));
+    EXPECT_EQ(engine->news().headlines, (QStringList{u"Rates cut"_s}));
+
+    market.feeds.serve("/a.xml", FakeHttpServer::Reply::text("<html>oops", "text/html", 500));
+    runPass();
+    clock.advance(RSSClient::deadline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 5000));
+    EXPECT_EQ(engine->news().headlines, (QStringList{u"Rates cut"_s}))
+        << "a pass without headlines dropped the last ones";
 }
 
 TEST_F(MarketDataSourceTest, GarbageFromServersKeepsTheLastPrices)

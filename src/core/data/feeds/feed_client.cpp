@@ -15,11 +15,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<QList<NewsItem>> fetchOne(NewsFeed feed, int cap)
+// What the children of one fetch share. Each adds its channel's items the moment they arrive,
+// so the merged list follows the order in which the channels answered.
+struct Gathered
+{
+    QList<NewsItem> items;
+    QStringList awaited; // the address of every channel still out, once per channel
+    RSSClient::Progress progress;
+    int totalCap = 0;
+};
+
+QCoro::Task<QList<NewsItem>> fetchOne(NewsFeed feed, int cap, std::stop_token stop)
 {
     std::optional<Http::Request> request = RSSClient::requestFor(feed);
     if (!request)
         co_return QList<NewsItem>{};
+    request->stop = std::move(stop);
     // The status is not looked at: whatever body came back is parsed (an error page simply
     // holds no items).
     const std::optional<Http::Response> response = co_await Http::fetch(std::move(*request));
@@ -28,38 +39,46 @@ QCoro::Task<QList<NewsItem>> fetchOne(NewsFeed feed, int cap)
     co_return RSSClient::itemsFromBody(response->body, feed, cap);
 }
 
-// One child of fetch: appends its channel's items the moment they arrive, so the merged list
-// follows the order in which the channels answered.
-QCoro::Task<void> fetchInto(NewsFeed feed, int cap, std::shared_ptr<QList<NewsItem>> merged)
+QCoro::Task<void> fetchInto(NewsFeed feed, int cap, std::shared_ptr<Gathered> gathered)
 {
-    const QList<NewsItem> items = co_await fetchOne(std::move(feed), cap);
-    merged->append(items);
+    const QList<NewsItem> items = co_await fetchOne(feed, cap, gathered->progress.stop);
+    gathered->items.append(items);
+    gathered->awaited.removeOne(feed.url);
+    if (!items.isEmpty() && gathered->progress.onAnswer)
+        gathered->progress.onAnswer(RSSClient::newestFirst(gathered->items, gathered->totalCap), gathered->awaited);
 }
 
 } // namespace
 
-QCoro::Task<QList<NewsItem>> RSSClient::fetch(QList<NewsFeed> feeds, int perFeedCap, int totalCap)
+QCoro::Task<QList<NewsItem>> RSSClient::fetch(QList<NewsFeed> feeds, int perFeedCap, int totalCap, Progress progress)
 {
     if (feeds.size() > maxChannels)
         feeds.resize(maxChannels);
     if (feeds.isEmpty())
         co_return QList<NewsItem>{};
 
-    // Shared with the children: each writes into it when it finishes, and this frame waits for
-    // all of them, so none outlives the list.
-    const auto merged = std::make_shared<QList<NewsItem>>();
+    // Shared with the children; this frame waits for all of them.
+    const auto gathered = std::make_shared<Gathered>();
+    gathered->progress = std::move(progress);
+    gathered->totalCap = totalCap;
+    for (const NewsFeed &feed : std::as_const(feeds))
+        gathered->awaited.append(feed.url);
     std::vector<QCoro::Task<void>> children;
     children.reserve(std::size_t(feeds.size()));
     for (const NewsFeed &feed : std::as_const(feeds))
-        children.push_back(fetchInto(feed, perFeedCap, merged));
+        children.push_back(fetchInto(feed, perFeedCap, gathered));
     for (std::size_t i = 0; i < children.size(); ++i)
         co_await children[i];
 
-    QList<NewsItem> items = std::move(*merged);
+    co_return newestFirst(std::move(gathered->items), totalCap);
+}
+
+QList<NewsItem> RSSClient::newestFirst(QList<NewsItem> items, int totalCap)
+{
     std::stable_sort(items.begin(), items.end(), [](const NewsItem &a, const NewsItem &b) { return a.ts > b.ts; });
     if (items.size() > totalCap)
         items.resize(std::max(totalCap, 0));
-    co_return items;
+    return items;
 }
 
 QDateTime RSSClient::parseDate(QStringView text)
@@ -78,6 +97,7 @@ std::optional<Http::Request> RSSClient::requestFor(const NewsFeed &feed)
     request.url = url;
     request.userAgent = userAgent;
     request.timeout = timeout;
+    request.deadline = deadline;
     request.maxBodyBytes = maxBodyBytes;
     request.overLimit = Http::Request::OverLimit::TruncateBody;
     return request;

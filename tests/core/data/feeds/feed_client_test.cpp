@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <stop_token>
+
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
@@ -164,6 +168,54 @@ TEST(RSSClientFetch, EqualTimesKeepAnswerOrder)
     const QList<NewsItem> items =
         fetched({channel(server, u"Slow"_s, u"/slow"_s), channel(server, u"Fast"_s, u"/fast"_s)});
     EXPECT_EQ(titlesOf(items), (QStringList{u"f1"_s, u"f2"_s, u"s1"_s, u"s2"_s}));
+}
+
+// Each answer is handed out as it comes; a channel that trickles is abandoned at the stop and
+// the fetch returns what has arrived.
+TEST(RSSClientFetch, HandsOutEachAnswerAndAbandonsTheRestAtTheStop)
+{
+    FakeHttpServer server;
+    server.serve("/fast", feedReply(rss({{"fast", "2025-07-01T09:00:00Z"}})));
+    RawTcpServer slow("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: 100000\r\n\r\n" +
+                          rss({{"slow", {}}}).leftJustified(100'000, ' '),
+                      RawTcpServer::After::Trickle, 50ms);
+    const NewsFeed trickling{u"Slow"_s, slow.url(u"/rss"_s).toString()};
+
+    QList<QStringList> answers;
+    QList<QStringList> stillAwaited;
+    std::stop_source stop;
+    RSSClient::Progress progress;
+    progress.onAnswer = [&](const QList<NewsItem> &items, const QStringList &awaited) {
+        answers.append(titlesOf(items));
+        stillAwaited.append(awaited);
+    };
+    progress.stop = stop.get_token();
+    auto result = std::make_shared<std::optional<QList<NewsItem>>>();
+    [](QCoro::Task<QList<NewsItem>> fetch, auto out) -> QCoro::Task<void> {
+        out->emplace(co_await fetch);
+    }(RSSClient::fetch({trickling, channel(server, u"Fast"_s, u"/fast"_s)}, 40, 120, std::move(progress)), result);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000)) << "the answer waited for the slow channel";
+    EXPECT_EQ(answers, (QList<QStringList>{{u"fast"_s}}));
+    EXPECT_EQ(stillAwaited, (QList<QStringList>{{trickling.url}}));
+    EXPECT_FALSE(result->has_value());
+
+    stop.request_stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 5000)) << "the stop did not end the fetch";
+    EXPECT_EQ(titlesOf(**result), (QStringList{u"fast"_s}));
+    EXPECT_EQ(answers.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.openConnectionCount() == 0; }, 5000));
+}
+
+// The idle timeout alone never ends a body that keeps coming; every channel's request also
+// has a deadline for the whole fetch.
+TEST(RSSClientFetch, EveryChannelRequestHasADeadline)
+{
+    const auto request = RSSClient::requestFor({u"A"_s, u"https://example.com/rss"_s});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->timeout, RSSClient::timeout);
+    EXPECT_EQ(request->deadline, RSSClient::deadline);
+    EXPECT_GT(RSSClient::deadline, RSSClient::timeout);
 }
 
 TEST(RSSClientFetch, ReadsOnlyTheFirstThreeMillionBytes)
