@@ -3,6 +3,7 @@
 // pinned closes once the pointer leaves it for the desktop, whichever of the program's own
 // windows it crossed on the way. The mouse is the X server's, driven through XTEST.
 #include "journey.h"
+#include "xdotool.h"
 
 #include "core/models/settings_keys.h"
 #include "ui/app/app_delegate.h"
@@ -43,24 +44,8 @@ protected:
         Journey::SetUp();
         if (IsSkipped())
             return;
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        if (!Xdotool::installed())
             GTEST_SKIP() << "xdotool is not installed";
-    }
-
-    static void xdotool(const QStringList &arguments)
-    {
-        ASSERT_EQ(QProcess::execute(u"xdotool"_s, arguments), 0) << arguments.join(u' ').toStdString();
-    }
-    // A mouse's motion: xdotool's "mousemove" only warps the pointer, which no device reports,
-    // so the pointer is warped beside the point and the mouse moves it the last step.
-    static void moveTo(QPoint point)
-    {
-        xdotool({u"mousemove"_s, QString::number(point.x() - 1), QString::number(point.y()), u"mousemove_relative"_s,
-                 u"1"_s, u"0"_s});
-    }
-    static void clickAt(QPoint point)
-    {
-        xdotool({u"mousemove"_s, QString::number(point.x()), QString::number(point.y()), u"click"_s, u"1"_s});
     }
 
     Expansion &expansion() const { return delegate->expansion(); }
@@ -95,19 +80,19 @@ TEST_F(PanelJourney, AClickOnTheDesktopClosesThePanelTheHotkeyPinned)
     ASSERT_TRUE(chart);
     const auto *chartPresses = new PressCounter(chart->windowHandle());
 
-    xdotool({u"key"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"key"_s, u"ctrl+alt+t"_s});
     ASSERT_TRUE(waitFor([&] { return expansion().expanded() && expansion().pinned(); }, 5s))
         << "the hotkey did not pin the panel open";
     screenshot(u"pinned"_s);
 
     // A click in the program's own chart window is not a click elsewhere. The window's press
     // comes after the desktop-wide one, so once the window has it, both have been seen.
-    clickAt(chart->mapToGlobal(chart->rect().center()));
+    Xdotool::clickAt(chart->mapToGlobal(chart->rect().center()));
     ASSERT_TRUE(waitFor([&] { return chartPresses->presses == 1; }, 5s));
     QCoreApplication::processEvents();
     EXPECT_TRUE(expansion().expanded() && expansion().pinned()) << "a click in the chart window closed the panel";
 
-    clickAt(desktop);
+    Xdotool::clickAt(desktop);
     EXPECT_TRUE(waitFor([&] { return collapsed(); }, 5s))
         << "a click on the desktop left the panel open; see " << qPrintable(screenshot(u"still-open"_s));
 }
@@ -126,19 +111,19 @@ TEST_F(PanelJourney, TheOpenPanelClosesWhenThePointerLeavesOverAChartForTheDeskt
     const RowLayout layout = row->rowLayout();
     const bool tickersLeft = dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::A)) != nullptr;
     ASSERT_TRUE(tickersLeft || dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::B)));
-    clickAt(row->mapToGlobal((tickersLeft ? layout.left : layout.right).center().toPoint()));
+    Xdotool::clickAt(row->mapToGlobal((tickersLeft ? layout.left : layout.right).center().toPoint()));
     ASSERT_TRUE(waitFor([&] { return expansion().expanded(); }, 5s)) << "a click on the strip did not open the panel";
     EXPECT_FALSE(expansion().pinned());
 
     // Over the chart window the panel stays open: the window is the program's own. The window
     // hears of the pointer after the desktop-wide motion has been seen.
-    moveTo(chart->mapToGlobal(chart->rect().center()));
+    Xdotool::moveTo(chart->mapToGlobal(chart->rect().center()));
     ASSERT_TRUE(waitFor([&] { return chart->underMouse(); }, 5s));
     QCoreApplication::processEvents();
     EXPECT_TRUE(expansion().expanded()) << "the pointer over the chart window closed the panel";
     screenshot(u"over-chart"_s);
 
-    moveTo(desktop);
+    Xdotool::moveTo(desktop);
     EXPECT_TRUE(waitFor([&] { return !expansion().expanded(); }, 5s))
         << "the pointer on the desktop left the panel open; see " << qPrintable(screenshot(u"still-open"_s));
 }

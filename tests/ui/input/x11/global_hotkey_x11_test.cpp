@@ -5,6 +5,7 @@
 #include "../../../support/log_capture.h"
 #include "qt_printers.h"
 #include "x11_client.h"
+#include "xdotool.h"
 
 #include <QKeyEvent>
 #include <QProcess>
@@ -25,14 +26,8 @@ protected:
         X11Test::SetUp();
         if (IsSkipped())
             return;
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        if (!Xdotool::installed())
             GTEST_SKIP() << "xdotool is not installed";
-    }
-
-    // Types keys as the user would, through the XTEST extension.
-    static void xdotool(const QStringList &arguments)
-    {
-        ASSERT_EQ(QProcess::execute(u"xdotool"_s, arguments), 0) << arguments.join(u' ').toStdString();
     }
 
     int toggles = 0;
@@ -43,9 +38,9 @@ TEST_F(GlobalHotkeyX11, PressReachesOnToggle)
 {
     hotkey->enable();
     ASSERT_EQ(hotkey->status(), GlobalHotkey::Status::Registered);
-    xdotool({u"key"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"key"_s, u"ctrl+alt+t"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggles == 1; }));
-    xdotool({u"key"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"key"_s, u"ctrl+alt+t"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggles == 2; }));
 }
 
@@ -57,10 +52,10 @@ TEST_F(GlobalHotkeyX11, WorksWithCapsLockAndNumLockOn)
     for (const QString &lock : {u"Caps_Lock"_s, u"Num_Lock"_s}) {
         SCOPED_TRACE(lock.toStdString());
         const int before = toggles;
-        xdotool({u"key"_s, lock, u"ctrl+alt+t"_s, lock});
+        Xdotool::run({u"key"_s, lock, u"ctrl+alt+t"_s, lock});
         EXPECT_TRUE(QTest::qWaitFor([&] { return toggles == before + 1; }));
     }
-    xdotool({u"key"_s, u"Caps_Lock"_s, u"Num_Lock"_s, u"ctrl+alt+t"_s, u"Num_Lock"_s, u"Caps_Lock"_s});
+    Xdotool::run({u"key"_s, u"Caps_Lock"_s, u"Num_Lock"_s, u"ctrl+alt+t"_s, u"Num_Lock"_s, u"Caps_Lock"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggles == 3; }));
 }
 
@@ -69,7 +64,7 @@ TEST_F(GlobalHotkeyX11, WorksWithCapsLockAndNumLockOn)
 TEST_F(GlobalHotkeyX11, OtherCombinationsPassBy)
 {
     hotkey->enable();
-    xdotool({u"key"_s, u"ctrl+t"_s, u"alt+t"_s, u"t"_s, u"ctrl+alt+shift+t"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"key"_s, u"ctrl+t"_s, u"alt+t"_s, u"t"_s, u"ctrl+alt+shift+t"_s, u"ctrl+alt+t"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggles >= 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(toggles, 1);
@@ -79,10 +74,10 @@ TEST_F(GlobalHotkeyX11, OtherCombinationsPassBy)
 TEST_F(GlobalHotkeyX11, HoldingDoesNotRepeat)
 {
     hotkey->enable();
-    xdotool({u"keydown"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"keydown"_s, u"ctrl+alt+t"_s});
     QTest::qWait(1500); // past the server's auto-repeat delay
-    xdotool({u"keyup"_s, u"t"_s, u"alt"_s, u"ctrl"_s});
-    xdotool({u"key"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"keyup"_s, u"t"_s, u"alt"_s, u"ctrl"_s});
+    Xdotool::run({u"key"_s, u"ctrl+alt+t"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggles >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(toggles, 2) << "one for the held press, one for the next";
@@ -112,7 +107,7 @@ TEST_F(GlobalHotkeyX11, OwnWindowsStillGetTheirKeys)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     hotkey->enable();
 
-    xdotool({u"key"_s, u"t"_s, u"ctrl+alt+t"_s, u"t"_s});
+    Xdotool::run({u"key"_s, u"t"_s, u"ctrl+alt+t"_s, u"t"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.releases == 2 && toggles == 1; }))
         << window.presses << " presses, " << window.releases << " releases, " << toggles << " toggles";
     EXPECT_EQ(window.presses, 2) << "the hotkey's press went to the hotkey alone";
@@ -147,7 +142,7 @@ TEST_F(GlobalHotkeyX11, TakenByAnotherProgram)
     terminalShortcut.ungrabHotkey();
     hotkey->enable();
     EXPECT_EQ(hotkey->status(), GlobalHotkey::Status::Registered);
-    xdotool({u"key"_s, u"ctrl+alt+t"_s});
+    Xdotool::run({u"key"_s, u"ctrl+alt+t"_s});
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggles == 1; }));
 }
 

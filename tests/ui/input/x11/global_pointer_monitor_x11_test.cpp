@@ -4,6 +4,7 @@
 
 #include "qt_printers.h"
 #include "x11_client.h"
+#include "xdotool.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -23,26 +24,9 @@ protected:
         X11Test::SetUp();
         if (IsSkipped())
             return;
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        if (!Xdotool::installed())
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(monitor.isAvailable()) << "the monitor refused an X server with XInput 2";
-    }
-
-    static void xdotool(const QStringList &arguments)
-    {
-        ASSERT_EQ(QProcess::execute(u"xdotool"_s, arguments), 0) << arguments.join(u' ').toStdString();
-    }
-    // A mouse's motion: xdotool's "mousemove" only warps the pointer, which no device reports,
-    // so the pointer is warped beside the point and the mouse moves it the last step.
-    static void moveTo(QPoint point)
-    {
-        xdotool({u"mousemove"_s, QString::number(point.x() - 1), QString::number(point.y()), u"mousemove_relative"_s,
-                 u"1"_s, u"0"_s});
-    }
-    static void clickAt(QPoint point, int button = 1)
-    {
-        xdotool({u"mousemove"_s, QString::number(point.x()), QString::number(point.y()), u"click"_s,
-                 QString::number(button)});
     }
     // Waits for the spy's `count`th signal; true when it came.
     static bool waitForCount(QSignalSpy &spy, qsizetype count)
@@ -88,12 +72,12 @@ TEST_P(GlobalPointerMonitorButtons, ReportsPressesButNotTheWheel)
     monitor.setWatchPresses(true);
     const QPoint at(700, 600);
     const QPoint sentinel(300, 900);
-    clickAt(at, button);
+    Xdotool::clickAt(at, button);
     if (reported) {
         ASSERT_TRUE(waitForCount(presses, 1)) << "button " << button << " was not reported";
         EXPECT_EQ(position(presses, 0), at);
     }
-    clickAt(sentinel);
+    Xdotool::clickAt(sentinel);
     const qsizetype expected = reported ? 2 : 1;
     ASSERT_TRUE(waitForCount(presses, expected));
     EXPECT_EQ(presses.size(), expected);
@@ -112,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Buttons, GlobalPointerMonitorButtons,
 TEST_F(GlobalPointerMonitorX11, ReportsMotionWhileWatched)
 {
     monitor.setWatchMotion(true);
-    moveTo({400, 300});
+    Xdotool::moveTo({400, 300});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !moves.isEmpty() && moves.last().at(0).toPoint() == QPoint(400, 300); }));
-    moveTo({1200, 800});
+    Xdotool::moveTo({1200, 800});
     ASSERT_TRUE(QTest::qWaitFor([&] { return moves.last().at(0).toPoint() == QPoint(1200, 800); }));
     EXPECT_TRUE(presses.isEmpty());
 }
@@ -127,10 +111,10 @@ TEST_F(GlobalPointerMonitorX11, SilentOnceUnwatched)
     monitor.setWatchMotion(true);
     monitor.setWatchPresses(false);
     monitor.setWatchMotion(false);
-    clickAt({500, 500});
-    clickAt({520, 540}, 3);
+    Xdotool::clickAt({500, 500});
+    Xdotool::clickAt({520, 540}, 3);
     monitor.setWatchMotion(true);
-    moveTo({900, 100});
+    Xdotool::moveTo({900, 100});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !moves.isEmpty() && moves.last().at(0).toPoint() == QPoint(900, 100); }));
     EXPECT_TRUE(presses.isEmpty());
     EXPECT_EQ(moves.size(), 1) << "the moves made by the clicks were not watched";
@@ -150,7 +134,7 @@ TEST_F(GlobalPointerMonitorX11, ReportsPressesOverOwnWindows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     monitor.setWatchPresses(true);
 
-    clickAt({400, 350});
+    Xdotool::clickAt({400, 350});
     ASSERT_TRUE(waitForCount(presses, 1));
     EXPECT_EQ(position(presses, 0), QPoint(400, 350));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.clicks == 1; }));
