@@ -58,6 +58,11 @@ struct ChooserCase
     GridChoice expected;
 };
 
+void PrintTo(const ChooserCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ChooseGridTest : public testing::TestWithParam<ChooserCase>
 { };
 
@@ -121,6 +126,11 @@ struct FitCase
     TickerGrid::CellParts parts;
     bool fits = true; // the page fits the flank whole
 };
+
+void PrintTo(const FitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FitGridTest : public testing::TestWithParam<FitCase>
 { };

@@ -256,7 +256,10 @@ TEST_P(TickerStripOfflineTest, AMissingChangeShowsNoSignAndNoColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TickerStripOfflineTest,
-                         testing::Values(TickerDisplayMode::Paged, TickerDisplayMode::Marquee));
+                         testing::Values(TickerDisplayMode::Paged, TickerDisplayMode::Marquee),
+                         [](const testing::TestParamInfo<TickerDisplayMode> &param) {
+                             return std::string(param.param == TickerDisplayMode::Paged ? "Paged" : "Marquee");
+                         });
 
 TEST_F(TickerStripTest, TheDirectionShowsInTheSecondaryColour)
 {
