@@ -7,11 +7,11 @@
 #include "core/data/yahoo_client.h"
 #include "core/engine/engine_lists.h"
 #include "core/engine/engine_values.h"
+#include "core/engine/fan_out.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 
 #include <cmath>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -48,13 +48,12 @@ QCoro::Task<void> MarketDataSource::backfill()
         co_return;
     rebuild();
 
-    // Every entry at once; each applies its results the moment they arrive.
-    std::vector<QCoro::Task<void>> children;
-    children.reserve(std::size_t(m_watchlist.size()));
-    for (const WatchEntry &entry : std::as_const(m_watchlist))
-        children.push_back(backfillEntry(entry, timeframe));
-    for (std::size_t i = 0; i < children.size(); ++i)
-        co_await children[i];
+    // A few entries at a time; each applies its results the moment they arrive.
+    QCoro::Task<void> entries =
+        FanOut::forEach<WatchEntry>(m_watchlist, fanOutWidth, this, [this, timeframe](WatchEntry entry) {
+            return backfillEntry(std::move(entry), timeframe);
+        });
+    co_await entries;
     if (!self)
         co_return;
 
@@ -149,19 +148,18 @@ QCoro::Task<void> MarketDataSource::reanchorDailyOpen()
     const QDateTime day = m_clock.startOfLocalDay(now());
     m_anchorDay = day;
 
-    std::vector<QCoro::Task<int>> children;
-    children.reserve(std::size_t(m_watchlist.size()));
-    for (const WatchEntry &entry : std::as_const(m_watchlist))
-        children.push_back(reanchorEntry(entry, day));
-    int stored = 0;
-    for (std::size_t i = 0; i < children.size(); ++i)
-        stored += co_await children[i];
+    auto stored = std::make_shared<int>(0);
+    QCoro::Task<void> entries =
+        FanOut::forEach<WatchEntry>(m_watchlist, fanOutWidth, this, [this, day, stored](WatchEntry entry) {
+            return reanchorEntry(std::move(entry), day, stored);
+        });
+    co_await entries;
     if (!self)
         co_return;
 
     // Success counts for the day this re-anchor stored prices for; when the day has moved on
     // meanwhile, the new day's own re-anchor (or the healing) still has to succeed.
-    if (stored > 0 && isAnchorDay(day))
+    if (*stored > 0 && isAnchorDay(day))
         m_anchorSucceededDay = day;
     rebuild();
 }
@@ -177,7 +175,7 @@ bool MarketDataSource::anchoredToday(const QString &sym) const
     return anchored != m_anchoredOn.cend() && *anchored == m_clock.startOfLocalDay(now());
 }
 
-QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, QDateTime day)
+QCoro::Task<void> MarketDataSource::reanchorEntry(WatchEntry entry, QDateTime day, std::shared_ptr<int> stored)
 {
     const QPointer<MarketDataSource> self(this);
     const qint64 atMs = day.toMSecsSinceEpoch();
@@ -187,12 +185,12 @@ QCoro::Task<int> MarketDataSource::reanchorEntry(WatchEntry entry, QDateTime day
     else if (isQuoteEntry(entry))
         price = co_await YahooClient::priceAt(*entry.yahoo, atMs);
     if (!self || !price || !EngineValues::isUsablePrice(*price))
-        co_return 0;
+        co_return;
     // A reply that comes after the next local midnight is the previous day's price: stored, it
     // would stand as today's reference, and nothing would mend it.
     if (!isAnchorDay(day))
-        co_return 0;
+        co_return;
     m_prevClose.insert(entry.sym, *price);
     m_anchoredOn.insert(entry.sym, day);
-    co_return 1;
+    ++*stored;
 }

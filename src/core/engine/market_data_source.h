@@ -59,6 +59,8 @@ public:
 
     static constexpr int sparkMax = 32;
     static constexpr int candleCount = 32;
+    // How many slots the backfill and the re-anchor fetch for at once.
+    static constexpr int fanOutWidth = 16;
 
     static MarketDataSource &shared();
 
@@ -182,7 +184,8 @@ private:
     QCoro::Task<void> socialLoop(LoopToken token);
     QCoro::Task<void> systemLoop(LoopToken token);
     QCoro::Task<void> backfillEntry(WatchEntry entry, QString timeframe);
-    QCoro::Task<int> reanchorEntry(WatchEntry entry, QDateTime day);
+    // Stores the entry's price at the midnight starting `day`, counting it in `stored`.
+    QCoro::Task<void> reanchorEntry(WatchEntry entry, QDateTime day, std::shared_ptr<int> stored);
     QCoro::Task<void> refreshWeatherPlace(QString key, double lat, double lon);
     QCoro::Task<bool> refreshSocialEntry(WatchEntry entry);
 

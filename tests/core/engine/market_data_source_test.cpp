@@ -931,6 +931,35 @@ TEST_F(MarketDataSourceTest, MissingMarketListsLoadAgainAtMostOnceAMinute)
     EXPECT_EQ(market.exchangeRequests(u"meta"_s), 4) << "loaded again though both lists were there";
 }
 
+// Ten thousand slots must not start thirty thousand requests at once: the backfill and the
+// re-anchor fetch for a few slots at a time, and every slot still gets its prices.
+TEST_F(MarketDataSourceTest, TheFirstPassFetchesForAFewSlotsAtATime)
+{
+    QList<WatchEntry> many;
+    for (int i = 0; i < 120; ++i) {
+        WatchEntry entry = exchangeTicker(u"BTC"_s + QString::number(i));
+        entry.hl = u"BTC"_s;
+        many.append(entry);
+    }
+    setWatchlist(many);
+    makeEngine();
+    qsizetype mostInFlight = 0;
+    QObject::connect(&market.exchange, &FakeHttpServer::requestReceived, engine.get(), [&mostInFlight] {
+        mostInFlight =
+            std::max(mostInFlight, Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).size());
+    });
+    startAndSettle();
+
+    // Two requests a slot (history and candles, or one price at midnight), besides the news,
+    // candle and market-list requests of the loops.
+    EXPECT_LE(mostInFlight, 2 * MarketDataSource::fanOutWidth + 8);
+    EXPECT_EQ(market.exchangeRequests(u"candleSnapshot"_s, u"5m"_s), 120 + 1) << "a slot was left out";
+    for (const WatchEntry &entry : std::as_const(many)) {
+        EXPECT_EQ(engine->prevClose(entry.sym), 60'000) << qPrintable(entry.sym);
+        EXPECT_TRUE(engine->lastPrice(entry.sym)) << qPrintable(entry.sym);
+    }
+}
+
 // A heal or a restarted backfill runs the fallbacks again; a reference already anchored at
 // today's midnight stays, so the day's change does not jump meanwhile.
 TEST_F(MarketDataSourceTest, FallbacksKeepAReferenceAnchoredToday)
