@@ -7,6 +7,7 @@
 
 #include "core/models/news_feed.h"
 #include "core/models/settings_keys.h"
+#include "core/models/watch_entry.h"
 #include "core/platform/user_defaults.h"
 #include "core/prefs/key.h"
 
@@ -25,13 +26,45 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes what a returning user with the scripted feeds has, and the modes of the two sides.
-bool seed(const QString &file, SideMode sideA, SideMode sideB, const QStringList &pins,
+// `count` ticker slots over the served markets, each under a symbol of its own.
+QList<WatchEntry> manySlots(int count)
+{
+    const QStringList coins{u"BTC"_s,        u"ETH"_s,    u"SOL"_s,      u"xyz:SP500"_s, u"xyz:XYZ100"_s,
+                            u"xyz:NATGAS"_s, u"xyz:CL"_s, u"xyz:NVDA"_s, u"xyz:GOLD"_s};
+    const QStringList quotes{u"^VIX"_s, u"AAPL"_s};
+    QList<WatchEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        WatchEntry entry;
+        const int pick = i % int(coins.size() + quotes.size());
+        if (pick < coins.size()) {
+            const QString &coin = coins.at(pick);
+            entry.source = u"hl"_s;
+            entry.hl = coin;
+            if (coin.startsWith(u"xyz:"))
+                entry.dex = u"xyz"_s;
+            entry.sym = coin.section(u':', -1) + u'-' + QString::number(i);
+        } else {
+            const QString &symbol = quotes.at(pick - coins.size());
+            entry.source = u"yahoo"_s;
+            entry.yahoo = symbol;
+            entry.delayMin = 15;
+            entry.sym = symbol.mid(symbol.startsWith(u'^') ? 1 : 0) + u'-' + QString::number(i);
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+// Writes what a returning user with the scripted feeds has, the modes of the two sides and the
+// pins; with `tickers` above 0, a watchlist of that many tickers.
+bool seed(const QString &file, SideMode sideA, SideMode sideB, const QStringList &pins, int tickers,
           const ScriptedServices &services)
 {
     using namespace SettingsKeys;
     QDir().mkpath(QFileInfo(file).path());
     UserDefaults suite = UserDefaults::atPath(file);
+    if (tickers > 0)
+        Prefs::setValue(suite, fennerwhiskWatchlist(), manySlots(tickers));
     Prefs::setValue(suite, fennerwhiskNewsFeeds(),
                     QList<NewsFeed>{{u"Markets Daily"_s, services.feedURL(u"markets"_s), false}});
     Prefs::setValue(suite, fennerwhiskNewsFeedsB(),
@@ -59,7 +92,9 @@ int main(int argc, char **argv)
                                    u"a,b"_s, u"news,strip"_s);
     const QCommandLineOption pinned(u"pins"_s, u"Slots to pin, by pin key: BTC,sys|cpuRam (default none)."_s,
                                     u"keys"_s);
-    parser.addOptions({settings, sides, pinned});
+    const QCommandLineOption tickers(u"slots"_s, u"Seed a watchlist of this many tickers over the served markets."_s,
+                                     u"n"_s, u"0"_s);
+    parser.addOptions({settings, sides, pinned, tickers});
     parser.process(app);
 
     const QStringList modes = parser.value(sides).split(u',');
@@ -72,7 +107,7 @@ int main(int argc, char **argv)
     ScriptedServices services;
     if (parser.isSet(settings) &&
         !seed(parser.value(settings), mode(modes[0]), mode(modes[1]),
-              parser.value(pinned).split(u',', Qt::SkipEmptyParts), services)) {
+              parser.value(pinned).split(u',', Qt::SkipEmptyParts), parser.value(tickers).toInt(), services)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(settings)));
         return 1;
     }
