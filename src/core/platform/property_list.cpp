@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -498,23 +499,47 @@ std::optional<QByteArray> serialize(const QVariantMap &root)
     return out;
 }
 
+namespace {
+
+// How many UTF-16 units at `i` form one character that XML can carry; 0 when the unit there
+// is one it cannot.
+qsizetype representableAt(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+        return 0;
+    if (c == 0xfffe || c == 0xffff)
+        return 0;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
+    return QChar::isLowSurrogate(c) ? 0 : 1;
+}
+
+} // namespace
+
 bool isRepresentable(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = representableAt(text, i);
+        if (length == 0)
             return false;
-        if (c == 0xfffe || c == 0xffff)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
+        i += length;
     }
     return true;
+}
+
+QString representable(QStringView text)
+{
+    if (isRepresentable(text))
+        return text.toString();
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = representableAt(text, i);
+        kept.append(text.mid(i, length));
+        i += std::max<qsizetype>(length, 1);
+    }
+    return kept;
 }
 
 bool identical(const QVariant &a, const QVariant &b)

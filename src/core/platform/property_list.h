@@ -38,6 +38,11 @@ std::optional<QByteArray> serialize(const QVariantMap &root);
 // carriage return, no unpaired surrogates, no U+FFFE or U+FFFF.
 bool isRepresentable(QStringView text);
 
+// The text without the characters isRepresentable() refuses (an unpaired surrogate goes, a
+// pair stays). Text from outside, or typed, passes through it before it becomes part of
+// anything that is stored.
+QString representable(QStringView text);
+
 // Same type and same value, deeply; reals compare bit for bit except that every NaN equals
 // every NaN (so -0.0 differs from 0.0). What "reads back with the same type" means in tests.
 bool identical(const QVariant &a, const QVariant &b);

@@ -214,6 +214,45 @@ TEST(PropertyList, RepresentableTextFollowsXml)
     EXPECT_FALSE(PropertyList::isRepresentable(QString(QChar(0xFFFE))));
 }
 
+struct CleanCase
+{
+    const char *name;
+    QString text;
+    QString kept;
+};
+
+void PrintTo(const CleanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PropertyListRepresentable : public testing::TestWithParam<CleanCase>
+{ };
+
+// What XML cannot carry goes; everything else, in order, stays.
+TEST_P(PropertyListRepresentable, DropsOnlyWhatXmlCannotCarry)
+{
+    const CleanCase &c = GetParam();
+    const QString kept = PropertyList::representable(c.text);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_TRUE(PropertyList::isRepresentable(kept));
+    EXPECT_TRUE(PropertyList::serialize({{u"v"_s, kept}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PropertyListRepresentable,
+    testing::Values(CleanCase{"plain", u"BTC"_s, u"BTC"_s}, CleanCase{"empty", QString(), QString()},
+                    CleanCase{"xmlBlanksStay", u"a\tb\nc\rd"_s, u"a\tb\nc\rd"_s},
+                    CleanCase{"pairStays", u"x🎉\U0010FFFDy"_s, u"x🎉\U0010FFFDy"_s},
+                    CleanCase{"nonCharacterFFFF", QString(QChar(0xFFFF)), QString()},
+                    CleanCase{"nonCharactersAround", QChar(0xFFFE) + u"BTC"_s + QChar(0xFFFF), u"BTC"_s},
+                    CleanCase{"controls", u"nul\0bell\x07 esc\x1b"_s, u"nulbell esc"_s},
+                    CleanCase{"loneHigh", u"a"_s + QChar(0xD800) + u"b"_s, u"ab"_s},
+                    CleanCase{"loneHighAtEnd", u"a"_s + QChar(0xD800), u"a"_s},
+                    CleanCase{"loneLow", QChar(0xDC00) + u"x"_s, u"x"_s},
+                    CleanCase{"highBeforePair", QString(QChar(0xD800)) + u"🎉"_s, u"🎉"_s}),
+    [](const auto &param) { return std::string(param.param.name); });
+
 TEST(PropertyList, IdenticalComparesTypesAndBits)
 {
     EXPECT_TRUE(PropertyList::identical(std::nan(""), -std::nan("")));
