@@ -27,7 +27,10 @@ QString title(const SettingsTrouble &trouble)
         return trouble.setAsidePath.isEmpty() ? u"Fennerwhisk can't read its settings"_s
                                               : u"Fennerwhisk's settings were reset"_s;
     case SettingsTrouble::Kind::NotSaved:
+    case SettingsTrouble::Kind::TooLargeToSave:
         return u"Fennerwhisk can't save its settings"_s;
+    case SettingsTrouble::Kind::Unstorable:
+        return u"Fennerwhisk can't save a setting"_s;
     }
     return {};
 }
@@ -57,6 +60,15 @@ QString body(const SettingsTrouble &trouble)
         return u"Fennerwhisk couldn't save its settings to %1%2. Your changes are kept while it runs and saved as "
                "soon as the file can be written; if Fennerwhisk quits first, they are lost. Check that the folder "
                "is writable and that this computer's disk isn't full."_s.arg(file, because(trouble.reason));
+    case SettingsTrouble::Kind::TooLargeToSave:
+        return u"Fennerwhisk's settings have grown larger than 8 MB, more than it reads back at the next start, so "
+               "they weren't saved to %1; the file keeps the settings saved before. Changes made now last only "
+               "until Fennerwhisk quits, unless removing slots, channels or alerts brings the settings under "
+               "8 MB again."_s.arg(file);
+    case SettingsTrouble::Kind::Unstorable:
+        return u"Fennerwhisk couldn't save a change to a setting%1: the new value holds something that its "
+               "settings file %2 can't store, such as a control character. That setting keeps its earlier value; "
+               "the others are saved as usual."_s.arg(because(trouble.reason), file);
     }
     return {};
 }

@@ -10,13 +10,16 @@ struct SettingsTrouble
         Corrupt, // the file was read but is not a property list of ours
         TooLarge, // the file is larger than any settings file we write
         NotSaved, // the file could not be written
+        TooLargeToSave, // the settings would make a file larger than any we read; the old file stays
+        Unstorable, // a new value cannot be put in a settings file at all; the old value stays
     };
 
     Kind kind = Kind::Corrupt;
     QString filePath;
     // Where a corrupt or oversized file was moved to; empty when it stayed in place.
     QString setAsidePath;
-    // The system's words for what failed ("Permission denied"), when it gave any.
+    // The system's words for what failed ("Permission denied"), when it gave any; for an
+    // unstorable value, the name of its setting.
     QString reason;
 
     friend bool operator==(const SettingsTrouble &, const SettingsTrouble &) = default;

@@ -16,13 +16,16 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -217,6 +220,12 @@ using ObserverList = std::vector<std::shared_ptr<ObserverRecord>>;
 
 std::atomic<UserDefaults::ObserverId> nextObserverId{1};
 
+// Why a path that is there but is no regular file is not read.
+QString notARegularFile(mode_t mode)
+{
+    return S_ISDIR(mode) ? u"it is a folder, not a file"_s : u"it is not a regular file"_s;
+}
+
 QString utcStamp()
 {
     return QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
@@ -224,7 +233,7 @@ QString utcStamp()
 
 } // namespace
 
-struct UserDefaults::State
+struct UserDefaults::State : std::enable_shared_from_this<UserDefaults::State>
 {
     State(QString name, QString path) : suiteName(std::move(name)), filePath(std::move(path)) { }
 
@@ -264,25 +273,48 @@ struct UserDefaults::State
     void load();
     void keepInPlace(const QString &problem);
     void setAside(SettingsTrouble::Kind kind, const QString &problem);
+    void refuse(const QString &key, const QVariant &value);
     bool save();
-    bool writeFile(const QVariantMap &values, QString *problem) const;
+    // What kept the file from being written, if anything.
+    std::optional<SettingsTrouble> writeFile(const QVariantMap &values) const;
 };
 
 void UserDefaults::State::load()
 {
     // Only a file that is not there is a new suite; one we may not look at is not.
+    const QByteArray path = QFile::encodeName(filePath);
     struct stat info = {};
-    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0) {
+    if (::stat(path.constData(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             keepInPlace(qt_error_string(errno));
         return;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is opened: opening a FIFO waits for a writer, for ever, and a device
+    // may do anything. The check is repeated on what was opened, which could have been swapped
+    // in since; O_NONBLOCK keeps that open from waiting.
+    if (!S_ISREG(info.st_mode)) {
+        keepInPlace(notARegularFile(info.st_mode));
+        return;
+    }
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        keepInPlace(qt_error_string(errno));
+        return;
+    }
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const QString problem = opened.st_mode == 0 ? qt_error_string(errno) : notARegularFile(opened.st_mode);
+        ::close(descriptor);
+        keepInPlace(problem);
+        return;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         keepInPlace(file.errorString());
         return;
     }
-    // Read no more than the limit: a huge file, or a device, must not stall the start.
+    // Read no more than the limit: a huge file must not stall the start.
     const bool tooLarge = file.size() > UserDefaults::maxFileSize;
     const QByteArray bytes = tooLarge ? QByteArray() : file.read(UserDefaults::maxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
@@ -336,6 +368,25 @@ void UserDefaults::State::setAside(SettingsTrouble::Kind kind, const QString &pr
     }
 }
 
+// A value that no settings file can hold is not stored, and the key keeps the value it had:
+// removing it instead would throw away what the user had for the sake of a change that could
+// never be saved.
+void UserDefaults::State::refuse(const QString &key, const QVariant &value)
+{
+    const QString name = PropertyList::representable(key);
+    qCWarning(Log::prefs).noquote() << u"A value of type %1 for key \"%2\" cannot be stored in a property list; "
+                                       "the key keeps its value"_s.arg(QString::fromLatin1(value.metaType().name()),
+                                                                       name);
+    const SettingsTrouble trouble{SettingsTrouble::Kind::Unstorable, filePath, {}, name};
+    {
+        QMutexLocker lock(&mutex);
+        if (!saveTrouble)
+            saveTrouble = trouble;
+    }
+    if (auto *saver = UserDefaultsSaver::instance())
+        emit saver->saveFailed(filePath, trouble);
+}
+
 bool UserDefaults::State::save()
 {
     QMutexLocker saveLock(&saveMutex);
@@ -349,36 +400,49 @@ bool UserDefaults::State::save()
         snapshot = stored;
         dirty = false;
     }
-    QString problem;
-    const bool written = writeFile(snapshot, &problem);
-    if (!written) {
+    const auto trouble = writeFile(snapshot);
+    if (trouble) {
         QMutexLocker lock(&mutex);
         dirty = true;
         if (!saveTrouble)
-            saveTrouble = SettingsTrouble{SettingsTrouble::Kind::NotSaved, filePath, {}, problem};
+            saveTrouble = trouble;
     }
     if (auto *saver = UserDefaultsSaver::instance()) {
-        if (written)
+        if (!trouble) {
             emit saver->saved(filePath);
-        else
-            emit saver->saveFailed(filePath);
+        } else {
+            emit saver->saveFailed(filePath, *trouble);
+            // A file that could not be written may be writable in a while (space freed, a
+            // folder put right). Settings too large for a file wait for a change instead.
+            if (trouble->kind == SettingsTrouble::Kind::NotSaved)
+                saver->retryLater(weak_from_this());
+        }
     }
-    return written;
+    return !trouble;
 }
 
-bool UserDefaults::State::writeFile(const QVariantMap &values, QString *problem) const
+std::optional<SettingsTrouble> UserDefaults::State::writeFile(const QVariantMap &values) const
 {
+    const auto failed = [this](SettingsTrouble::Kind kind, const QString &problem) {
+        return std::optional(SettingsTrouble{kind, filePath, {}, problem});
+    };
     const auto bytes = PropertyList::serialize(values);
     if (!bytes) {
         qCWarning(Log::prefs).noquote() << u"Suite %1 holds a value that cannot be written"_s.arg(suiteName);
-        *problem = u"a value cannot be written"_s;
-        return false;
+        return failed(SettingsTrouble::Kind::Unstorable, {});
+    }
+    // What is written must be read at the next start: a larger file would be set aside then.
+    if (bytes->size() > UserDefaults::maxFileSize) {
+        qCWarning(Log::prefs).noquote() << u"Suite %1 would take %2 bytes, more than the %3 that are read; the file "
+                                           "keeps its earlier contents"_s.arg(
+                                               suiteName, NumberFormat::integer(bytes->size()),
+                                               NumberFormat::integer(UserDefaults::maxFileSize));
+        return failed(SettingsTrouble::Kind::TooLargeToSave, {});
     }
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
         qCWarning(Log::prefs).noquote() << u"Cannot create the folder %1 for suite %2"_s.arg(folder, suiteName);
-        *problem = u"its folder cannot be created"_s;
-        return false;
+        return failed(SettingsTrouble::Kind::NotSaved, u"its folder cannot be created"_s);
     }
     QSaveFile file(filePath);
     // Flush and check before committing: Qt 6.4's commit() reports success after a failed
@@ -386,16 +450,16 @@ bool UserDefaults::State::writeFile(const QVariantMap &values, QString *problem)
     // Leaving without commit() discards the temporary file.
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.flush() ||
         file.error() != QFileDevice::NoError || !file.commit()) {
-        *problem = file.errorString();
+        QString problem = file.errorString();
         // A short write sets no system error: Qt then has only its generic words, and a short
         // write is nearly always a full disk or a quota.
-        if (*problem == QFile().errorString())
-            *problem = u"the disk may be full"_s;
+        if (problem == QFile().errorString())
+            problem = u"the disk may be full"_s;
         qCWarning(Log::prefs).noquote() << u"Cannot write suite file %1 (%2); the changes stay in memory"_s.arg(
-            filePath, *problem);
-        return false;
+            filePath, problem);
+        return failed(SettingsTrouble::Kind::NotSaved, problem);
     }
-    return true;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -562,6 +626,9 @@ UserDefaultsSaver::UserDefaultsSaver()
     m_timer.setSingleShot(true);
     m_timer.setInterval(coalescingDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &UserDefaultsSaver::flushPending);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(retryDelayMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &UserDefaultsSaver::retryPending);
 }
 
 UserDefaultsSaver *UserDefaultsSaver::instance()
@@ -594,6 +661,35 @@ void UserDefaultsSaver::enqueue(std::weak_ptr<UserDefaults::State> state)
     m_pending.push_back(std::move(state));
     if (!m_timer.isActive())
         m_timer.start();
+}
+
+void UserDefaultsSaver::retryLater(std::weak_ptr<UserDefaults::State> state)
+{
+    if (state.expired())
+        return; // the suite's last handle is going: nothing would be left to write
+    QMetaObject::invokeMethod(
+        this, [this, state = std::move(state)]() mutable { enqueueRetry(std::move(state)); }, Qt::QueuedConnection);
+}
+
+void UserDefaultsSaver::enqueueRetry(std::weak_ptr<UserDefaults::State> state)
+{
+    const bool listed = std::any_of(m_retrying.cbegin(), m_retrying.cend(), [&state](const auto &other) {
+        return !other.owner_before(state) && !state.owner_before(other);
+    });
+    if (!listed)
+        m_retrying.push_back(std::move(state));
+    if (!m_retryTimer.isActive())
+        m_retryTimer.start();
+}
+
+void UserDefaultsSaver::retryPending()
+{
+    // A write that fails again puts its suite back on the list, for the next try.
+    const auto retrying = std::exchange(m_retrying, {});
+    for (const auto &weak : retrying) {
+        if (const auto state = weak.lock())
+            state->save();
+    }
 }
 
 void UserDefaultsSaver::flushPending()
@@ -659,15 +755,16 @@ QVariant UserDefaults::object(const QString &key) const
 
 void UserDefaults::set(const QVariant &value, const QString &key)
 {
-    QVariant normal = Plist::normalized(value);
-    if (normal.isValid() && !PropertyList::isRepresentable(key)) {
-        qCWarning(Log::prefs) << "Key" << key << "cannot be stored in a property list; removing it instead";
-        normal = QVariant();
-    } else if (!normal.isValid() && value.isValid()) {
-        qCWarning(Log::prefs) << "Value of type" << value.metaType().name() << "for key" << key
-                              << "is not a property-list value; removing the key instead";
+    if (!value.isValid()) { // no value: removal
+        write(*this, d, key, std::nullopt);
+        return;
     }
-    write(*this, d, key, normal.isValid() ? std::optional<QVariant>(std::move(normal)) : std::nullopt);
+    QVariant normal = Plist::normalized(value);
+    if (!normal.isValid() || !PropertyList::isRepresentable(key)) {
+        d->refuse(key, value);
+        return;
+    }
+    write(*this, d, key, std::move(normal));
 }
 
 void UserDefaults::removeObject(const QString &key)

@@ -76,8 +76,11 @@ public:
 
     // Stored value, else registered default, else an invalid QVariant.
     QVariant object(const QString &key) const;
-    // Stores a property-list value; an invalid or unrepresentable value removes the key.
-    // Every call notifies the key's observers, also for an equal value.
+    // Stores a property-list value; an invalid QVariant removes the key. A value that no
+    // property list can hold (another type, text with a character XML cannot carry, a key
+    // name likewise) is refused: the key keeps its value and the refusal is told like a
+    // failed write (saveTrouble(), UserDefaultsSaver::saveFailed). Every other call notifies
+    // the key's observers, also for an equal value.
     void set(const QVariant &value, const QString &key);
     void removeObject(const QString &key);
 
@@ -91,15 +94,18 @@ public:
     // Writes pending changes to disk now; false when the file could not be written.
     bool synchronize();
 
-    // A suite file larger than this is not read: it is set aside like a corrupt one.
+    // A suite file larger than this is not read: it is set aside like a corrupt one. Nor is
+    // one written: settings that would take more stay in memory, and the file keeps what it
+    // held.
     static constexpr qint64 maxFileSize = 8 * 1024 * 1024;
 
     // What went wrong when the suite's file was read, if anything: a file that could not be
     // opened stays in place and is never written by this process (changes stay in memory); one
     // that does not parse, or is too large, is set aside and the suite starts empty.
     std::optional<SettingsTrouble> loadTrouble() const;
-    // The first failed write of the suite's file in this process, if any; later failures are
-    // only logged. The changes stay in memory and later writes try again.
+    // The first failed write of the suite's file in this process (or refused value), if any;
+    // later failures are only logged. The changes stay in memory and later writes try again:
+    // the next change, a retry on a slow timer while the file cannot be written, the quit.
     std::optional<SettingsTrouble> saveTrouble() const;
 
     // Observation of one key. Observers run synchronously on the writing thread after the

@@ -27,12 +27,9 @@ void SettingsTroubleReporter::watch(const UserDefaults &suite)
         return;
     // Emitted on the writing thread; the context makes it arrive on ours.
     connect(saver, &UserDefaultsSaver::saveFailed, this,
-            [this, path = suite.filePath(), weak = suite.toWeak()](const QString &failed) {
-                if (failed != path)
-                    return;
-                const auto watched = weak.lock();
-                const auto trouble = watched ? watched->saveTrouble() : std::nullopt;
-                report(trouble.value_or(SettingsTrouble{SettingsTrouble::Kind::NotSaved, path, {}, {}}));
+            [this, path = suite.filePath()](const QString &failed, const SettingsTrouble &trouble) {
+                if (failed == path)
+                    report(trouble);
             });
 }
 
@@ -45,6 +42,8 @@ void SettingsTroubleReporter::report(const SettingsTrouble &trouble)
     const QString title = SettingsTroubleText::title(trouble);
     const QString body = SettingsTroubleText::body(trouble);
     m_notifier.checkService(this, [self = QPointer(this), title, body](bool available) {
+        if (!self)
+            return;
         if (!available) {
             self->showInSettings(body);
             return;

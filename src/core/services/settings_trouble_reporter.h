@@ -23,8 +23,9 @@ public:
     // Lives for the whole process, over AlertNotifier::shared().
     static SettingsTroubleReporter &shared();
 
-    // Tells the suite's trouble from reading its file, if any, and from now on its first
-    // failed write.
+    // Tells the suite's trouble from reading its file, if any, and from now on the trouble of
+    // its writes: the first of each kind (a file that cannot be written, settings too large
+    // for one, a value no file can hold).
     void watch(const UserDefaults &suite);
 
     // Tells `trouble` unless the same kind of trouble with the same file was told already.

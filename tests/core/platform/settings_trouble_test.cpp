@@ -83,6 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                              u"Fennerwhisk can't save its settings"_s,
                              {u"(No space left on device)"_s, u"if Fennerwhisk quits first, they are lost"_s,
                               u"this computer's disk"_s},
+                             false},
+                    TextCase{"tooLargeToSave",
+                             {Kind::TooLargeToSave, settingsFile, {}, {}},
+                             u"Fennerwhisk can't save its settings"_s,
+                             {u"larger than 8 MB"_s, u"the file keeps the settings saved before"_s,
+                              u"last only until Fennerwhisk quits"_s},
+                             false},
+                    TextCase{"unstorable",
+                             {Kind::Unstorable, settingsFile, {}, u"fennerwhiskWatchlist"_s},
+                             u"Fennerwhisk can't save a setting"_s,
+                             {u"(fennerwhiskWatchlist)"_s, u"keeps its earlier value"_s},
                              false}),
     [](const auto &param) { return std::string(param.param.name); });
 

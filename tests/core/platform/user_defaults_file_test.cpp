@@ -144,17 +144,81 @@ TEST(UserDefaultsFile, EveryTypeTogetherInOneFile)
     EXPECT_TRUE(PropertyList::identical(UserDefaults::atPath(path).persistentDomain(), expected));
 }
 
-TEST(UserDefaultsFile, UnrepresentableValueRemovesTheKey)
+struct RefusedCase
+{
+    const char *name;
+    QString key;
+    QVariant value;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UserDefaultsRefusedValue : public testing::TestWithParam<RefusedCase>
+{ };
+
+const QString nonCharacter(QChar(0xFFFF));
+
+// A value no property list can hold is refused: the stored value stays, in memory and in the
+// file, and the refusal is told like a failed save.
+TEST_P(UserDefaultsRefusedValue, KeepsTheStoredValueAndIsTold)
+{
+    const RefusedCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"s.plist"_s);
+    UserDefaults suite = UserDefaults::atPath(path);
+    const QVariant old = QVariantList{u"BTC"_s, u"ETH"_s};
+    if (PropertyList::isRepresentable(c.key))
+        suite.set(old, c.key);
+    suite.set(u"other"_s, u"neighbour"_s);
+    ASSERT_TRUE(suite.synchronize());
+    const QByteArray written = readFile(path);
+
+    int notified = 0;
+    suite.addObserver(c.key, ObserveOption::New, [&](const auto &, const auto &, const auto &) { ++notified; });
+    QSignalSpy failures(UserDefaultsSaver::instance(), &UserDefaultsSaver::saveFailed);
+    WarningCapture::messages.clear();
+    {
+        WarningCapture capture;
+        suite.set(c.value, c.key);
+    }
+
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(suite.object(c.key), PropertyList::isRepresentable(c.key) ? old : QVariant());
+    EXPECT_EQ(suite.object(u"neighbour"_s), QVariant(u"other"_s));
+    const SettingsTrouble expected{
+        SettingsTrouble::Kind::Unstorable, QDir::cleanPath(path), {}, PropertyList::representable(c.key)};
+    EXPECT_EQ(suite.saveTrouble(), expected);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0][0].toString(), QDir::cleanPath(path));
+    EXPECT_EQ(failures[0][1].value<SettingsTrouble>(), expected);
+    EXPECT_EQ(WarningCapture::messages.size(), 1) << WarningCapture::messages.join(u'\n').toStdString();
+
+    EXPECT_TRUE(suite.synchronize());
+    EXPECT_EQ(readFile(path), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsRefusedValue,
+                         testing::Values(RefusedCase{"notAPlistType", u"k"_s, QUrl(u"https://example.com"_s)},
+                                         RefusedCase{"textWithFFFF", u"k"_s, QString(u"BTC"_s + nonCharacter)},
+                                         RefusedCase{"textWithFFFE", u"k"_s, QString(QChar(0xFFFE))},
+                                         RefusedCase{"textWithControl", u"k"_s, u"bell\x07"_s},
+                                         RefusedCase{"listHoldingSuchText", u"k"_s,
+                                                     QVariantList{u"BTC"_s, nonCharacter}},
+                                         RefusedCase{"dictionaryKeyLikewise", u"k"_s, QVariantMap{{nonCharacter, 1}}},
+                                         RefusedCase{"keyNameLikewise", u"bad\x01key"_s, 1}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST(UserDefaultsFile, NoValueRemovesTheKey)
 {
     QTemporaryDir dir;
     UserDefaults suite = UserDefaults::atPath(dir.filePath(u"s.plist"_s));
     suite.set(1, u"k"_s);
-    WarningCapture capture;
-    suite.set(QUrl(u"https://example.com"_s), u"k"_s);
-    EXPECT_FALSE(suite.object(u"k"_s).isValid());
-    suite.set(1, u"bad\x01key"_s);
+    suite.set(QVariant(), u"k"_s);
     EXPECT_TRUE(suite.persistentDomain().isEmpty());
-    suite.set(QVariant(), u"other"_s);
+    EXPECT_FALSE(suite.saveTrouble());
     EXPECT_TRUE(suite.synchronize());
 }
 

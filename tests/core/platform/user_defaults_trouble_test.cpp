@@ -1,5 +1,7 @@
-// Trouble with a suite file: files that cannot be opened stay in place and are never written,
-// oversized files are set aside without being read, failed writes are recorded once.
+// Trouble with a suite file: files that cannot be opened, and things at the path that are not
+// files, stay in place and are never written; oversized files are set aside without being
+// read, and no file is written past the size that is read; failed writes are recorded once
+// and tried again.
 #include "core/platform/property_list.h"
 #include "core/platform/user_defaults.h"
 #include "core/platform/user_defaults_saver.h"
@@ -174,6 +176,26 @@ INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsKeptFile,
                                                       EXPECT_EQ(readFile(path + u"/inside"_s), QByteArray("kept"));
                                                   },
                                                   SettingsTrouble::Kind::Unopenable, false},
+                                         // Opening one for reading waits for a writer: for ever.
+                                         KeptCase{"fifoAtThePath", "suite.plist",
+                                                  [](const OpenFolder &, const QString &path) {
+                                                      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+                                                  },
+                                                  [](const OpenFolder &, const QString &path) {
+                                                      EXPECT_EQ(QFileInfo(path).isFile(), false);
+                                                      EXPECT_TRUE(QFileInfo::exists(path));
+                                                  },
+                                                  SettingsTrouble::Kind::Unopenable, false},
+                                         KeptCase{"linkToAFifo", "suite.plist",
+                                                  [](const OpenFolder &folder, const QString &path) {
+                                                      const QString fifo = folder.filePath(u"pipe"_s);
+                                                      ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+                                                      ASSERT_TRUE(QFile::link(fifo, path));
+                                                  },
+                                                  [](const OpenFolder &, const QString &path) {
+                                                      EXPECT_TRUE(QFileInfo(path).isSymLink());
+                                                  },
+                                                  SettingsTrouble::Kind::Unopenable, false},
                                          KeptCase{"corruptInReadOnlyFolder", "readonly/suite.plist",
                                                   [](const OpenFolder &folder, const QString &path) {
                                                       ASSERT_TRUE(QDir().mkpath(folder.filePath(u"readonly"_s)));
@@ -253,6 +275,61 @@ INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsFileSize,
                                          SizeCase{"garbageFarOver", UserDefaults::maxFileSize * 3, true, true}),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// A file near the limit that one change would carry past it is not written: the next start
+// would set it aside. The file keeps what it held, and the change is told as a failed save.
+struct GrowCase
+{
+    const char *name;
+    qint64 grownSize; // what the file would take after the change
+    bool written;
+};
+
+void PrintTo(const GrowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UserDefaultsGrowingFile : public testing::TestWithParam<GrowCase>
+{ };
+
+TEST_P(UserDefaultsGrowingFile, IsNeverWrittenPastTheLimit)
+{
+    const GrowCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"suite.plist"_s);
+    const QByteArray before = suiteOfSize(UserDefaults::maxFileSize - 20);
+    writeFile(path, before);
+    const QString grownText = QString(c.grownSize - suiteOverhead, u'x');
+    std::optional<UserDefaults> suite(UserDefaults::atPath(path));
+    ASSERT_FALSE(suite->loadTrouble());
+
+    suite->set(grownText, u"k"_s);
+    EXPECT_EQ(suite->synchronize(), c.written);
+    EXPECT_TRUE(suite->object(u"k"_s) == grownText); // the change stays in memory either way
+    if (c.written) {
+        EXPECT_FALSE(suite->saveTrouble());
+    } else {
+        const auto trouble = suite->saveTrouble();
+        ASSERT_TRUE(trouble);
+        EXPECT_EQ(trouble->kind, SettingsTrouble::Kind::TooLargeToSave);
+        EXPECT_EQ(trouble->filePath, QDir::cleanPath(path));
+        EXPECT_TRUE(readFile(path) == before);
+    }
+    suite.reset(); // the last handle tries once more, and must not write either
+
+    const UserDefaults reopened = UserDefaults::atPath(path);
+    EXPECT_FALSE(reopened.loadTrouble());
+    EXPECT_TRUE(setAsideCopies(dir.path()).isEmpty());
+    EXPECT_EQ(reopened.object(u"k"_s).toString().size(),
+              c.written ? grownText.size() : UserDefaults::maxFileSize - 20 - suiteOverhead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsGrowingFile,
+                         testing::Values(GrowCase{"growsToTheLimit", UserDefaults::maxFileSize, true},
+                                         GrowCase{"growsOneBytePast", UserDefaults::maxFileSize + 1, false},
+                                         GrowCase{"fiftyBytesMorePassesIt", UserDefaults::maxFileSize + 30, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
 // -------------------------------------------------------------------------------------------
 // Failed writes: recorded once, the values kept and written once possible.
 
@@ -271,7 +348,12 @@ void PrintTo(const SaveCase &c, std::ostream *os)
 }
 
 class UserDefaultsFailedSave : public testing::TestWithParam<SaveCase>
-{ };
+{
+protected:
+    // Retries come quickly here, so that the test need not wait half a minute.
+    void SetUp() override { UserDefaultsSaver::instance()->setRetryDelay(50); }
+    void TearDown() override { UserDefaultsSaver::instance()->setRetryDelay(UserDefaultsSaver::retryDelayMs); }
+};
 
 // The limit in force before a case lowered it.
 rlimit savedFileSizeLimit{};
@@ -297,6 +379,14 @@ TEST_P(UserDefaultsFailedSave, IsRecordedOnceAndTheValuesStayInMemory)
     EXPECT_FALSE(attempt(big));
     const auto first = suite.saveTrouble();
     EXPECT_FALSE(attempt(bigger));
+    EXPECT_EQ(failures.size(), 2); // every failed write still signals
+    {
+        // The write the changes scheduled fails as well.
+        std::optional<AsOrdinaryUser> user;
+        if (c.asOrdinaryUser)
+            user.emplace();
+        ASSERT_TRUE(failures.wait(5000));
+    }
     c.undo(folder, path);
 
     ASSERT_TRUE(first);
@@ -304,12 +394,15 @@ TEST_P(UserDefaultsFailedSave, IsRecordedOnceAndTheValuesStayInMemory)
     EXPECT_EQ(first->filePath, QDir::cleanPath(path));
     EXPECT_FALSE(first->reason.isEmpty());
     EXPECT_EQ(suite.saveTrouble(), first); // the first failure is the one kept
-    EXPECT_EQ(failures.size(), 2); // every failed write still signals
     EXPECT_FALSE(suite.loadTrouble());
     EXPECT_TRUE(suite.object(u"k"_s) == bigger);
 
-    ASSERT_TRUE(suite.synchronize());
+    // Nothing changes any more, and the changes still reach the file: a failed write is tried
+    // again while it has changes to write.
+    QSignalSpy saved(UserDefaultsSaver::instance(), &UserDefaultsSaver::saved);
+    ASSERT_TRUE(saved.wait(5000));
     EXPECT_TRUE(PropertyList::parse(readFile(path)).value.value_or(QVariantMap()).value(u"k"_s) == bigger);
+    EXPECT_TRUE(suite.synchronize());
 }
 
 INSTANTIATE_TEST_SUITE_P(

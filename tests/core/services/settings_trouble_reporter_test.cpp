@@ -75,8 +75,9 @@ TEST_F(SettingsTroubleWithService, RefusedNotificationBecomesALine)
     EXPECT_EQ(changed.size(), 1);
 }
 
-// A suite whose file can't be written: every later write fails too, and is told once.
-TEST_F(SettingsTroubleWithService, WatchedSuiteTellsItsLoadTroubleAndItsFirstFailedSave)
+// A suite whose file can't be written: every later write fails too, and is told once; a value
+// refused before is told on its own.
+TEST_F(SettingsTroubleWithService, WatchedSuiteTellsItsLoadTroubleAndEachKindOfWriteTrouble)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"blocked/suite.plist"_s);
@@ -95,18 +96,24 @@ TEST_F(SettingsTroubleWithService, WatchedSuiteTellsItsLoadTroubleAndItsFirstFai
     blocker.close();
     UserDefaults blocked = UserDefaults::atPath(path);
     reporter.watch(blocked);
+    // A value no settings file can hold comes first; the failed writes after it are told too.
+    blocked.set(QString(QChar(0xFFFF)), u"k"_s);
+    ASSERT_TRUE(server.waitForNotifications(2));
+    EXPECT_EQ(server.notifications()[1].summary, u"Fennerwhisk can't save a setting"_s);
+    EXPECT_EQ(server.notifications()[1].body, SettingsTroubleText::body(*blocked.saveTrouble()));
     for (int i = 0; i < 3; ++i) {
         blocked.set(i, u"k"_s);
         EXPECT_FALSE(blocked.synchronize());
     }
-    ASSERT_TRUE(server.waitForNotifications(2));
-    EXPECT_EQ(server.notifications()[1].summary, u"Fennerwhisk can't save its settings"_s);
-    EXPECT_EQ(server.notifications()[1].body, SettingsTroubleText::body(*blocked.saveTrouble()));
+    ASSERT_TRUE(server.waitForNotifications(3));
+    EXPECT_EQ(server.notifications()[2].summary, u"Fennerwhisk can't save its settings"_s);
+    EXPECT_TRUE(server.notifications()[2].body.contains(u"couldn't save its settings to"_s))
+        << server.notifications()[2].body.toStdString();
 
     reporter.report(notSaved); // another file: proves no late repeats of the first
-    ASSERT_TRUE(server.waitForNotifications(3));
-    EXPECT_EQ(server.notifications().size(), 3);
-    EXPECT_EQ(server.notifications()[2].body, SettingsTroubleText::body(notSaved));
+    ASSERT_TRUE(server.waitForNotifications(4));
+    EXPECT_EQ(server.notifications().size(), 4);
+    EXPECT_EQ(server.notifications()[3].body, SettingsTroubleText::body(notSaved));
 }
 
 TEST(SettingsTroubleWithoutService, NoServiceOnTheBusGivesOneLine)
