@@ -1,5 +1,7 @@
 #include "core/data/blank_text.h"
 
+#include "core/platform/property_list.h"
+
 namespace BlankText {
 
 namespace {
@@ -20,6 +22,12 @@ QString trimmed(const QString &text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
+}
+
+QString storable(const QString &text)
+{
+    // Dropped characters may have stood between blanks: trim what is left.
+    return trimmed(PropertyList::representable(text));
 }
 
 } // namespace BlankText

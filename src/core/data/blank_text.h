@@ -9,4 +9,9 @@ namespace BlankText {
 // included). Line breaks are not blanks and stay.
 QString trimmed(const QString &text);
 
+// Typed text as a record keeps it: trimmed, and without the characters that a settings file
+// cannot hold (controls other than tab and line breaks, U+FFFE, U+FFFF, unpaired surrogates),
+// which a paste can bring along.
+QString storable(const QString &text);
+
 } // namespace BlankText

@@ -1,6 +1,7 @@
 #include "core/data/hl_replies.h"
 
 #include "core/data/lenient_number.h"
+#include "core/platform/property_list.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -225,9 +226,10 @@ QStringList parseHLMeta(const QJsonObject &meta)
     for (const QJsonValue &market : markets) {
         if (!market.isObject())
             return {};
+        // A name becomes a slot's symbol: without what a settings file cannot hold.
         const QJsonValue name = market.toObject().value("name"_L1);
         if (name.isString())
-            names.append(name.toString());
+            names.append(PropertyList::representable(name.toString()));
     }
     // Plain code-point order, so "BTC" < "ETH" and upper case before lower case; UTF-16 order
     // would misplace characters beyond the basic plane.

@@ -6,6 +6,7 @@
 #include "core/data/url_query.h"
 #include "core/platform/log.h"
 #include "core/platform/number_format.h"
+#include "core/platform/property_list.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,9 +151,10 @@ QList<Place> parseGeocode(const QJsonObject &json)
         const auto lon = LenientNumber::fromJson(hit.value("longitude"_L1));
         if (!name.isString() || !lat || !lon)
             continue;
-        places.append(Place{.name = name.toString(),
-                            .country = hit.value("country"_L1).toString(),
-                            .admin1 = hit.value("admin1"_L1).toString(),
+        // The name becomes a slot's label: without what a settings file cannot hold.
+        places.append(Place{.name = PropertyList::representable(name.toString()),
+                            .country = PropertyList::representable(hit.value("country"_L1).toString()),
+                            .admin1 = PropertyList::representable(hit.value("admin1"_L1).toString()),
                             .lat = *lat,
                             .lon = *lon});
     }

@@ -4,6 +4,7 @@
 #include "core/data/endpoints.h"
 #include "core/data/url_query.h"
 #include "core/platform/log.h"
+#include "core/platform/property_list.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,10 +21,12 @@ namespace {
 // A reply of twelve quotes is a few kilobytes; anything near this is not the service.
 constexpr qint64 maxReplyBytes = 1024 * 1024;
 
+// A text field of a quote, without what a settings file cannot hold: a symbol or a name may
+// end up in a slot.
 QString textOr(const QJsonObject &quote, QLatin1StringView key, const QString &fallback = {})
 {
     const QJsonValue value = quote.value(key);
-    return value.isString() ? value.toString() : fallback;
+    return value.isString() ? PropertyList::representable(value.toString()) : fallback;
 }
 
 QList<YahooMatch> matchesOf(const std::optional<QByteArray> &body)
@@ -59,15 +62,15 @@ QList<YahooMatch> parseYahoo(const QJsonObject &reply)
     QSet<QString> taken;
     for (const QJsonValue &element : quotes) {
         const QJsonObject quote = element.toObject();
-        const QJsonValue symbol = quote.value("symbol"_L1);
-        if (!symbol.isString())
+        if (!quote.value("symbol"_L1).isString())
             continue;
+        const QString symbol = textOr(quote, "symbol"_L1);
         // The service lists a symbol once per exchange; the first listing stands for it.
-        if (taken.contains(symbol.toString()))
+        if (taken.contains(symbol))
             continue;
-        taken.insert(symbol.toString());
+        taken.insert(symbol);
         matches.append(YahooMatch{
-            .symbol = symbol.toString(),
+            .symbol = symbol,
             .name = textOr(quote, "shortname"_L1, textOr(quote, "longname"_L1)),
             .exchange = textOr(quote, "exchange"_L1),
             .type = textOr(quote, "quoteType"_L1),

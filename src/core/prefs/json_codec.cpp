@@ -28,7 +28,12 @@ namespace Json {
 QString toText(const QJsonValue &value)
 {
     // QJsonDocument only writes arrays and objects: wrap the value and strip the brackets.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    // Qt escapes control characters and unpaired surrogates but writes U+FFFE and U+FFFF as
+    // they are, and a settings file cannot hold those two: escape them as well, so that any
+    // text read from a reply or a stored value can be written again. Their UTF-8 bytes occur
+    // nowhere else.
+    wrapped.replace("\xef\xbf\xbe", "\\ufffe").replace("\xef\xbf\xbf", "\\uffff");
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 

@@ -55,7 +55,7 @@ QString failedMessage(SocialPlatform platform)
 
 QString effectiveLabel(const QString &typed, SocialPlatform platform)
 {
-    const QString label = BlankText::trimmed(typed);
+    const QString label = BlankText::storable(typed);
     return label.isEmpty() ? defaultTag(platform) : label;
 }
 

@@ -32,4 +32,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlankTextTrim,
                                          TrimCase{"innerBlanksStay", u"JUST IN"_s, u"JUST IN"_s}),
                          [](const testing::TestParamInfo<TrimCase> &param) { return param.param.name; });
 
+class BlankTextStorable : public testing::TestWithParam<TrimCase>
+{ };
+
+TEST_P(BlankTextStorable, TrimsAndDropsWhatASettingsFileCannotHold)
+{
+    EXPECT_EQ(BlankText::storable(GetParam().text), GetParam().trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlankTextStorable,
+    testing::Values(TrimCase{"plain", u" London "_s, u"London"_s}, TrimCase{"lineBreaksStay", u"a\nb"_s, u"a\nb"_s},
+                    TrimCase{"nonCharacters", u"BTC"_s + QChar(0xFFFF) + QChar(0xFFFE), u"BTC"_s},
+                    TrimCase{"onlyANonCharacter", QString(QChar(0xFFFF)), u""_s},
+                    TrimCase{"controlsAndLoneSurrogate", u"\x01Zü\x1brich"_s + QChar(0xDC00), u"Zürich"_s},
+                    TrimCase{"blankBehindADroppedCharacter", u" \x02 Oslo "_s, u"Oslo"_s}),
+    [](const testing::TestParamInfo<TrimCase> &param) { return param.param.name; });
+
 } // namespace

@@ -80,6 +80,17 @@ TEST(WeatherParseGeocode, KeepsReadableHitsInOrderAndSkipsTheRest)
     EXPECT_EQ(places, expected);
 }
 
+// A name becomes a slot's label: it loses what a settings file cannot hold.
+TEST(WeatherParseGeocode, NamesLoseWhatASettingsFileCannotHold)
+{
+    const auto document = QJsonDocument::fromJson(
+        R"({"results":[{"name":"Os\uffffl\u0002o","country":"Nor\ufffeway","admin1":"\udc00Oslo",
+                        "latitude":59.9,"longitude":10.7}]})");
+    ASSERT_TRUE(document.isObject());
+    EXPECT_EQ(WeatherClient::parseGeocode(document.object()),
+              (QList<Place>{{u"Oslo"_s, u"Norway"_s, u"Oslo"_s, 59.9, 10.7}}));
+}
+
 TEST(WeatherPlace, IdUsesShortestRoundTripCoordinates)
 {
     EXPECT_EQ((Place{u"Athens"_s, {}, {}, 37.98, 23.0}).id(), u"37.98,23.0|Athens"_s);

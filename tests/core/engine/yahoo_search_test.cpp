@@ -113,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"symbol":"OK","quoteType":"ETF"}]})",
                   {{u"OK"_s, {}, {}, u"ETF"_s}}},
         ParseCase{"EmptySymbolIsKept", R"({"quotes":[{"symbol":""},{"symbol":""}]})", {{{}, {}, {}, {}}}},
+        // Texts lose what a settings file cannot hold before they can reach a slot.
+        ParseCase{"UnstorableCharactersDropped",
+                  R"({"quotes":[{"symbol":"AB\uffffC","shortname":"Na\u0001me","exchange":"N\ufffeMS",
+                                 "quoteType":"E\ud800TF"},{"symbol":"ABC\uffff"},{"symbol":"\uffff"}]})",
+                  {{u"ABC"_s, u"Name"_s, u"NMS"_s, u"ETF"_s}, {{}, {}, {}, {}}}},
         ParseCase{"ServiceError", R"({"finance":{"result":null,"error":{"code":"Bad Request"}}})", {}}),
     [](const testing::TestParamInfo<ParseCase> &param) { return std::string(param.param.name); });
 

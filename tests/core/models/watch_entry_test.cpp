@@ -1,6 +1,7 @@
 // Watchlist slots: the stored JSON form, lenient reading of stored slots, the slot key and
 // the hidden-list key, and the factories of the non-ticker kinds.
 #include "core/models/watch_entry.h"
+#include "core/platform/property_list.h"
 
 #include "qt_printers.h"
 #include "watch_entry_printer.h"
@@ -86,11 +87,16 @@ TEST(WatchEntryJson, EverySlotKindRoundTrips)
         weather,
         WatchEntry::socialSlot({SocialPlatform::Mastodon, u"@ünïcode@example.social"_s, u"Toots"_s}),
         WatchEntry::systemSlot(SystemMetric::CpuRam),
+        // Characters a settings file cannot hold as they are, as an old file or a reply may
+        // have brought them: escaped in the text, so that the text can be stored.
+        ticker(QString(QChar(0xFFFF)), u"hl"_s),
+        WatchEntry{.sym = u"A"_s + QChar(0xFFFE), .source = u"yahoo"_s, .yahoo = u"\x01"_s + QChar(0xD800)},
     };
     for (const WatchEntry &entry : entries) {
         const auto text = Prefs::Json::encodeText(entry);
         ASSERT_TRUE(text);
         EXPECT_EQ(Prefs::Json::decodeText<WatchEntry>(*text), entry) << text->toStdString();
+        EXPECT_TRUE(PropertyList::isRepresentable(*text)) << text->toStdString();
     }
 }
 

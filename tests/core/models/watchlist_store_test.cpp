@@ -1,6 +1,7 @@
 // The watchlist as one setting: stored as one JSON text per slot, read leniently element by
 // element, and repaired at launch. The fixtures are stored watchlists as earlier versions
 // and damaged files left them.
+#include "core/models/launch_migrations.h"
 #include "core/models/watchlist_repair.h"
 #include "core/prefs/key.h"
 
@@ -60,6 +61,29 @@ TEST_F(WatchlistStoreTest, StoredAsOneSortedJsonTextPerSlot)
                   uR"("high":"red","label":"plain","low":"cyan","normal":"plain"},"source":"system","sym":"NET",)"
                   uR"("system":{"metric":"network"}})"_s}));
     EXPECT_EQ(key().value(), list);
+}
+
+// A slot whose symbol holds a character that a settings file cannot hold as it is, from an
+// old file or a reply: the list still goes to the file whole, also when the launch adds the
+// system slots, and comes back whole after a restart.
+TEST_F(WatchlistStoreTest, SlotWithANonCharacterSurvivesARestart)
+{
+    const QString odd(QChar(0xFFFF));
+    const QList<WatchEntry> list{
+        WatchEntry{.sym = u"BTC"_s, .source = u"hl"_s, .hl = u"BTC"_s},
+        WatchEntry{.sym = odd, .source = u"hl"_s, .hl = odd + QChar(0xFFFE)},
+    };
+    key().setValue(list);
+    temp.reopen();
+    EXPECT_EQ(key().value(), list);
+
+    const auto seeded = SystemSlotSeeding::seeded(key().value(), {});
+    ASSERT_TRUE(seeded.watchlist);
+    ASSERT_EQ(seeded.watchlist->size(), 4);
+    key().setValue(*seeded.watchlist);
+    EXPECT_FALSE(temp.suite().saveTrouble());
+    temp.reopen();
+    EXPECT_EQ(key().value(), *seeded.watchlist);
 }
 
 TEST_F(WatchlistStoreTest, EmptyListIsAUserValue)

@@ -144,9 +144,11 @@ void NewsLaneModel::Pending::finish(const FeedPage &page, const QUrl &typed)
         end(alreadyAddedText());
         return;
     }
-    QString channelName = BlankText::trimmed(name);
+    // A typed name, else the page's own: either may hold what a settings file cannot.
+    QString channelName = BlankText::storable(name);
     if (channelName.isEmpty())
-        channelName = resolution.discoveredName.value_or(FeedDiscovery::nameFromHost(resolution.feedUrl, typedAddress));
+        channelName = BlankText::storable(
+            resolution.discoveredName.value_or(FeedDiscovery::nameFromHost(resolution.feedUrl, typedAddress)));
     feeds.append(NewsFeed{channelName, address, false});
     feedsKey.setValue(feeds);
 

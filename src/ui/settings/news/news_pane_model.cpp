@@ -139,12 +139,12 @@ void NewsPaneModel::setNewKeyword(const QString &text)
 
 bool NewsPaneModel::canAddKeyword() const
 {
-    return !BlankText::trimmed(m_newKeyword).isEmpty();
+    return !BlankText::storable(m_newKeyword).isEmpty();
 }
 
 void NewsPaneModel::addKeyword()
 {
-    const QString word = BlankText::trimmed(m_newKeyword);
+    const QString word = BlankText::storable(m_newKeyword);
     if (word.isEmpty())
         return;
     QStringList list = keywords();

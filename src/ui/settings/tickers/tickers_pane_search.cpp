@@ -330,7 +330,7 @@ void TickersPaneModel::selectPlace(const WeatherClient::Place &place)
 
 void TickersPaneModel::addWeather(const WeatherClient::Place &place)
 {
-    QString label = BlankText::trimmed(m_weatherLabel);
+    QString label = BlankText::storable(m_weatherLabel);
     if (label.isEmpty())
         label = WeatherClient::defaultLabel(place.name);
     const std::optional<WeatherSlot> slot = WeatherSlot::make(place.lat, place.lon, label, m_weatherMetric);

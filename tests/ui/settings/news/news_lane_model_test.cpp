@@ -346,12 +346,16 @@ TEST_P(NewsLaneModelNames, TheTypedNameWinsTrimmedOfSpacesAndTabs)
     EXPECT_EQ(model->newName(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NewsLaneModelNames,
-                         ::testing::Values(NameCase{"None", u""_s, u"Example Markets"_s},
-                                           NameCase{"Padded", u" \tWire  "_s, u"Wire"_s},
-                                           NameCase{"OnlySpaces", u"   \t"_s, u"Example Markets"_s},
-                                           NameCase{"LineBreakKept", u"\nWire "_s, u"\nWire"_s}),
-                         [](const ::testing::TestParamInfo<NameCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewsLaneModelNames,
+    ::testing::Values(NameCase{"None", u""_s, u"Example Markets"_s}, NameCase{"Padded", u" \tWire  "_s, u"Wire"_s},
+                      NameCase{"OnlySpaces", u"   \t"_s, u"Example Markets"_s},
+                      NameCase{"LineBreakKept", u"\nWire "_s, u"\nWire"_s},
+                      // What a settings file cannot hold, as a paste may bring.
+                      NameCase{"UnstorableCharactersDropped", u" Wi\x01re"_s + QChar(0xFFFF) + QChar(0xDC00) + u" "_s,
+                               u"Wire"_s},
+                      NameCase{"OnlyUnstorableCharacters", QString(QChar(0xFFFE)), u"Example Markets"_s}),
+    [](const ::testing::TestParamInfo<NameCase> &param) { return std::string(param.param.name); });
 
 // ---- the cap
 

@@ -166,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NewsPaneKeywords,
                              // blank: nothing changes, the field keeps its text
                              KeywordCase{u"   \t ", defaults, u"   \t "}, KeywordCase{u"", defaults, u""},
                              // line breaks are not trimmed
-                             KeywordCase{u"\nWAR ", defaults + QStringList{u"\nWAR"_s}, u""}));
+                             KeywordCase{u"\nWAR ", defaults + QStringList{u"\nWAR"_s}, u""},
+                             // what a settings file cannot hold is dropped; with nothing else, it is blank
+                             KeywordCase{u" RAID\uFFFF\x07 ", defaults + QStringList{u"RAID"_s}, u""},
+                             KeywordCase{u"\uFFFF\x01", defaults, u"\uFFFF\x01"}));
 
 TEST_F(NewsPaneModelTest, AddButtonNeedsMoreThanSpaces)
 {

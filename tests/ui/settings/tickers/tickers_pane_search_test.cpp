@@ -582,6 +582,26 @@ TEST_F(TickersSearchTest, ABlankLabelFallsBackToTheCitysLabel)
     EXPECT_EQ(list.first().id(), u"wx|40.0,-74.0|wind"_s) << "whole coordinates keep their .0";
 }
 
+// A pasted label may hold what a settings file cannot: it is dropped before the slot is made.
+TEST_F(TickersSearchTest, TypedLabelsLoseWhatASettingsFileCannotHold)
+{
+    const WeatherClient::Place oslo{u"Oslo"_s, u"Norway"_s, u""_s, 59.9, 10.7};
+    model->setWeatherLabel(u"Ho\x01me"_s + QChar(0xFFFF));
+    model->addWeather(oslo);
+    fakes.social.answer = [](const QString &) { return SocialClient::FetchResult::ok({1500, u"stars"_s}); };
+    typeAndWait(u"owner/repo"_s);
+    model->selectSocial(repo);
+    model->setSocialLabel(QChar(0xFFFE) + u"Repo "_s + QChar(0xD800));
+    model->addSocial(repo);
+
+    const QList<WatchEntry> list = fennerwhiskWatchlist().value();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].sym, u"Home"_s);
+    ASSERT_TRUE(list[0].weather);
+    EXPECT_EQ(list[0].weather->label, u"Home"_s);
+    EXPECT_EQ(list[1], WatchEntry::socialSlot(SocialSlot{SocialPlatform::Github, u"owner/repo"_s, u"Repo"_s}));
+}
+
 struct DetailCase
 {
     WeatherClient::Place place;
