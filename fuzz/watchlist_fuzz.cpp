@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the stored-watchlist reader: as the JSON text of one slot, and as
 // a stored list (a JSON array whose elements are slot texts). Every slot it accepts must
-// write back and read again to the very same text, and repairing a repaired list must change
-// nothing; anything else is a bug, reported by aborting.
+// write back and read again to the very same text, a list of them must go through a settings
+// file and come back whole, and repairing a repaired list must change nothing; anything else
+// is a bug, reported by aborting.
 #include "core/models/watchlist_repair.h"
+#include "core/platform/property_list.h"
+#include "core/platform/user_defaults.h"
 #include "core/prefs/serializable.h"
 
 #include <QJsonArray>
@@ -49,6 +52,22 @@ void checkList(const QList<WatchEntry> &list)
     const auto restored = Prefs::toValue<QList<WatchEntry>>(stored);
     if (!restored || restored->size() != list.size())
         fail("a stored list loses slots", QString::number(list.size()));
+
+    // The list must also go through the settings file: written as the suite writes it, read
+    // again, every slot back as it was.
+    const QString key = QStringLiteral("fennerwhiskWatchlist");
+    const QVariant normal = Plist::normalized(stored);
+    if (!normal.isValid())
+        fail("a stored list is no property-list value", QString::number(list.size()));
+    const auto file = PropertyList::serialize({{key, normal}});
+    if (!file)
+        fail("a stored list cannot be written to a settings file", QString::number(list.size()));
+    const auto parsed = PropertyList::parse(*file);
+    if (!parsed.value)
+        fail("a written settings file does not read back", parsed.error);
+    const auto reread = Prefs::toValue<QList<WatchEntry>>(parsed.value->value(key));
+    if (!reread || *reread != list)
+        fail("a list does not survive the settings file", QString::fromUtf8(*file));
 }
 
 } // namespace
