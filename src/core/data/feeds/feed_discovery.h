@@ -23,12 +23,14 @@ bool looksLikeFeed(QStringView body);
 
 // The alternate feed links of a page ("rel" containing "alternate" or "feed"), resolved against
 // the page's first "<base href>" (itself resolved against base, the page's address, and used
-// only when that gives an http or https address) or else the page's address, without duplicates, best first: RSS, then
-// Atom, then JSON Feed, then other JSON, each group in document order. Only http and https addresses are returned.
+// only when that gives an http or https address) or else the page's address, without
+// duplicates, best first: RSS, then Atom, then JSON Feed, then other JSON, each group in
+// document order. Only http and https addresses are returned. Here and for the title, markup
+// inside comments and in the text of script and style elements is no part of the page.
 QList<QUrl> feedURLs(QStringView html, const QUrl &base);
 
-// The text of the page's first title element, entity-decoded and on one line; nothing when
-// there is none or it is blank.
+// The text of the page's first title element, entity-decoded and on one line, without control
+// characters; nothing when there is none or it is blank.
 std::optional<QString> pageTitle(QStringView html);
 
 // A short display name for a channel: the piece of the page title that names the site, else
@@ -41,9 +43,9 @@ QString siteName(const std::optional<QString> &title, const QUrl &url, QStringVi
 // spelling is kept: "TheGuardian.com" gives "TheGuardian".
 QString nameFromHost(const QUrl &url, QStringView typed = {});
 
-// Exposed for tests: the "<link" tags of a document in order, the attributes of one tag
-// (names lower-cased, values entity-decoded, the last of a name winning), and the few
-// entities pages use in titles and attributes.
+// Exposed for tests: the "<link" tags of a document in order (outside comments, scripts and
+// styles), the attributes of one tag (names lower-cased, values entity-decoded, the last of a
+// name winning), and the few entities pages use in titles and attributes.
 QList<QStringView> linkTags(QStringView html);
 QHash<QString, QString> attributes(QStringView tag);
 QString decodeEntities(QString text);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <cctype>
 #include <string>
@@ -265,12 +266,15 @@ struct Breakage
     const char *item; // replaces the broken item; "%1" is its number
 };
 
-class BrokenItemTest : public testing::TestWithParam<std::tuple<Breakage, int>>
+// The document as sent: UTF-8, or UTF-16 with a byte order mark.
+enum class Sent { Utf8, Utf16 };
+
+class BrokenItemTest : public testing::TestWithParam<std::tuple<Breakage, int, Sent>>
 { };
 
 TEST_P(BrokenItemTest, LosesOnlyThatItem)
 {
-    const auto &[breakage, broken] = GetParam();
+    const auto &[breakage, broken, sent] = GetParam();
     QByteArray xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>C</title>\n";
     QStringList expected;
     for (int i = 1; i <= 5; ++i) {
@@ -283,6 +287,8 @@ TEST_P(BrokenItemTest, LosesOnlyThatItem)
         }
     }
     xml += "</channel></rss>\n";
+    if (sent == Sent::Utf16)
+        xml = QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(QString::fromUtf8(xml));
     const QList<NewsItem> items = parse(xml);
     EXPECT_EQ(titlesOf(items), expected);
     for (const NewsItem &item : items)
@@ -300,9 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
                                               "<item><link href=\"a\" href=\"b\"/><title>Broken %1</title></item>"},
                                      Breakage{"BrokenStartTag", "<item id=><title>Broken %1</title></item>"},
                                      Breakage{"UnclosedItem", "<item><title>Broken %1</title>"}),
-                     testing::Values(1, 3, 5)),
-    [](const testing::TestParamInfo<std::tuple<Breakage, int>> &param) {
-        return std::string(std::get<0>(param.param).name) + "Item" + std::to_string(std::get<1>(param.param));
+                     testing::Values(1, 3, 5), testing::Values(Sent::Utf8, Sent::Utf16)),
+    [](const testing::TestParamInfo<BrokenItemTest::ParamType> &param) {
+        return std::string(std::get<0>(param.param).name) + "Item" + std::to_string(std::get<1>(param.param)) +
+            (std::get<2>(param.param) == Sent::Utf16 ? "Utf16" : "");
     });
 
 TEST(FeedXMLParser, TheCapCountsAcrossAFault)
