@@ -10,6 +10,8 @@
 #include "ui/settings/tickers/slot_row.h"
 #include "ui/settings/tickers/tickers_pane_model.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,25 +21,35 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The rows' column. It takes a dragged row and shows where it would land: a line in the gap
-// between two rows (or above the first, or below the last).
+// The rows' column. Only the rows in view (and a screen above and below) exist as widgets: a
+// row is a dozen widgets with their icons, and a watchlist of thousands would otherwise take
+// seconds and hundreds of megabytes to show. The column is as tall as all rows together, so the
+// pane scrolls over the whole list; rows are made as they come into view and let go as they
+// leave it. It takes a dragged row and shows where it would land: a line in the gap between two
+// rows (or above the first, or below the last).
 class SlotRowsArea : public QWidget
 {
 public:
     using DropHandler = std::function<void(const QString &key, int gap)>;
+    using RowFactory = std::function<SlotRow *(const QString &key)>;
+    // Rows that must stay although out of view: an open editor hangs from them.
+    using KeepAlive = std::function<bool(const SlotRow *row)>;
 
-    explicit SlotRowsArea(QWidget *parent)
-        : QWidget(parent), m_layout(new QVBoxLayout(this)), m_indicator(new QFrame(this))
+    static constexpr int spacing = 2;
+
+    explicit SlotRowsArea(QWidget *parent) : QWidget(parent), m_indicator(new QFrame(this))
     {
         setObjectName(u"slotRows"_s);
         setAcceptDrops(true);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(2);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         m_indicator->setObjectName(u"dropIndicator"_s);
         m_indicator->setFrameShape(QFrame::NoFrame);
         m_indicator->setAutoFillBackground(true);
@@ -47,11 +59,66 @@ public:
         m_indicator->hide();
     }
 
-    QVBoxLayout *rows() const { return m_layout; }
     void setDropHandler(DropHandler handler) { m_onDrop = std::move(handler); }
-    void setOrder(QList<SlotRow *> order) { m_order = std::move(order); }
+    void setRowFactory(RowFactory factory) { m_makeRow = std::move(factory); }
+    void setKeepAlive(KeepAlive keep) { m_keep = std::move(keep); }
+
+    // The slots to show, each under its row key; rows of keys still listed stay the same widgets.
+    void setEntries(QList<WatchEntry> entries, QList<QString> keys)
+    {
+        m_entries = std::move(entries);
+        m_keys = std::move(keys);
+        m_index.clear();
+        m_index.reserve(m_keys.size());
+        for (qsizetype i = 0; i < m_keys.size(); ++i)
+            m_index.insert(m_keys.at(i), int(i));
+        m_tops.resize(m_entries.size() + 1);
+        int y = 0;
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            m_tops[i] = y;
+            y += rowHeight(m_entries.at(i)) + spacing;
+        }
+        m_tops[m_entries.size()] = y;
+        // Rows of slots that are gone go later: one of their buttons may be inside its click.
+        keepRowsIf([this](const QString &key, SlotRow *) { return m_index.contains(key); });
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+            it.value()->setEntry(m_entries.at(m_index.value(it.key())));
+        updateGeometry();
+        showRowsInView();
+    }
+
+    qsizetype count() const { return m_entries.size(); }
+    const WatchEntry &entryAt(qsizetype index) const { return m_entries.at(index); }
+    int indexOf(const QString &key) const { return m_index.value(key, -1); }
+    // The row of the slot at `index`, made now if it is out of view.
+    SlotRow *rowAt(qsizetype index)
+    {
+        if (index < 0 || index >= m_entries.size())
+            return nullptr;
+        return realize(int(index));
+    }
+    QSize sizeHint() const override { return {minimumSizeHint().width(), m_tops.isEmpty() ? 0 : m_tops.last()}; }
+    QSize minimumSizeHint() const override { return {m_minimumWidth, m_tops.isEmpty() ? 0 : m_tops.last()}; }
 
 protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (SlotRow *row : std::as_const(m_rows))
+            row->resize(width(), row->height());
+        showRowsInView();
+    }
+    void moveEvent(QMoveEvent *) override { showRowsInView(); }
+    void showEvent(QShowEvent *) override
+    {
+        followScrolling();
+        showRowsInView();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Resize)
+            showRowsInView();
+        return QWidget::eventFilter(watched, event);
+    }
     void dragEnterEvent(QDragEnterEvent *event) override
     {
         if (!event->mimeData()->hasFormat(SlotRow::mimeType()))
@@ -79,36 +146,169 @@ protected:
     }
 
 private:
+    // Rows of one kind are alike in height: a ticker row has its holdings line, the others none.
+    int rowHeight(const WatchEntry &entry)
+    {
+        const auto kind = int(entry.kind);
+        if (const auto known = m_heights.constFind(kind); known != m_heights.cend())
+            return *known;
+        SlotRow *sample = m_makeRow ? m_makeRow(QString()) : nullptr;
+        if (!sample)
+            return 0;
+        sample->setEntry(entry);
+        sample->ensurePolished();
+        const int height = sample->sizeHint().height();
+        m_minimumWidth = std::max(m_minimumWidth, sample->minimumSizeHint().width());
+        delete sample;
+        m_heights.insert(kind, height);
+        return height;
+    }
+
+    // Follows the scrolling of the pane the column sits in, if any.
+    void followScrolling()
+    {
+        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            auto *scroller = qobject_cast<QAbstractScrollArea *>(ancestor);
+            if (!scroller)
+                continue;
+            if (m_viewport == scroller->viewport())
+                return;
+            m_viewport = scroller->viewport();
+            m_viewport->installEventFilter(this);
+            connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showRowsInView(); });
+            return;
+        }
+    }
+
+    // The part of the column on screen: inside the scrolling pane's viewport, else the window.
+    QRect inView() const
+    {
+        const QWidget *frame = m_viewport ? m_viewport.data() : window();
+        return QRect(mapFrom(frame, QPoint(0, 0)), frame->size()) & rect();
+    }
+
+    void showRowsInView()
+    {
+        // Making and placing rows can scroll the pane (a row taking the focus is scrolled to),
+        // which asks again: that pass runs when this one is done.
+        if (m_placing) {
+            m_placeAgain = true;
+            return;
+        }
+        m_placing = true;
+        do {
+            m_placeAgain = false;
+            placeRowsInView();
+        } while (m_placeAgain);
+        m_placing = false;
+    }
+
+    void placeRowsInView()
+    {
+        if (m_entries.isEmpty() || !isVisible())
+            return;
+        const QRect view = inView();
+        // A screen above and below, so that scrolling finds its rows already there.
+        const int margin = std::max(view.height(), 200);
+        const int first = rowIndexAt(view.top() - margin);
+        const int last = rowIndexAt(view.bottom() + margin);
+        keepRowsIf([&](const QString &key, SlotRow *row) {
+            const int index = m_index.value(key);
+            // The row with the keyboard focus stays, so that hiding it never moves the focus
+            // (and the pane's scrolling with it) elsewhere.
+            return (index >= first && index <= last) || (m_keep && m_keep(row)) ||
+                row->isAncestorOf(QApplication::focusWidget());
+        });
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+            place(it.value(), m_index.value(it.key()));
+        if (view.isEmpty())
+            return;
+        for (int index = first; index <= last; ++index)
+            realize(index);
+    }
+
+    SlotRow *realize(int index)
+    {
+        const QString &key = m_keys.at(index);
+        SlotRow *row = m_rows.value(key);
+        if (!row) {
+            row = m_makeRow(key);
+            row->setEntry(m_entries.at(index));
+            m_rows.insert(key, row);
+        }
+        place(row, index);
+        row->show();
+        return row;
+    }
+
+    void place(SlotRow *row, int index)
+    {
+        row->setGeometry(0, m_tops.at(index), width(), m_tops.at(index + 1) - m_tops.at(index) - spacing);
+    }
+
+    // Lets go of the rows `keep` says no to.
+    template<class Keep>
+    void keepRowsIf(Keep keep)
+    {
+        const QHash<QString, SlotRow *> rows = m_rows;
+        QHash<QString, SlotRow *> kept;
+        kept.reserve(rows.size());
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (keep(it.key(), it.value())) {
+                kept.insert(it.key(), it.value());
+            } else {
+                it.value()->hide();
+                it.value()->deleteLater();
+            }
+        }
+        m_rows = std::move(kept);
+    }
+
+    // The row that holds `y`, clamped to the list.
+    int rowIndexAt(int y) const
+    {
+        const auto above = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, y);
+        return int(std::clamp<qsizetype>((above - m_tops.cbegin()) - 1, 0, m_entries.size() - 1));
+    }
+
     // The gap a point falls in: the number of rows whose middle lies above it.
     int gapAt(double y) const
     {
         int gap = 0;
-        for (const SlotRow *row : m_order) {
-            if (row->geometry().center().y() < y)
-                ++gap;
-        }
+        while (gap < m_entries.size() && (m_tops.at(gap) + m_tops.at(gap + 1) - spacing) / 2.0 < y)
+            ++gap;
         return gap;
     }
 
     void showIndicator(int gap)
     {
         int y = 0;
-        if (m_order.isEmpty())
+        if (m_entries.isEmpty())
             y = 0;
-        else if (gap >= m_order.size())
-            y = m_order.last()->geometry().bottom() + 1;
+        else if (gap >= m_entries.size())
+            y = m_tops.last() - spacing;
         else
-            y = m_order.at(gap)->geometry().top() - 1;
+            y = m_tops.at(gap) - 1;
         m_indicator->setGeometry(0, std::max(0, y - 1), width(), 2);
         m_indicator->setProperty("gap", gap);
         m_indicator->show();
         m_indicator->raise();
     }
 
-    QVBoxLayout *m_layout;
     QFrame *m_indicator;
-    QList<SlotRow *> m_order;
+    QList<WatchEntry> m_entries;
+    QList<QString> m_keys;
+    QHash<QString, int> m_index; // row key to position
+    QList<int> m_tops; // each row's top, then the bottom of the last
+    QHash<int, int> m_heights; // by slot kind
+    int m_minimumWidth = 0;
+    QHash<QString, SlotRow *> m_rows; // the rows that exist, by row key
+    QPointer<QWidget> m_viewport;
+    bool m_placing = false;
+    bool m_placeAgain = false;
     DropHandler m_onDrop;
+    RowFactory m_makeRow;
+    KeepAlive m_keep;
 };
 
 QLabel *caption(const QString &text, const QString &objectName, QWidget *parent)
@@ -188,6 +388,13 @@ public:
         column->addWidget(m_liveNote);
 
         m_area->setDropHandler([this](const QString &key, int gap) { drop(key, gap); });
+        m_area->setRowFactory([this](const QString &key) {
+            auto *row = new SlotRow(m_model, key, m_area);
+            QObject::connect(row, &SlotRow::holdingsRequested, this, [this](SlotRow *r) { openHoldings(r); });
+            QObject::connect(row, &SlotRow::colourRequested, this, [this](SlotRow *r) { openColours(r); });
+            return row;
+        });
+        m_area->setKeepAlive([this](const SlotRow *row) { return row == m_holdingsAnchor || row == m_colourAnchor; });
         QObject::connect(&m_model, &TickersPaneModel::slotsChanged, this, [this] { rebuild(); });
         QObject::connect(&m_model, &TickersPaneModel::holdingsOpenChanged, this, [this] { followHoldings(); });
         QObject::connect(&m_model, &TickersPaneModel::colorEditingChanged, this, [this] { followColours(); });
@@ -209,35 +416,8 @@ private:
     void rebuild()
     {
         const QList<WatchEntry> watchlist = m_model.watchlist();
-        const QList<QString> keys = rowKeys(watchlist);
-        QHash<QString, SlotRow *> kept;
-        QList<SlotRow *> order;
-        for (qsizetype i = 0; i < watchlist.size(); ++i) {
-            SlotRow *row = m_rows.take(keys.at(i));
-            if (!row) {
-                row = new SlotRow(m_model, keys.at(i), m_area);
-                QObject::connect(row, &SlotRow::holdingsRequested, this, [this](SlotRow *r) { openHoldings(r); });
-                QObject::connect(row, &SlotRow::colourRequested, this, [this](SlotRow *r) { openColours(r); });
-            }
-            row->setEntry(watchlist.at(i));
-            kept.insert(keys.at(i), row);
-            order.append(row);
-        }
-        // Rows of slots that are gone go later: one of their buttons may be inside its click.
-        for (SlotRow *gone : std::as_const(m_rows)) {
-            m_area->rows()->removeWidget(gone);
-            gone->hide();
-            gone->deleteLater();
-        }
-        m_rows = kept;
-        for (SlotRow *row : std::as_const(order))
-            m_area->rows()->removeWidget(row);
-        for (SlotRow *row : std::as_const(order)) {
-            m_area->rows()->addWidget(row);
-            row->show();
-        }
-        m_order = order;
-        m_area->setOrder(order);
+        QList<QString> keys = rowKeys(watchlist);
+        m_area->setEntries(watchlist, std::move(keys));
 
         m_empty->setVisible(watchlist.isEmpty());
         m_area->setVisible(!watchlist.isEmpty());
@@ -252,9 +432,8 @@ private:
 
     void drop(const QString &key, int gap)
     {
-        SlotRow *row = m_rows.value(key);
-        const int from = int(m_order.indexOf(row));
-        if (!row || from < 0 || gap == from || gap == from + 1)
+        const int from = m_area->indexOf(key);
+        if (from < 0 || gap == from || gap == from + 1)
             return; // dropped where it stands
         m_model.moveSlots({from}, gap);
     }
@@ -337,9 +516,9 @@ private:
     template<class Predicate>
     SlotRow *firstRow(Predicate matches) const
     {
-        for (SlotRow *row : m_order) {
-            if (matches(row->entry()))
-                return row;
+        for (qsizetype i = 0; i < m_area->count(); ++i) {
+            if (matches(m_area->entryAt(i)))
+                return m_area->rowAt(i);
         }
         return nullptr;
     }
@@ -349,8 +528,6 @@ private:
     QLabel *m_empty;
     QLabel *m_pinnedNote;
     QLabel *m_liveNote;
-    QHash<QString, SlotRow *> m_rows; // by row key
-    QList<SlotRow *> m_order;
     QPointer<SlotRow> m_holdingsAnchor;
     QPointer<SlotRow> m_colourAnchor;
     QPointer<HoldingsPopover> m_holdings;

@@ -152,6 +152,11 @@ SlotRow::SlotRow(TickersPaneModel &model, QString key, QWidget *parent)
     nameFont.setBold(true);
     m_name->setFont(nameFont);
     m_subtitle->setFont(PaneStyle::captionFont());
+    // Set here rather than taken from the pane: rows are made as the list scrolls, and a row
+    // made then would take the pane's body size where one made with the pane takes the buttons'.
+    QFont holdingsFont = font();
+    holdingsFont.setPixelSize(PaneStyle::bodyPixelSize - 2);
+    m_holdingsCaption->setFont(holdingsFont);
     QPalette secondary = m_subtitle->palette();
     secondary.setColor(QPalette::WindowText, PaneStyle::secondaryTextColor(palette()));
     m_subtitle->setPalette(secondary);

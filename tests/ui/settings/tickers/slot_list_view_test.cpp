@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -144,6 +146,55 @@ TEST_F(SlotListViewTest, AnEmptyListShowsItsText)
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(view->findChild<QLabel *>(u"emptyListText"_s)->isVisible());
     EXPECT_FALSE(view->findChild<QLabel *>(u"liveNote"_s)->isVisible());
+}
+
+// A watchlist of thousands: rows exist for what is in view, the pane still scrolls over all of
+// them, and the rows scrolled to work like any other.
+TEST_F(SlotListViewTest, ALongListMakesRowsOnlyForWhatIsInView)
+{
+    QList<WatchEntry> many;
+    for (int i = 0; i < 10'000; ++i)
+        many.append(hl(u"COIN"_s + QString::number(i)));
+    fennerwhiskWatchlist().setValue(many);
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    scroller.setWidget(new SlotListView(*model));
+    scroller.resize(560, 600);
+    scroller.show();
+    QApplication::processEvents();
+    const auto made = [&scroller] {
+        QStringList names;
+        for (SlotRow *row : scroller.widget()->findChildren<SlotRow *>()) {
+            if (row->isVisible())
+                names << row->entry().sym;
+        }
+        return names;
+    };
+
+    QStringList names = made();
+    EXPECT_TRUE(names.contains(u"COIN0"_s));
+    EXPECT_FALSE(names.contains(u"COIN9999"_s));
+    EXPECT_LT(names.size(), 60) << "rows were made for slots out of view";
+    QScrollBar *bar = scroller.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 10'000 * 20) << "the pane does not scroll over every slot";
+
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    names = made();
+    EXPECT_TRUE(names.contains(u"COIN9999"_s));
+    EXPECT_FALSE(names.contains(u"COIN10"_s)) << "rows scrolled away stay";
+    EXPECT_LT(names.size(), 60);
+
+    SlotRow *last = nullptr;
+    for (SlotRow *row : scroller.widget()->findChildren<SlotRow *>()) {
+        if (row->isVisible() && row->entry().sym == u"COIN9999")
+            last = row;
+    }
+    ASSERT_NE(last, nullptr);
+    last->removeButton()->click();
+    const QList<WatchEntry> stored = fennerwhiskWatchlist().value();
+    EXPECT_EQ(stored.size(), 9'999);
+    EXPECT_EQ(stored.last().sym, u"COIN9998"_s);
 }
 
 TEST_F(SlotListViewTest, ButtonsPinHideAndRemoveAndRowsFollowInPlace)
