@@ -9,7 +9,9 @@ CMAKE_GEN  := -G Ninja
 CCACHE     := $(shell command -v ccache 2>/dev/null)
 LAUNCHER   := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: all deps configure build run test install bench asan format format-check clean
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: all deps configure build run test install bench asan fuzz format format-check clean
 
 all: build
 
@@ -50,6 +52,13 @@ asan: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets, with the code under test instrumented: run one as
+# `build-fuzz/fuzz/fuzz_feed -max_total_time=300 <new-corpus-dir> fuzz/corpus/feed`.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) $(LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DFENNERWHISK_FUZZ=ON -DFENNERWHISK_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(patsubst fuzz/%_fuzz.cpp,fuzz_%,$(wildcard fuzz/*_fuzz.cpp))
+
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 format:
@@ -59,4 +68,4 @@ format-check:
 	clang-format-14 --dry-run -Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -13,6 +13,16 @@ target_compile_definitions(fennerwhisk_options INTERFACE
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
     FENNERWHISK_VERSION="${PROJECT_VERSION}")
 
+# libFuzzer steers by the coverage of the code it reaches, so the libraries under test are
+# instrumented too, not only the fuzz targets.
+if(FENNERWHISK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "FENNERWHISK_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    target_compile_options(fennerwhisk_options INTERFACE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    target_link_options(fennerwhisk_options INTERFACE -fsanitize=address)
+endif()
+
 if(FENNERWHISK_SANITIZE)
     target_compile_options(fennerwhisk_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
