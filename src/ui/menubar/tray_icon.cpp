@@ -157,33 +157,62 @@ QColor outlineColor(const QColor &ink)
     return luminance > 0.179f ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-// Fills `path` in `color` over its outline, both dimmed when `stale`.
-void paintInk(QPainter &painter, const QPainterPath &path, int size, const QColor &color, bool stale)
+// Lays `path`, in `color`, over its outline onto the transparent `picture`, both dimmed when
+// `stale`. The outline is the reading's coverage grown by the outline's width, pixel by pixel:
+// a stroked outline of text is a fill complex enough for Qt to hand out to worker threads,
+// which would wake them every time a reading changes.
+void paintInk(QImage &picture, const QPainterPath &path, int size, const QColor &color, bool stale)
 {
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * outlineWidth(size));
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    QColor edge = outlineColor(color);
-    edge.setAlphaF(float(stale ? staleOutlineAlpha : 1.0));
-    painter.fillPath(stroker.createStroke(path), edge);
-    // The outline's inner half is cleared, so that dimmed ink shows its own colour.
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillPath(path, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QColor ink = color;
-    ink.setAlphaF(ink.alphaF() * float(stale ? staleAlpha : 1.0));
-    painter.fillPath(path, ink);
+    QImage coverage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    coverage.setDevicePixelRatio(picture.devicePixelRatio());
+    coverage.fill(Qt::transparent);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, Qt::black);
+    }
+    const int radius = std::max(1, int(std::lround(outlineWidth(size) * picture.devicePixelRatio())));
+    const QColor edge = outlineColor(color);
+    const float edgeAlpha = float(stale ? staleOutlineAlpha : 1.0);
+    const float inkAlpha = color.alphaF() * float(stale ? staleAlpha : 1.0);
+    const int width = picture.width();
+    const int height = picture.height();
+    for (int y = 0; y < height; ++y) {
+        auto *out = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int grown = 0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const int row = y + dy;
+                if (row < 0 || row >= height)
+                    continue;
+                const auto *line = reinterpret_cast<const QRgb *>(coverage.constScanLine(row));
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int column = x + dx;
+                    if (column >= 0 && column < width && dx * dx + dy * dy <= radius * radius + 1)
+                        grown = std::max(grown, qAlpha(line[column]));
+                }
+            }
+            const float cover = qAlpha(reinterpret_cast<const QRgb *>(coverage.constScanLine(y))[x]) / 255.0f;
+            // The outline only where the reading is not, so that dimmed ink keeps its colour.
+            const float outlineA = grown / 255.0f * (1 - cover) * edgeAlpha;
+            const float readingA = cover * inkAlpha;
+            const float alpha = readingA + outlineA * (1 - readingA);
+            const auto channel = [&](float inkChannel, float edgeChannel) {
+                return int(std::lround(255 * (inkChannel * readingA + edgeChannel * outlineA * (1 - readingA))));
+            };
+            out[x] = qRgba(channel(color.redF(), edge.redF()), channel(color.greenF(), edge.greenF()),
+                           channel(color.blueF(), edge.blueF()), int(std::lround(255 * alpha)));
+        }
+    }
 }
 
-// Draws `shape` fitted and centred in the square, its digits' top on a whole device pixel.
-void paintShape(QPainter &painter, const Shape &shape, int size, qreal devicePixelRatio, const QColor &color,
-                bool stale)
+// `shape` fitted and centred in the square, its digits' top on a whole device pixel.
+QPainterPath placed(const Shape &shape, int size, qreal devicePixelRatio)
 {
     const QRectF ink = shape.path.boundingRect();
     const Fit fitted = fit(ink, size);
     if (fitted.scale <= 0)
-        return;
+        return {};
     qreal scale = fitted.scale;
     // Whole device pixels of digit height keep the digits' top and bottom edges sharp.
     if (!shape.digits.isEmpty()) {
@@ -204,7 +233,7 @@ void paintShape(QPainter &painter, const Shape &shape, int size, qreal devicePix
     transform.translate(left, top);
     transform.scale(scale * fitted.squeeze, scale);
     transform.translate(-ink.left(), -ink.top());
-    paintInk(painter, transform.map(shape.path), size, color, stale);
+    return transform.map(shape.path);
 }
 
 // The last number with decimals, rounded half up to one decimal fewer; none without one.
@@ -359,19 +388,17 @@ QImage image(const Face &face, int size, qreal devicePixelRatio)
     if (size <= 0)
         return picture;
 
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (const std::optional<QString> text = fittedText(face.reading, size)) {
-        paintShape(painter, shape(*text), size, devicePixelRatio, face.color, face.stale);
+        paintInk(picture, placed(shape(*text), size, devicePixelRatio), size, face.color, face.stale);
     } else if (face.glyph && SymbolIcon::isKnown(*face.glyph)) {
         const qreal inset = margin(size);
         const QRectF square(inset, inset, size - 2 * inset, size - 2 * inset);
-        paintInk(painter, SymbolIcon::shape(*face.glyph, square), size, face.label, face.stale);
+        paintInk(picture, SymbolIcon::shape(*face.glyph, square), size, face.label, face.stale);
     } else {
         // A ticker has no glyph; its symbol says which pin this is.
         QPainterPath path;
         path.addText(0, 0, textFont(designSize), face.symbol.trimmed());
-        paintShape(painter, {path, {}}, size, devicePixelRatio, face.label, face.stale);
+        paintInk(picture, placed({path, {}}, size, devicePixelRatio), size, face.label, face.stale);
     }
     return picture;
 }
