@@ -82,8 +82,11 @@ qreal TabularText::width(QStringView text) const
 qreal TabularText::advance(QStringView text) const
 {
     // Prices change every second, so whole texts come and go; the memo is dropped when it has
-    // grown past what a screenful of strips measures, rather than tracking what is still used.
-    constexpr qsizetype remembered = 512;
+    // grown past what the strips measure, rather than tracking what is still used. The ticker
+    // strip measures every slot's symbol on every update to size its columns, so the memo must
+    // hold a large watchlist's symbols: dropped after each few hundred, they would all be shaped
+    // again every second.
+    constexpr qsizetype remembered = 16384;
     const QString key = text.toString();
     if (const auto found = m_advances->constFind(key); found != m_advances->cend())
         return *found;

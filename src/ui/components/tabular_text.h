@@ -33,6 +33,8 @@ public:
     // The font's own advance of `text`, shaped whole. Remembered: the strips measure the same
     // few texts again on every update, and shaping is the costly part of drawing text.
     qreal advance(QStringView text) const;
+    // How many texts' advances are remembered now.
+    qsizetype rememberedCount() const { return m_advances->size(); }
     // Draws `text` in the painter's pen, the left end of its baseline at `origin`. Sets the
     // painter's font.
     void draw(QPainter &painter, QPointF origin, QStringView text) const;

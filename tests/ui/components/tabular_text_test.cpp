@@ -33,6 +33,16 @@ TEST(TabularText, DigitCellIsTheWidestDigit)
     EXPECT_EQ(text.digitWidth(), widest);
 }
 
+// The ticker strip measures every slot's symbol once a second: ten thousand of them must all stay
+// remembered, or each would be shaped again on every update.
+TEST(TabularText, AWatchlistOfSymbolsStaysRemembered)
+{
+    const TabularText text(digitFont());
+    for (int i = 0; i < 10'000; ++i)
+        text.advance(QString(u"SYM"_s + QString::number(i, 36).toUpper()));
+    EXPECT_EQ(text.rememberedCount(), 10'000);
+}
+
 TEST(TabularText, ChangingNumberKeepsItsWidthWhereTheFontWouldNot)
 {
     if (!QFontDatabase::hasFamily(u"Inter"_s))
