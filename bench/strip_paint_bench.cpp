@@ -72,4 +72,39 @@ void BM_TickerFlankFrame(benchmark::State &state)
 }
 BENCHMARK(BM_TickerFlankFrame)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// What the engine's second costs the paged ticker strip over a long watchlist: every price moved,
+// the strip laid out again. Argument: the number of slots.
+void BM_TickerStripSecond(benchmark::State &state)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Paged);
+    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(3));
+    Expansion expansion;
+    TickerStrip strip(context(expansion));
+    strip.setLayout(flank);
+    strip.setShown(true);
+    const auto lines = [count = state.range(0)](int second) {
+        QList<TickerLine> list;
+        list.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            list.append(TickerLine(
+                TickerLine::Fields{.symbol = QStringLiteral("COIN%1").arg(i),
+                                   .priceText = QString::number(100 + i + second * 0.01, 'f', 2),
+                                   .pctText = QString::number(second % 7 - 3.5, 'f', 2),
+                                   .isUp = second % 2 == 0,
+                                   .id = QStringLiteral("coin%1").arg(i),
+                                   .valuePrefix = QStringLiteral("$"),
+                                   .secondaryText = QString::number(second % 7 - 3.5, 'f', 2) + QLatin1Char('%')}));
+        }
+        return list;
+    };
+    const QList<TickerLine> seconds[] = {lines(0), lines(1)};
+    int second = 0;
+    for (auto _ : state) {
+        strip.setLines(seconds[second]);
+        second ^= 1;
+    }
+    Prefs::removeAll(UserDefaults::standard());
+}
+BENCHMARK(BM_TickerStripSecond)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -87,6 +87,18 @@ qreal TabularText::advance(QStringView text) const
     // hold a large watchlist's symbols: dropped after each few hundred, they would all be shaped
     // again every second.
     constexpr qsizetype remembered = 16384;
+    if (text.size() <= 3) {
+        quint64 packed = 1; // a leading 1 keeps "a" and "\0a" apart
+        for (const QChar unit : text)
+            packed = packed << 16 | unit.unicode();
+        if (const auto found = m_shortAdvances->constFind(packed); found != m_shortAdvances->cend())
+            return *found;
+        if (m_shortAdvances->size() >= remembered)
+            m_shortAdvances->clear();
+        const qreal width = m_metrics.horizontalAdvance(text.toString());
+        m_shortAdvances->insert(packed, width);
+        return width;
+    }
     const QString key = text.toString();
     if (const auto found = m_advances->constFind(key); found != m_advances->cend())
         return *found;

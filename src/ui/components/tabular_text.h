@@ -34,7 +34,7 @@ public:
     // few texts again on every update, and shaping is the costly part of drawing text.
     qreal advance(QStringView text) const;
     // How many texts' advances are remembered now.
-    qsizetype rememberedCount() const { return m_advances->size(); }
+    qsizetype rememberedCount() const { return m_advances->size() + m_shortAdvances->size(); }
     // Draws `text` in the painter's pen, the left end of its baseline at `origin`. Sets the
     // painter's font.
     void draw(QPainter &painter, QPointF origin, QStringView text) const;
@@ -45,4 +45,7 @@ private:
     qreal m_digitWidth = 0;
     // Shared by copies, which measure alike. Main thread only, like the fonts themselves.
     std::shared_ptr<QHash<QString, qreal>> m_advances = std::make_shared<QHash<QString, qreal>>();
+    // Texts of up to three units ("$", ".", "%", "K"), the most measured of all, by their units
+    // packed into one number: no text to copy or hash on each look-up.
+    std::shared_ptr<QHash<quint64, qreal>> m_shortAdvances = std::make_shared<QHash<quint64, qreal>>();
 };

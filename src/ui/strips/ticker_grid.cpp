@@ -240,11 +240,40 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, double fontSize)
 FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &name, const StripFont &value,
                             const StripFont &secondary)
 {
+    // The candidates other than a line's own texts depend only on its kind, its value's prefix
+    // and suffix and whether it holds a position: measured once for each such group, so a long
+    // watchlist costs little more than measuring its own texts.
+    struct Group
+    {
+        SlotKind kind;
+        QString prefix;
+        QString suffix;
+        bool position;
+        double value;
+        double secondary;
+    };
+    QList<Group> groups;
     FieldWidths widths;
     for (const TickerLine &line : lines) {
+        const QString &prefix = line.valuePrefix();
+        const bool position = line.pnlText().has_value();
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
+            return g.kind == line.kind() && g.position == position && g.prefix == prefix &&
+                g.suffix == line.valueSuffix();
+        });
+        if (group == groups.end()) {
+            QStringList values = valueCandidates(line);
+            values.removeLast();
+            QStringList secondaries = secondaryCandidates(line);
+            secondaries.removeLast();
+            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, widest(value, values),
+                                widest(secondary, secondaries)});
+            group = std::prev(groups.end());
+        }
         widths.name = std::max(widths.name, double(name.width(line.symbol())));
-        widths.value = std::max(widths.value, widest(value, valueCandidates(line)));
-        widths.secondary = std::max(widths.secondary, widest(secondary, secondaryCandidates(line)));
+        widths.value = std::max({widths.value, group->value, double(value.width(line.valueText()))});
+        widths.secondary = std::max(
+            {widths.secondary, group->secondary, double(secondary.width(line.secondaryText().value_or(QString())))});
     }
     return widths;
 }

@@ -83,6 +83,19 @@ TEST(TabularText, WidthIsTheRunsAndTheCells)
               metrics.horizontalAdvance(u"$"_s) + 2 * text.digitWidth() + metrics.horizontalAdvance(u" mm"_s));
 }
 
+// Short texts are remembered by their units: each keeps its own width, the second time too.
+TEST(TabularText, ShortTextsKeepTheirOwnWidths)
+{
+    const TabularText text(digitFont());
+    const QStringList texts{u"$"_s,  u"."_s,       u"%"_s,       u"i"_s,   u"W"_s,   u"iW"_s,
+                            u"Wi"_s, u"W\u0000"_s, u"\u0000W"_s, u"WWW"_s, u"WWWW"_s};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString &one : texts)
+            EXPECT_EQ(text.advance(one), text.metrics().horizontalAdvance(one)) << one.toStdString();
+    }
+    EXPECT_EQ(text.rememberedCount(), texts.size());
+}
+
 // Text that gets no cells is measured as the font shapes it.
 class WholeText : public testing::TestWithParam<QString>
 { };

@@ -331,6 +331,24 @@ TEST_F(CellFieldWidthsTest, TemplatesReserveRoomForTheWidestValues)
     EXPECT_GT(widths.secondary, 0);
 }
 
+// Lines of many kinds measured together give what each gives alone, at its widest.
+TEST_F(CellFieldWidthsTest, AListIsItsWidestLine)
+{
+    const QList<TickerLine> lines{ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s),
+                                  ticker(u"ETH"_s, u"3,000"_s, u"-0.4"_s, u"+$12.50"_s),
+                                  slot(SlotKind::Weather, u"Oslo"_s, u"-12.5°"_s, u"↑3° ↓-1°"_s),
+                                  slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s),
+                                  slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s),
+                                  ticker(u"LONGERNAME"_s, u"0.000012"_s, u"+250.0"_s)};
+    FieldWidths alone;
+    for (const TickerLine &line : lines) {
+        const FieldWidths one = TickerGrid::cellFieldWidths({line}, 12);
+        alone = {std::max(alone.name, one.name), std::max(alone.value, one.value),
+                 std::max(alone.secondary, one.secondary)};
+    }
+    EXPECT_EQ(TickerGrid::cellFieldWidths(lines, 12), alone);
+}
+
 TEST_F(CellFieldWidthsTest, SecondaryTextIsNeverMeasuredBelowSevenPoints)
 {
     const FieldWidths widths = TickerGrid::cellFieldWidths({ticker(u"BTC"_s, u"1"_s, u"+1.2"_s)}, 7);
