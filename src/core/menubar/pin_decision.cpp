@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace PinDecision {
@@ -84,8 +86,13 @@ TitleParts titleParts(const TickerLine &line)
     switch (line.kind()) {
     case SlotKind::Ticker:
         parts.value = reading;
-        parts.delta = line.secondaryText();
-        parts.colored = line.colorSemantic() == ColorSemantic::UpGood;
+        // Before its first price a ticker's change is a bare "%": no number, so no sign and no
+        // direction's colour either.
+        if (const std::optional<QString> change = line.secondaryText();
+            change && std::any_of(change->cbegin(), change->cend(), [](QChar c) { return c.isDigit(); })) {
+            parts.delta = change;
+            parts.colored = line.colorSemantic() == ColorSemantic::UpGood;
+        }
         parts.up = line.pnlText().has_value() ? line.pnlIsUp() : line.isUp();
         break;
     case SlotKind::Weather:

@@ -141,6 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"TickerFallingAndStale",
                   {.symbol = u"ETH"_s, .priceText = u"3,641"_s, .pctText = u"-1.08"_s, .isStale = true},
                   {u"ETH"_s, u"$3,641"_s, u"-1.08%"_s, true, false, true}},
+        // Before its first price: the engine's placeholder, with no change to show.
+        TitleCase{"TickerWithoutAChangeShowsNoSignAndNoColour",
+                  {.symbol = u"GOLD"_s,
+                   .priceText = u"\u2014"_s,
+                   .isUp = true,
+                   .pnlIsUp = true,
+                   .secondaryText = u"%"_s,
+                   .colorSemantic = ColorSemantic::UpGood,
+                   .isStale = true},
+                  {u"GOLD"_s, u"$\u2014"_s, std::nullopt, false, true, true}},
         // A position's direction wins over the day's.
         TitleCase{"PositionTakesItsOwnDirection",
                   {.symbol = u"SOL"_s, .priceText = u"150"_s, .isUp = true, .pnlText = u"-$12"_s, .pnlIsUp = false},
