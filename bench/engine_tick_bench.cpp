@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// 40 exchange tickers (every fourth with a position), 5 weather and 5 system slots.
-QList<WatchEntry> fullWatchlist()
+// `tickers` exchange tickers (every fourth with a position), 5 weather and 5 system slots.
+QList<WatchEntry> fullWatchlist(int tickers)
 {
     QList<WatchEntry> entries;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < tickers; ++i) {
         WatchEntry entry;
         entry.sym = u"COIN"_s + QString::number(i);
         entry.source = u"hl"_s;
@@ -40,7 +40,8 @@ void BM_EngineTick(benchmark::State &state)
     Endpoints::current().weather = nowhere;
     Endpoints::current().exchangeStream = QUrl(u"ws://127.0.0.1:9/ws"_s);
     Prefs::setValue(SettingsKeys::fennerwhiskNewsFeeds(), QList<NewsFeed>{});
-    Prefs::setValue(SettingsKeys::fennerwhiskWatchlist(), fullWatchlist());
+    const int tickers = int(state.range(0));
+    Prefs::setValue(SettingsKeys::fennerwhiskWatchlist(), fullWatchlist(tickers));
     QList<AlertRule> rules;
     for (int i = 0; i < 10; ++i)
         rules.append(*AlertRule::makeMove(u"COIN"_s + QString::number(i), 3, u"1h"_s, AlertDirection::Both,
@@ -50,7 +51,7 @@ void BM_EngineTick(benchmark::State &state)
     MarketDataSource engine(MarketDataSource::Options{});
     engine.start();
     QHash<QString, double> mids;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < tickers; ++i) {
         const QString sym = u"COIN"_s + QString::number(i);
         mids.insert(sym, 100.0 + i);
         engine.storeCandles(sym, QList<CandleRow>(MarketDataSource::candleCount, CandleRow{100, 101, 99, 100.5}));
@@ -67,6 +68,7 @@ void BM_EngineTick(benchmark::State &state)
     engine.stop();
     Prefs::removeAll(UserDefaults::standard());
 }
-BENCHMARK(BM_EngineTick)->Unit(benchmark::kMicrosecond);
+// Argument: the number of exchange tickers.
+BENCHMARK(BM_EngineTick)->Arg(40)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

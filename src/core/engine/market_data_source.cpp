@@ -13,7 +13,10 @@
 #include "core/platform/number_format.h"
 #include "core/prefs/key.h"
 
+#include <QMetaObject>
+
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -332,8 +335,22 @@ void MarketDataSource::startReanchor()
     reanchorDailyOpen();
 }
 
+void MarketDataSource::rebuildSoon()
+{
+    if (std::exchange(m_rebuildQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
 void MarketDataSource::rebuild()
 {
+    m_rebuildQueued = false;
     const QDateTime current = now();
     QList<TickerLine> lines;
     lines.reserve(m_watchlist.size());

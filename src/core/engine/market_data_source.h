@@ -110,6 +110,10 @@ public:
     // One pass of each loop, as the loops run them.
     void tick();
     void rebuild();
+    // A rebuild once this event-loop turn is done, merged with any other asked for meanwhile
+    // and dropped if the tick rebuilds first: the system sample shares the tick's wake-up, and
+    // over a long watchlist two rebuilds in one turn keep clicks waiting.
+    void rebuildSoon();
     QCoro::Task<void> backfill();
     QCoro::Task<void> seedHLPrevDayFallback();
     QCoro::Task<void> reanchorDailyOpen();
@@ -249,6 +253,7 @@ private:
     OutageLog m_streamSilenceLog{Log::data(), QtCriticalMsg, &m_clock};
 
     bool m_running = false;
+    bool m_rebuildQueued = false;
     bool m_settingsChangePending = false;
     std::unique_ptr<Prefs::UpdateStream<std::monostate>> m_settingsUpdates;
 };

@@ -152,5 +152,5 @@ void MarketDataSource::refreshSystem()
         }
         m_slotValues.insert(entry.id(), std::move(value));
     }
-    rebuild();
+    rebuildSoon();
 }

@@ -804,12 +804,38 @@ TEST_F(MarketDataSourceTest, FirstSystemSampleHasNoCpuShareYet)
     makeEngine(QString::fromUtf8(FIXTURES_DIR) + u"/data/proc/typical"_s);
     engine->reloadWatchlist();
     engine->refreshSystem();
+    QCoreApplication::processEvents(); // the sample's rebuild comes at the end of the turn
     ASSERT_EQ(engine->allTickers().size(), 2);
     EXPECT_EQ(engine->allTickers()[0].priceText(), u"CPU \u2013"_s);
     EXPECT_TRUE(engine->allTickers()[0].secondaryText()->startsWith(u"RAM "));
     // The network needs two samples for a rate.
     EXPECT_TRUE(engine->allTickers()[1].isStale());
     EXPECT_FALSE(engine->lastDataAt().has_value()) << "system values are not network data";
+}
+
+// The system sample and the tick share a wake-up: over a long watchlist two rebuilds in one
+// turn would keep a click waiting, so the sample's rebuild merges with the tick's.
+TEST_F(MarketDataSourceTest, ASystemSampleInTheTicksTurnRebuildsOnce)
+{
+    setWatchlist({exchangeTicker(u"BTC"_s), WatchEntry::systemSlot(SystemMetric::CpuRam)});
+    makeEngine(QString::fromUtf8(FIXTURES_DIR) + u"/data/proc/typical"_s);
+    engine->reloadWatchlist();
+    engine->applyMids({{u"BTC"_s, 60'000}});
+    engine->rebuild();
+    const qsizetype before = engine->allTickers()[0].spark().size();
+
+    // Sample first, then the tick in the same turn: the tick's rebuild shows the sample.
+    engine->refreshSystem();
+    engine->rebuild();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine->allTickers()[0].spark().size(), before + 1);
+    EXPECT_TRUE(engine->allTickers()[1].priceText().startsWith(u"CPU"_s));
+
+    // A sample alone still rebuilds, at the end of its turn.
+    engine->refreshSystem();
+    EXPECT_EQ(engine->allTickers()[0].spark().size(), before + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine->allTickers()[0].spark().size(), before + 2);
 }
 
 TEST_F(MarketDataSourceTest, TickHandsPricesAndReferencesToTheAlerts)
