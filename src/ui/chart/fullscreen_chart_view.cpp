@@ -55,10 +55,9 @@ void setTextColor(QLabel *label, const QColor &color)
 }
 
 // A small plain-text caption drawn over a plot or pane, letting the pointer through.
-QLabel *caption(const QString &text, QWidget *parent, QPoint at, const QString &name = {})
+QLabel *caption(const QString &text, QWidget *parent, QPoint at)
 {
     auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFont::qtFont(TickerFont::System, 10, QFont::Normal));
     setTextColor(label, white(0.5));
@@ -69,7 +68,6 @@ QLabel *caption(const QString &text, QWidget *parent, QPoint at, const QString &
 
 constexpr QPoint titleAt{4, 0};
 constexpr QPoint problemAt{4, 14};
-const QString problemName = u"problem"_s;
 
 QString colored(const QString &text, double opacity)
 {
@@ -423,11 +421,13 @@ void FullscreenChartView::rebuildPanes()
         return;
     qDeleteAll(m_panes);
     m_panes.clear();
+    m_paneProblems.clear();
     for (const IndicatorPane &pane : panes) {
         auto *canvas = new SubPaneCanvasWidget(m_content->widget());
         caption(pane.title, canvas, titleAt);
         // Why a plug-in's pane is empty; its text follows each computation.
-        caption({}, canvas, problemAt, problemName)->hide();
+        m_paneProblems.append(caption({}, canvas, problemAt));
+        m_paneProblems.constLast()->hide();
         m_paneLayout->addWidget(canvas);
         m_panes.append(canvas);
     }
@@ -462,7 +462,7 @@ void FullscreenChartView::refreshCanvases()
         pane.timeframe = m_vm->timeframe();
         pane.axisLabelColor = axisLabelColor;
         m_panes[i]->setInput(pane);
-        showCaption(m_panes[i]->findChild<QLabel *>(problemName), indicators.panes[i].problem);
+        showCaption(m_paneProblems[i], indicators.panes[i].problem);
     }
     showCaption(m_plotProblems, indicators.overlayProblems.join(u'\n'));
     refreshCrosshair();

@@ -114,6 +114,7 @@ private:
     QLabel *m_plotProblems = nullptr;
     QVBoxLayout *m_paneLayout = nullptr;
     QList<SubPaneCanvasWidget *> m_panes;
+    QList<QLabel *> m_paneProblems; // one per pane, children of theirs
     QLabel *m_readout = nullptr;
 
     QPoint m_cardOffset;

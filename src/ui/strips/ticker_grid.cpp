@@ -182,7 +182,11 @@ double secondaryFontSize(double fontSize)
     return std::max(fontSize - 1, 7.0);
 }
 
-QStringList valueCandidates(const TickerLine &line)
+namespace {
+
+// The widest texts a line's kind may show, whatever it shows now; the same for every line of a
+// kind, prefix, suffix and position.
+QStringList valueTemplates(const TickerLine &line)
 {
     QStringList texts;
     switch (line.kind()) {
@@ -199,11 +203,10 @@ QStringList valueCandidates(const TickerLine &line)
         texts = {u"CPU 100%"_s, u"↓888.8M"_s};
         break;
     }
-    texts.append(line.valueText());
     return texts;
 }
 
-QStringList secondaryCandidates(const TickerLine &line)
+QStringList secondaryTemplates(const TickerLine &line)
 {
     QStringList texts;
     switch (line.kind()) {
@@ -223,6 +226,21 @@ QStringList secondaryCandidates(const TickerLine &line)
         texts = {u"RAM 100%"_s, u"↑888.8M"_s};
         break;
     }
+    return texts;
+}
+
+} // namespace
+
+QStringList valueCandidates(const TickerLine &line)
+{
+    QStringList texts = valueTemplates(line);
+    texts.append(line.valueText());
+    return texts;
+}
+
+QStringList secondaryCandidates(const TickerLine &line)
+{
+    QStringList texts = secondaryTemplates(line);
     texts.append(line.secondaryText().value_or(QString()));
     return texts;
 }
@@ -262,12 +280,8 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
                 g.suffix == line.valueSuffix();
         });
         if (group == groups.end()) {
-            QStringList values = valueCandidates(line);
-            values.removeLast();
-            QStringList secondaries = secondaryCandidates(line);
-            secondaries.removeLast();
-            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, widest(value, values),
-                                widest(secondary, secondaries)});
+            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, widest(value, valueTemplates(line)),
+                                widest(secondary, secondaryTemplates(line))});
             group = std::prev(groups.end());
         }
         widths.name = std::max(widths.name, double(name.width(line.symbol())));
