@@ -4,23 +4,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
 
 #include <chrono>
 
 // Runs the event loop until every request of this thread has ended and no new one follows: no
-// reply of the thread's network manager open through `quietTurns` turns of the event loop in a
+// request of the thread in flight through `quietTurns` turns of the event loop in a
 // row, each turn handling every event and deferred deletion that was waiting. A request that
 // one ending sets off, directly or through queued calls, has gone out by then, so a test that
 // asserts that no further request went out sees a late one too. False when requests are still
 // open after `bound`.
 inline bool waitForNetworkIdle(std::chrono::milliseconds bound = std::chrono::seconds(5), int quietTurns = 3)
 {
-    const auto inFlight = [] {
-        return !Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty();
-    };
+    const auto inFlight = [] { return Http::requestsInFlight() > 0; };
     const QDeadlineTimer deadline(bound);
     int quiet = 0;
     while (quiet < quietTurns) {

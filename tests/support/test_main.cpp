@@ -11,8 +11,6 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,19 +26,9 @@ namespace {
 // the leak checker sees only real leaks.
 void settleNetwork()
 {
-    // Only processes that talked to the network wait.
-    if (QCoreApplication::instance()->findChildren<QNetworkAccessManager *>().isEmpty())
-        return;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 5000 &&
-           !Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // An aborted request is torn down on the network stack's own thread; give it a moment.
-    timer.restart();
-    while (timer.elapsed() < 300) {
+    while (timer.elapsed() < 5000 && Http::requestsInFlight() > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

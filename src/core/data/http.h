@@ -10,8 +10,6 @@
 #include <stop_token>
 #include <utility>
 
-class QNetworkAccessManager;
-
 // The one way the program talks HTTP. Callers never touch QNetworkReply: they describe a
 // request and get the status and body back, or nothing when no reply arrived at all.
 namespace Http {
@@ -20,12 +18,13 @@ struct Request
 {
     QByteArray method = "GET";
     QUrl url;
-    // Sent as given. Set it explicitly where the service expects one: when it is empty the
-    // network stack sends its own ("Mozilla/5.0"); no request goes out without one.
+    // Sent as given. Set it explicitly where the service expects one: when it is empty
+    // "Mozilla/5.0" is sent; no request goes out without one.
     QByteArray userAgent;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    // Idle time after which the request is abandoned (no byte sent or received for this long).
+    // Idle time after which the request is abandoned (no byte sent or received for this long,
+    // connecting included).
     std::chrono::milliseconds timeout{10'000};
     // When set, the request is abandoned this long after it was sent, however busy the
     // connection: a server that trickles a byte now and then never trips the idle timeout.
@@ -49,17 +48,24 @@ struct Response
     QUrl url; // where the reply came from: the request's address after any redirects
 };
 
+// A reply's status line and headers together may not pass this. Far above what any real
+// service sends; a header block that never ends is cut off here.
+inline constexpr qsizetype maxHeaderBytes = 300 * 1024;
+
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404
 // or 500) is returned with its body: the status is not judged here. Nothing comes back when no
 // complete reply arrived: a transport error, a connection closed or reset before the body
-// ended, the timeout, an abort, a requested stop, or a body over the cap in FailOverLimit mode.
-// Redirects are followed unless they lead from https to http; no HTTP cache; the system proxy
-// configuration.
+// ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode,
+// or a status line and headers over 300 KiB.
+// Only http and https; gzip and deflate bodies are decoded (the cap counts decoded bytes).
+// Redirects are followed, up to 20, to http or https only and never from https to http; no
+// HTTP cache; the proxy named by http_proxy, https_proxy and no_proxy.
+// Every request of the program is carried out on one thread of its own; the reply is
+// delivered on the thread that called, through its event loop.
 QCoro::Task<std::optional<Response>> fetch(Request request);
 
-// The program's network access manager for this thread (created on first use; the main
-// thread's goes with the application object, another thread's when that thread finishes).
-QNetworkAccessManager &network();
+// Requests this thread has sent whose outcome it has not taken yet.
+int requestsInFlight();
 
 // The body of a reply that arrived, else nothing.
 inline std::optional<QByteArray> bodyOf(const std::optional<Response> &response)

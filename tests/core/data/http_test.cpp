@@ -1,6 +1,7 @@
 #include "core/data/http.h"
 
 #include "fake_http_server.h"
+#include "flood_server.h"
 #include "log_capture.h"
 #include "network_idle.h"
 #include "qt_printers.h"
@@ -8,13 +9,15 @@
 #include "task_result.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -255,15 +258,47 @@ TEST(Http, AddressesThatCannotBeFetchedGiveNothing)
     EXPECT_FALSE(fetched(get(QUrl(u"gopher://127.0.0.1/"_s))));
 }
 
-TEST(Http, BodyWithoutLengthEndsWithTheConnection)
+// Replies of unusual shape that are still whole replies.
+struct WholeCase
 {
-    RawTcpServer server("HTTP/1.0 200 OK\r\n\r\n[1,2,3]", After::Close);
+    const char *name;
+    QByteArray reply;
+    QByteArray body;
+    friend void PrintTo(const WholeCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpWhole : public ::testing::TestWithParam<WholeCase>
+{ };
+
+TEST_P(HttpWhole, ArrivesWithItsBody)
+{
+    RawTcpServer server(GetParam().reply, After::Close);
 
     const auto response = fetched(get(server.url(u"/"_s)));
 
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->body, "[1,2,3]");
+    EXPECT_EQ(response->body, GetParam().body);
 }
+
+namespace {
+
+const QByteArray headerLine = "X-Flood: " + QByteArray(3989, 'a') + "\r\n"; // 4,000 bytes
+
+QByteArray withHeaderLines(int count)
+{
+    QByteArray reply = "HTTP/1.1 200 OK\r\n";
+    for (int line = 0; line < count; ++line)
+        reply += headerLine;
+    return reply + "Content-Length: 2\r\n\r\n{}";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HttpWhole,
+    ::testing::Values(WholeCase{"BodyEndsWithTheConnection", "HTTP/1.0 200 OK\r\n\r\n[1,2,3]", "[1,2,3]"},
+                      WholeCase{"HeadersJustUnderTheCap", withHeaderLines(70), "{}"}),
+    [](const ::testing::TestParamInfo<WholeCase> &param) { return std::string(param.param.name); });
 
 // The cap holds while the body is read: over it, the reply is abandoned or cut.
 struct CapCase
@@ -338,9 +373,9 @@ TEST(Http, CapStopsABodyThatNeverEnds)
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
-TEST(Http, WithoutAUserAgentTheNetworkStackSendsItsOwn)
+TEST(Http, WithoutAUserAgentABrowserLikeOneIsSent)
 {
-    // Qt always sends a User-Agent; clients that need a particular one must set it.
+    // Some services refuse a request without one; clients that need a particular one set it.
     RawTcpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", After::Close);
 
     ASSERT_TRUE(fetched(get(server.url(u"/"_s))));
@@ -348,23 +383,29 @@ TEST(Http, WithoutAUserAgentTheNetworkStackSendsItsOwn)
     EXPECT_FALSE(server.received().contains("no-cache")) << "requests must not ask caches to revalidate";
 }
 
-TEST(Http, EachThreadHasItsOwnManagerThatEndsWithTheThread)
+// The transfer happens elsewhere; the caller resumes on its own thread, from its event loop.
+TEST(Http, TheReplyArrivesOnTheThreadThatAsked)
 {
-    QPointer<QNetworkAccessManager> workerManager;
+    FakeHttpServer server; // answers on this thread's event loop
+    server.serve("/q", FakeHttpServer::Reply::json("{}"));
+    const QUrl url = server.url(u"/q"_s);
     QThread worker;
-    QObject::connect(
-        &worker, &QThread::started, &worker,
-        [&] {
-            workerManager = &Http::network();
-            QThread::currentThread()->quit();
-        },
-        Qt::DirectConnection);
+    QObject context;
+    context.moveToThread(&worker);
+    std::atomic<QThread *> resumedOn = nullptr;
+    std::atomic<bool> arrived = false;
     worker.start();
-    ASSERT_TRUE(worker.wait(5000));
-
-    EXPECT_NE(&Http::network(), nullptr);
-    EXPECT_EQ(&Http::network(), &Http::network());
-    EXPECT_TRUE(workerManager.isNull()) << "a finished thread's manager must be released";
+    QMetaObject::invokeMethod(&context, [&] {
+        [](QUrl address, std::atomic<QThread *> &thread, std::atomic<bool> &done) -> QCoro::Task<void> {
+            const auto reply = co_await Http::fetch(get(address));
+            thread = QThread::currentThread();
+            done = reply.has_value();
+            QThread::currentThread()->quit();
+        }(url, resumedOn, arrived);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.isFinished(); }, 5000));
+    EXPECT_EQ(resumedOn.load(), &worker);
+    EXPECT_TRUE(arrived);
 }
 
 TEST(Http, ReplySlowerThanTheTimeoutGivesNothing)
@@ -461,4 +502,165 @@ TEST(NetworkIdle, GivesUpOnARequestThatNeverEnds)
     EXPECT_FALSE(waitForNetworkIdle(200ms));
     stop.request_stop();
     EXPECT_TRUE(waitForNetworkIdle());
+}
+
+// A server that floods the reply costs that one request only: it ends at the cap on headers
+// or body, its connection is closed, and a request to a healthy server at the same time is
+// answered as usual.
+struct FloodCase
+{
+    const char *name;
+    QByteArray head;
+    QByteArray unit;
+    std::optional<qint64> total;
+    qint64 cap; // where the request must give up: the header cap or the body cap
+    friend void PrintTo(const FloodCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpFlood : public ::testing::TestWithParam<FloodCase>
+{ };
+
+namespace {
+
+constexpr qint64 bodyCap = 1024 * 1024;
+
+} // namespace
+
+TEST_P(HttpFlood, EndsAtTheCapWithoutHoldingUpOtherRequests)
+{
+    const FloodCase &param = GetParam();
+    FloodServer flood(param.head, param.unit, param.total);
+    FakeHttpServer healthy;
+    healthy.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml").delayedBy(200ms));
+
+    Http::Request flooded = get(flood.url(u"/feed"_s));
+    flooded.timeout = 60s; // only the caps can end it while the test watches
+    flooded.deadline = 60s;
+    flooded.maxBodyBytes = bodyCap;
+    QElapsedTimer clock;
+    clock.start();
+    struct Ended
+    {
+        std::optional<Http::Response> response;
+        qint64 atMs;
+    };
+    const auto floodResult = std::make_shared<std::optional<Ended>>();
+    [](Http::Request sent, QElapsedTimer started, auto out) -> QCoro::Task<void> {
+        auto response = co_await Http::fetch(std::move(sent));
+        out->emplace(Ended{std::move(response), started.elapsed()});
+    }(flooded, clock, floodResult);
+
+    const auto answer = fetched(get(healthy.url(u"/feed"_s)));
+    ASSERT_TRUE(answer) << "a healthy server's reply was held up";
+    EXPECT_EQ(answer->body, "<rss/>");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floodResult->has_value(); }, 20'000)) << "the flood is still read";
+    const qint64 endedAt = (*floodResult)->atMs;
+    EXPECT_FALSE((*floodResult)->response);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.openConnectionCount() == 0; }, 5000))
+        << "the flooding connection stayed open";
+    // What the server could write before the client stopped reading: the cap, and what the
+    // sockets' buffers hold on the way.
+    EXPECT_LT(flood.bytesSent(), param.cap + 8 * 1024 * 1024);
+    const std::optional<qint64> capReachedAt = flood.msUntilSent(param.cap);
+    ASSERT_TRUE(capReachedAt);
+    std::cout << "[ measured ] " << param.name << ": cap passed at " << *capReachedAt << " ms, fetch ended at "
+              << endedAt << " ms, " << flood.bytesSent() / 1024 << " KiB sent\n";
+    // Generous against a loaded machine; it takes a few milliseconds on a quiet one.
+    EXPECT_LT(endedAt - *capReachedAt, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, HttpFlood,
+    ::testing::Values(
+        FloodCase{"EndlessHeaders", "HTTP/1.1 200 OK\r\n", headerLine, std::nullopt, Http::maxHeaderBytes},
+        FloodCase{"HeaderBlockOf8MB", "HTTP/1.1 200 OK\r\n", headerLine, 8'000'000, Http::maxHeaderBytes},
+        FloodCase{"HeaderBlockOf32MB", "HTTP/1.1 200 OK\r\n", headerLine, 32'000'000, Http::maxHeaderBytes},
+        FloodCase{"EndlessBody", "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\n\r\n", QByteArray(4000, 'x'),
+                  std::nullopt, bodyCap}),
+    [](const ::testing::TestParamInfo<FloodCase> &param) { return std::string(param.param.name); });
+
+// Compressed bodies are decoded, and the cap counts the decoded bytes: a small reply that
+// inflates to far more than the cap gives nothing, or its first bytes.
+struct EncodedCase
+{
+    const char *name;
+    QByteArray decoded;
+    qint64 cap;
+    Http::Request::OverLimit mode;
+    std::optional<QByteArray> expected;
+    friend void PrintTo(const EncodedCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpEncoded : public ::testing::TestWithParam<EncodedCase>
+{ };
+
+TEST_P(HttpEncoded, DecodesWithinTheCap)
+{
+    const EncodedCase &param = GetParam();
+    // HTTP's "deflate" is a zlib stream: qCompress's output without its length prefix.
+    const QByteArray deflated = qCompress(param.decoded, 9).mid(4);
+    FakeHttpServer server;
+    server.serve("/z", FakeHttpServer::Reply::text(deflated, "text/plain").withHeader("Content-Encoding", "deflate"));
+    Http::Request request = get(server.url(u"/z"_s));
+    request.maxBodyBytes = param.cap;
+    request.overLimit = param.mode;
+
+    const auto response = fetched(request);
+
+    EXPECT_TRUE(server.requests().first().header("Accept-Encoding").contains("deflate"));
+    ASSERT_EQ(response.has_value(), param.expected.has_value());
+    if (response) {
+        EXPECT_EQ(response->body, *param.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, HttpEncoded,
+    ::testing::Values(EncodedCase{"Small", "<rss>news</rss>", 1024, Mode::FailOverLimit, "<rss>news</rss>"},
+                      EncodedCase{"BombFails", QByteArray(64 * 1024 * 1024, '0'), 1024 * 1024, Mode::FailOverLimit,
+                                  std::nullopt},
+                      EncodedCase{"BombCut", QByteArray(64 * 1024 * 1024, '0'), 1024 * 1024, Mode::TruncateBody,
+                                  QByteArray(1024 * 1024, '0')}),
+    [](const ::testing::TestParamInfo<EncodedCase> &param) { return std::string(param.param.name); });
+
+// Redirects lead to web addresses only.
+TEST(Http, RedirectToAnotherSchemeGivesNothing)
+{
+    FakeHttpServer server;
+    server.serve("/file", FakeHttpServer::Reply::redirect("file:///etc/passwd"));
+    server.serve("/ftp", FakeHttpServer::Reply::redirect("ftp://127.0.0.1/feed.xml", 301));
+
+    EXPECT_FALSE(fetched(get(server.url(u"/file"_s))));
+    EXPECT_FALSE(fetched(get(server.url(u"/ftp"_s))));
+}
+
+TEST(Http, PostRedirectedBy303IsFetchedWithGet)
+{
+    FakeHttpServer server;
+    server.serve("/submit", FakeHttpServer::Reply::redirect("/result", 303));
+    server.serve("/result", FakeHttpServer::Reply::json("done"));
+    Http::Request request = get(server.url(u"/submit"_s));
+    request.method = "POST";
+    request.body = "{}";
+
+    const auto response = fetched(request);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "done");
+    EXPECT_EQ(response->url, server.url(u"/result"_s));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[1].method, "GET");
+}
+
+// A header value cannot smuggle in a header of its own.
+TEST(Http, HeaderWithALineBreakIsNotSent)
+{
+    RawTcpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", After::Close);
+    Http::Request request = get(server.url(u"/"_s));
+    request.headers = {{"X-Note", "a\r\nX-Injected: yes"}, {"X-Kept", "fine"}};
+
+    ASSERT_TRUE(fetched(request));
+    EXPECT_FALSE(server.received().contains("X-Injected")) << server.received().toStdString();
+    EXPECT_TRUE(server.received().contains("\r\nX-Kept: fine\r\n"));
 }

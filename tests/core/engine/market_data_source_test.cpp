@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -969,11 +967,9 @@ TEST_F(MarketDataSourceTest, TheFirstPassFetchesForAFewSlotsAtATime)
     }
     setWatchlist(many);
     makeEngine();
-    qsizetype mostInFlight = 0;
-    QObject::connect(&market.exchange, &FakeHttpServer::requestReceived, engine.get(), [&mostInFlight] {
-        mostInFlight =
-            std::max(mostInFlight, Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).size());
-    });
+    int mostInFlight = 0;
+    QObject::connect(&market.exchange, &FakeHttpServer::requestReceived, engine.get(),
+                     [&mostInFlight] { mostInFlight = std::max(mostInFlight, Http::requestsInFlight()); });
     startAndSettle();
 
     // Two requests a slot (history and candles, or one price at midnight), besides the news,

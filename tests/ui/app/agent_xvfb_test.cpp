@@ -152,8 +152,8 @@ TEST_F(AgentOnXvfb, MapsOnePanelAtTheTopCentreAndQuitsOnTerm)
     ASSERT_TRUE(agent.waitForFinished(10'000));
     EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << "SIGTERM did not end the event loop";
     EXPECT_EQ(agent.exitCode(), 0);
-    // Nothing is torn down out of order on the way out: by then the requests it made (all
-    // refused by the closed proxy) have left connections for the network thread to close.
+    // Nothing is torn down out of order on the way out, though the requests it made (all
+    // refused by the closed proxy) may still be ending on the transfer thread.
     const QString log = QString::fromLocal8Bit(agent.readAllStandardError());
     EXPECT_FALSE(log.contains(u"QObject::connect"_s)) << log.toStdString();
 }

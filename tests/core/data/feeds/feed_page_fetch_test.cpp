@@ -5,6 +5,7 @@
 #include "raw_tcp_server.h"
 #include "task_result.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -133,12 +134,17 @@ public:
         });
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
 
-        m_previous = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = m_previous;
-        trusting.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        // Trusted the way an OpenSSL program is told of another certificate store.
+        m_previous = qgetenv("SSL_CERT_FILE");
+        qputenv("SSL_CERT_FILE", QFile::encodeName(QStringLiteral(FIXTURES_DIR "/settings/loopback-cert.pem")));
     }
-    ~TlsServer() override { QSslConfiguration::setDefaultConfiguration(m_previous); }
+    ~TlsServer() override
+    {
+        if (m_previous.isEmpty())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", m_previous);
+    }
 
     QUrl url(const QString &path) const
     {
@@ -162,7 +168,7 @@ private:
     QSslServer m_server;
     QByteArray m_redirectTo;
     QByteArray m_request;
-    QSslConfiguration m_previous;
+    QByteArray m_previous;
 };
 
 } // namespace

@@ -16,8 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -54,8 +52,7 @@ void settleNetwork()
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 3000 &&
-           !Http::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+    while (timer.elapsed() < 3000 && Http::requestsInFlight() > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

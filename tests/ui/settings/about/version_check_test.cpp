@@ -8,8 +8,6 @@
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -151,7 +149,7 @@ TEST_F(VersionCheckServerTest, WithoutAnAddressFailsAtOnceWithoutTraffic)
     check.check();
     EXPECT_EQ(seen, (QList<State>{State::Checking, State::Failed}));
     EXPECT_EQ(check.versionFileUrl(), std::nullopt);
-    EXPECT_TRUE(Http::network().findChildren<QNetworkReply *>().isEmpty());
+    EXPECT_EQ(Http::requestsInFlight(), 0);
     EXPECT_EQ(VersionCheck::defaultSiteBase(), QUrl()) << "the maker's site has no public host in this build";
 }
 

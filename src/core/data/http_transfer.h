@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/data/http.h"
+
+#include <QPromise>
+#include <QString>
+
+#include <curl/curl.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// One request as libcurl carries it out. Internal to the HTTP helper: callers use Http::fetch.
+namespace Http {
+
+// How a request ended, handed from the transfer thread back to the thread that asked.
+struct Outcome
+{
+    enum class End { Reply, OverLimit, Stopped, Failed };
+    End end = End::Failed;
+    std::optional<Response> response; // End::Reply only
+    QString error; // End::Failed: what went wrong, for the log
+};
+
+// What the asking thread and the transfer thread share about one request. The request is
+// not changed once it is submitted; the stop flag and the promise are safe from either side.
+struct Submission
+{
+    explicit Submission(Request sent) : request(std::move(sent)) { }
+
+    const Request request;
+    std::atomic<bool> stopRequested = false;
+    QPromise<Outcome> promise;
+};
+
+// More hops than this is a loop.
+inline constexpr int maxRedirects = 20;
+
+// One request on the transfer thread: its easy handle and what has arrived so far. Lives and
+// is used on that thread only.
+class Transfer
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Transfer(std::shared_ptr<Submission> submission);
+    ~Transfer();
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    CURL *handle() const { return m_handle; }
+    const Submission &submission() const { return *m_submission; }
+
+    // Sets the handle up for the request; the reason when it cannot be sent at all.
+    std::optional<QString> prepare();
+    // libcurl ended the handle's transfer with `code`. Either how the request ends, or nothing
+    // when a redirect was taken: the handle is then set up for the next hop, to be added again.
+    std::optional<Outcome> completed(CURLcode code);
+
+    // When this transfer must next be looked at: its idle timeout or its deadline.
+    Clock::time_point nextCheck() const;
+    // Why the request is over at `now` (idle too long, past its deadline), else nothing.
+    std::optional<QString> expired(Clock::time_point now) const;
+
+    // Hands the outcome to the asking thread. Once only.
+    void finish(Outcome outcome);
+
+private:
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+
+    size_t takeHeader(const char *data, size_t size);
+    size_t takeBody(const char *data, size_t size);
+    void setTarget(const QUrl &url);
+    void resetReply();
+    bool isRedirect() const;
+    std::optional<Outcome> followRedirect();
+
+    std::shared_ptr<Submission> m_submission;
+    CURL *m_handle = nullptr;
+    curl_slist *m_headers = nullptr;
+    std::array<char, CURL_ERROR_SIZE> m_errorText{};
+
+    QUrl m_url; // the address of the current hop
+    QByteArray m_encodedUrl;
+    int m_hops = 0;
+    const Clock::time_point m_started = Clock::now();
+    Clock::time_point m_lastActivity = m_started;
+    curl_off_t m_progressSeen = 0;
+
+    // The current hop's reply.
+    int m_status = 0;
+    qsizetype m_headerBytes = 0;
+    bool m_hasLocation = false;
+    QByteArray m_body;
+    bool m_overLimit = false;
+    bool m_truncated = false;
+    QString m_refusal; // why a callback ended the transfer
+    bool m_finished = false;
+};
+
+} // namespace Http

@@ -1,0 +1,172 @@
+#include "core/data/http_transfer_thread.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Http {
+
+namespace {
+
+struct CurlLibrary
+{
+    CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlLibrary() { curl_global_cleanup(); }
+};
+
+CURLM *newMulti()
+{
+    // Set up before any thread of ours uses libcurl.
+    static const CurlLibrary library;
+    return curl_multi_init();
+}
+
+} // namespace
+
+TransferThread &TransferThread::shared()
+{
+    static TransferThread thread;
+    return thread;
+}
+
+TransferThread::TransferThread() : m_multi(newMulti()), m_thread([this] { run(); })
+{ }
+
+TransferThread::~TransferThread()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    wake();
+    m_thread.join();
+    curl_multi_cleanup(m_multi);
+}
+
+void TransferThread::submit(std::shared_ptr<Submission> submission)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_incoming.push_back(std::move(submission));
+    }
+    wake();
+}
+
+void TransferThread::wake()
+{
+    m_wakeUp.notify_one();
+    if (m_multi)
+        curl_multi_wakeup(m_multi);
+}
+
+void TransferThread::run()
+{
+    for (;;) {
+        std::vector<std::shared_ptr<Submission>> incoming;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_transfers.empty())
+                m_wakeUp.wait(lock, [this] { return m_quit || !m_incoming.empty(); });
+            if (m_quit)
+                break;
+            incoming.swap(m_incoming);
+        }
+        admit(std::move(incoming));
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        reap();
+        expire();
+        if (!m_transfers.empty())
+            curl_multi_poll(m_multi, nullptr, 0, waitMilliseconds(), nullptr);
+    }
+    for (auto &[handle, transfer] : m_transfers)
+        curl_multi_remove_handle(m_multi, handle);
+    m_transfers.clear(); // each answers its caller as stopped
+    const std::lock_guard lock(m_mutex);
+    m_incoming.clear();
+}
+
+void TransferThread::admit(std::vector<std::shared_ptr<Submission>> submissions)
+{
+    for (auto &submission : submissions) {
+        auto transfer = std::make_unique<Transfer>(std::move(submission));
+        if (transfer->submission().stopRequested) {
+            transfer->finish({Outcome::End::Stopped, std::nullopt, {}});
+            continue;
+        }
+        if (const std::optional<QString> refused = transfer->prepare()) {
+            transfer->finish({Outcome::End::Failed, std::nullopt, *refused});
+            continue;
+        }
+        if (!m_multi || curl_multi_add_handle(m_multi, transfer->handle()) != CURLM_OK) {
+            transfer->finish({Outcome::End::Failed, std::nullopt, QStringLiteral("cannot start the transfer")});
+            continue;
+        }
+        CURL *const handle = transfer->handle();
+        m_transfers.emplace(handle, std::move(transfer));
+    }
+}
+
+void TransferThread::reap()
+{
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        // The message goes with its handle: copy it out first.
+        CURL *const handle = message->easy_handle;
+        const CURLcode code = message->data.result;
+        const auto found = m_transfers.find(handle);
+        if (found == m_transfers.end())
+            continue;
+        curl_multi_remove_handle(m_multi, handle);
+        std::optional<Outcome> outcome = found->second->completed(code);
+        if (!outcome && curl_multi_add_handle(m_multi, handle) == CURLM_OK)
+            continue; // on to the redirect's target
+        found->second->finish(
+            outcome ? std::move(*outcome)
+                    : Outcome{Outcome::End::Failed, std::nullopt, QStringLiteral("cannot follow the redirect")});
+        m_transfers.erase(found);
+    }
+}
+
+void TransferThread::expire()
+{
+    const auto now = Transfer::Clock::now();
+    std::vector<std::pair<CURL *, Outcome>> ended;
+    for (const auto &[handle, transfer] : m_transfers) {
+        if (transfer->submission().stopRequested)
+            ended.emplace_back(handle, Outcome{Outcome::End::Stopped, std::nullopt, {}});
+        else if (std::optional<QString> why = transfer->expired(now))
+            ended.emplace_back(handle, Outcome{Outcome::End::Failed, std::nullopt, std::move(*why)});
+    }
+    for (auto &[handle, outcome] : ended)
+        end(handle, std::move(outcome));
+}
+
+void TransferThread::end(CURL *handle, Outcome outcome)
+{
+    const auto found = m_transfers.find(handle);
+    if (found == m_transfers.end())
+        return;
+    // Removing a transfer that is under way closes its connection.
+    curl_multi_remove_handle(m_multi, handle);
+    found->second->finish(std::move(outcome));
+    m_transfers.erase(found);
+}
+
+int TransferThread::waitMilliseconds() const
+{
+    const auto now = Transfer::Clock::now();
+    auto next = Transfer::Clock::time_point::max();
+    for (const auto &[handle, transfer] : m_transfers)
+        next = std::min(next, transfer->nextCheck());
+    // Rounded up, so that the wait ends past the moment rather than just before it.
+    long wait = long(std::clamp<qint64>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count(), 0, INT_MAX));
+    long curlWants = -1;
+    curl_multi_timeout(m_multi, &curlWants);
+    if (curlWants >= 0)
+        wait = std::min(wait, curlWants);
+    return int(wait);
+}
+
+} // namespace Http
