@@ -69,7 +69,9 @@ TEST(PluginSeriesProvider, FeedsTheIndicatorRunner)
     EXPECT_EQ(chart->panes[0].title, u"Test provider-pane"_s);
     EXPECT_TRUE(chart->overlays.isEmpty());
     ASSERT_EQ(chart->overlayProblems.size(), 1);
-    EXPECT_TRUE(chart->overlayProblems[0].contains(u": stopped at the time limit ("_s))
+    // Named as the chart lists the plug-in, not by its script's file name, which all may share.
+    EXPECT_TRUE(
+        chart->overlayProblems[0].startsWith(u"Test provider-broken: indicator.js: stopped at the time limit ("_s))
         << chart->overlayProblems[0].toStdString();
 }
 
