@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+using namespace Qt::StringLiterals;
+
 namespace IndicatorEngine {
 
 bool runs(const Indicator &indicator, qsizetype candleCount)
@@ -16,8 +18,10 @@ void place(ChartIndicators &chart, const Indicator &indicator, IndicatorOutput o
     switch (indicator.kind()) {
     case IndicatorKind::Overlay:
         chart.overlays.append(std::move(series));
+        // Every plug-in's script may have the same file name; the line names the indicator
+        // as the chart's menu lists it.
         if (tellsWhy)
-            chart.overlayProblems.append(output.problem);
+            chart.overlayProblems.append(indicator.displayName() + u": "_s + output.problem);
         break;
     case IndicatorKind::Subpane:
         if (!series.isEmpty() || tellsWhy)

@@ -2,7 +2,7 @@
 
 #include "core/models/settings_keys.h"
 #include "core/platform/log.h"
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

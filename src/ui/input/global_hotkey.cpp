@@ -1,7 +1,7 @@
 #include "ui/input/global_hotkey.h"
 
 #include "core/platform/log.h"
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

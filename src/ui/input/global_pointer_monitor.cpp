@@ -1,6 +1,6 @@
 #include "ui/input/global_pointer_monitor.h"
 
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 #include <QCursor>
 #include <QGuiApplication>

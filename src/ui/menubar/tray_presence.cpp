@@ -1,6 +1,6 @@
 #include "ui/menubar/tray_presence.h"
 
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -114,10 +114,14 @@ std::unique_ptr<TrayPresence> x11Presence()
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(x11->connection, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
         return nullptr;
-    // Selection events need XFixes 2; Qt has asked for a version on this connection already,
-    // and asking again costs one round trip.
-    const X11::Reply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(x11->connection, xcb_xfixes_query_version(x11->connection, 5, 0), nullptr));
+    // Qt has agreed on a version over this connection already, asking for the newest these
+    // headers know; the server records the version of the last query, so asking for less would
+    // lower Qt's. Asking for the same gets the version in force. Selection events need XFixes 2.
+    xcb_generic_error_t *error = nullptr;
+    const X11::Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        x11->connection, xcb_xfixes_query_version(x11->connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        &error));
+    std::free(error);
     if (!version || version->major_version < 2)
         return nullptr;
     const QList<xcb_atom_t> atoms =

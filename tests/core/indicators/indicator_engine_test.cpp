@@ -101,7 +101,7 @@ TEST(IndicatorEngine, AnIndicatorWithoutSeriesTellsWhyWhereItWouldHaveDrawn)
     ASSERT_EQ(chart.panes.size(), 2);
     EXPECT_EQ(chart.panes.at(0), (IndicatorPane{u"pane"_s, u"PANE"_s, {}, u"pane.js: compute returned no series"_s}));
     EXPECT_TRUE(chart.panes.at(1).problem.isEmpty());
-    EXPECT_EQ(chart.overlayProblems, QStringList{u"over.js: compute returned no series"_s});
+    EXPECT_EQ(chart.overlayProblems, QStringList{u"OVER: over.js: compute returned no series"_s});
     EXPECT_EQ(chart.overlays.size(), 1);
     EXPECT_FALSE(chart.isEmpty());
 }

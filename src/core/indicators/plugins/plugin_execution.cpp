@@ -2,7 +2,6 @@
 
 #include "core/platform/log.h"
 
-#include <QHash>
 #include <QSet>
 #include <QThread>
 
@@ -45,29 +44,32 @@ public:
         return m_ids.contains(id);
     }
 
-    // Whether `problem` (empty for a run that worked) is news for plug-in `id`: a chart asks
-    // again every few seconds, and one failing script should not fill the log.
-    bool problemChanged(const QString &id, const QString &problem)
+    // Whether a run of plug-in `id` that failed (`failed`) or worked begins a stretch of
+    // failures: a chart asks again with every new candle, and the message of one failing
+    // script may change each time (it can hold the candle count), so the log has a failure
+    // once, until the plug-in works again.
+    bool startsFailing(const QString &id, bool failed)
     {
         const std::lock_guard lock(m_mutex);
-        if (m_problems.value(id) == problem)
+        if (!failed) {
+            m_failing.remove(id);
             return false;
-        if (problem.isEmpty())
-            m_problems.remove(id);
-        else
-            m_problems.insert(id, problem);
-        return !problem.isEmpty();
+        }
+        if (m_failing.contains(id))
+            return false;
+        m_failing.insert(id);
+        return true;
     }
 
 private:
     std::mutex m_mutex;
     QSet<QString> m_ids;
-    QHash<QString, QString> m_problems;
+    QSet<QString> m_failing;
 };
 
 PluginRunOutcome reported(const QString &pluginId, PluginRunOutcome outcome)
 {
-    if (InFlight::instance().problemChanged(pluginId, outcome.error))
+    if (InFlight::instance().startsFailing(pluginId, !outcome.error.isEmpty()))
         qCWarning(Log::plugins()) << "plug-in" << pluginId << "gave no series:" << outcome.error;
     return outcome;
 }

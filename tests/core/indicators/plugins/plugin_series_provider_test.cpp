@@ -69,7 +69,9 @@ TEST(PluginSeriesProvider, FeedsTheIndicatorRunner)
     EXPECT_EQ(chart->panes[0].title, u"Test provider-pane"_s);
     EXPECT_TRUE(chart->overlays.isEmpty());
     ASSERT_EQ(chart->overlayProblems.size(), 1);
-    EXPECT_TRUE(chart->overlayProblems[0].contains(u": stopped at the time limit ("_s))
+    // Named as the chart lists the plug-in, not by its script's file name, which all may share.
+    EXPECT_TRUE(
+        chart->overlayProblems[0].startsWith(u"Test provider-broken: indicator.js: stopped at the time limit ("_s))
         << chart->overlayProblems[0].toStdString();
 }
 
@@ -97,23 +99,44 @@ TEST_P(PluginSeriesProviderUnusable, ThePaneSaysWhy)
     EXPECT_FALSE(problem.contains(u'\n'));
 }
 
-// The log has a failure once, as a warning, until the plug-in works again.
-TEST(PluginSeriesProvider, LogsAFailureOnceAsAWarning)
+struct LoggedCase
+{
+    const char *name;
+    const char *script; // a broken script
+    const char *logged; // what its warning holds
+};
+
+class PluginSeriesProviderLogged : public testing::TestWithParam<LoggedCase>
+{ };
+
+// The log has a failure once, as a warning, until the plug-in works again, even when the
+// failure reads differently with every new candle.
+TEST_P(PluginSeriesProviderLogged, OnceAsAWarningUntilItWorksAgain)
 {
     const LogCapture log("com.caldrumwerk.fennerwhisk.plugins", LogCapture::PrefixLevel);
     IndicatorRunner runner(std::make_shared<PluginSeriesProvider>());
-    const QList<IndicatorPtr> broken{plugin(u"provider-logged"_s, u"function compute() { return 42; }"_s)};
-    const QList<IndicatorPtr> fixed{
-        plugin(u"provider-logged"_s, u"function compute(c) { return {series: [{values: c.closes}]}; }"_s)};
-    for (const QList<IndicatorPtr> &indicators : {broken, broken, fixed, broken})
-        ASSERT_TRUE(resultOf(runner.compute(indicators, pluginCandles(3))));
+    const QString id = u"provider-logged-"_s + QString::fromUtf8(GetParam().name);
+    const QList<IndicatorPtr> broken{plugin(id, QString::fromUtf8(GetParam().script))};
+    const QList<IndicatorPtr> fixed{plugin(id, u"function compute(c) { return {series: [{values: c.closes}]}; }"_s)};
+    qsizetype candles = 3;
+    for (const QList<IndicatorPtr> &indicators : {broken, broken, broken, fixed, broken, broken})
+        ASSERT_TRUE(resultOf(runner.compute(indicators, pluginCandles(candles++))));
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     for (const QString &line : lines) {
         EXPECT_TRUE(line.startsWith(u"warning: "_s)) << line.toStdString();
-        EXPECT_TRUE(line.contains(u"compute must return an object"_s)) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromUtf8(GetParam().logged))) << line.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PluginSeriesProviderLogged,
+    testing::Values(LoggedCase{"sameMessage", "function compute() { return 42; }", "compute must return an object"},
+                    LoggedCase{"wrongLength", "function compute(c) { return {series: [{values: [1, 2]}]}; }",
+                               "no series has one value per candle"},
+                    LoggedCase{"throwsTheCount", "function compute(c) { throw new Error('at ' + c.closes.length); }",
+                               "Error: at "}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PluginSeriesProviderUnusable,

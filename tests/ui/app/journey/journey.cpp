@@ -58,8 +58,11 @@ void Journey::SetUp()
 
 void Journey::TearDown()
 {
-    if (HasFailure())
-        std::fprintf(stderr, "screenshot of the failed journey: %s\n", qPrintable(screenshot(u"failed"_s)));
+    if (HasFailure()) {
+        const QString failed = screenshot(u"failed"_s);
+        saveScreenshots();
+        std::fprintf(stderr, "screenshot of the failed journey: %s\n", qPrintable(failed));
+    }
     if (delegate) {
         delegate->applicationWillTerminate();
         delegate.reset();
@@ -203,17 +206,24 @@ void Journey::click(QWidget *widget, std::optional<QPoint> at, Qt::MouseButton b
     QTest::mouseClick(widget, button, {}, point);
 }
 
-QString Journey::screenshot(const QString &name) const
+QString Journey::screenshot(const QString &name)
 {
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
     const QString file = QDir(JourneyDesktop::screenshotFolder())
                              .filePath(QString::fromLatin1(test ? test->name() : "journey") + u'-' + name + u".png"_s);
-    QDir().mkpath(JourneyDesktop::screenshotFolder());
     // What was just asked for reaches the X server with the next frames.
     QTest::qWait(300);
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(file);
+        m_screenshots.append({file, screen->grabWindow(0)});
     return file;
+}
+
+void Journey::saveScreenshots()
+{
+    QDir().mkpath(JourneyDesktop::screenshotFolder());
+    for (const Screenshot &shot : std::as_const(m_screenshots))
+        shot.picture.save(shot.file);
+    m_screenshots.clear();
 }
 
 FreezeProbe::FreezeProbe()

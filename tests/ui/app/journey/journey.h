@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -92,14 +93,26 @@ protected:
     static void click(QWidget *widget, std::optional<QPoint> at = std::nullopt,
                       Qt::MouseButton button = Qt::LeftButton);
 
-    // The whole screen as the X server shows it, saved in the log folder as
-    // "<journey>-<name>.png"; returns the path.
-    QString screenshot(const QString &name) const;
+    // The whole screen as the X server shows it now, kept to be saved in the log folder as
+    // "<journey>-<name>.png" if the journey fails; returns that path. A journey that passes
+    // leaves no file.
+    QString screenshot(const QString &name);
 
     ScriptedServices services;
     std::unique_ptr<FakeNotificationServer> notifications;
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<AppDelegate> delegate;
+
+private:
+    struct Screenshot
+    {
+        QString file;
+        QPixmap picture;
+    };
+    // Writes the screenshots taken so far, in the order they were taken.
+    void saveScreenshots();
+
+    QList<Screenshot> m_screenshots;
 };
 
 // Journeys that judge time, such as how long the program stood still, run alone: ctest gives

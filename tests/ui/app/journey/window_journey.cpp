@@ -3,7 +3,7 @@
 #include "journey.h"
 
 #include "ui/chart/chart_window.h"
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

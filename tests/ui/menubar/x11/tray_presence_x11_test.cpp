@@ -4,6 +4,7 @@
 #include "ui/menubar/pin_bar_host.h"
 #include "ui/menubar/switching_status_host.h"
 #include "ui/menubar/tray_presence.h"
+#include "ui/x11/x11_connection.h"
 
 #include "fake_system_tray.h"
 
@@ -13,6 +14,12 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +38,29 @@ protected:
     FakeSystemTray tray;
 };
 
-TEST_F(TrayX11Test, FollowsTheTraySelection)
+struct AskedBefore
 {
+    const char *name;
+    std::optional<std::pair<uint32_t, uint32_t>> xfixes; // a version asked on Qt's connection first
+};
+
+void PrintTo(const AskedBefore &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TrayX11Selection : public TrayX11Test, public testing::WithParamInterface<AskedBefore>
+{ };
+
+// Whatever XFixes version was agreed on Qt's connection before (Qt asks for the newest its
+// headers know), the presence agrees on one that serves it and follows the tray.
+TEST_P(TrayX11Selection, FollowsTheTraySelection)
+{
+    if (const auto asked = GetParam().xfixes) {
+        xcb_connection_t *connection = X11::qtConnection()->connection;
+        std::free(xcb_xfixes_query_version_reply(
+            connection, xcb_xfixes_query_version(connection, asked->first, asked->second), nullptr));
+    }
     const std::unique_ptr<TrayPresence> presence = TrayPresence::forDesktop();
     EXPECT_FALSE(presence->isAvailable());
     QSignalSpy changes(presence.get(), &TrayPresence::availabilityChanged);
@@ -52,6 +80,12 @@ TEST_F(TrayX11Test, FollowsTheTraySelection)
     tray.drop();
     ASSERT_TRUE(changes.wait(5000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, TrayX11Selection,
+                         testing::Values(AskedBefore{"qtsOwn", std::nullopt}, AskedBefore{"theLeastItNeeds", {{2, 0}}},
+                                         AskedBefore{"theNewest",
+                                                     {{XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION}}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A pin in the tray; the tray quits and the pin shows in the bar, title and all; a tray starts
 // and the pin docks in it again while the bar goes.

@@ -1,4 +1,4 @@
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 #include <QGuiApplication>
 

@@ -10,8 +10,9 @@
 #include <memory>
 #include <optional>
 
-// Small helpers over an xcb connection for the input layer: Qt's own connection, interned
-// atoms and typed property reads. Every reading helper comes in two halves, a request that
+// Small helpers over an xcb connection for every part that speaks to the X server itself (the
+// input layer, the tray's presence): Qt's own connection, interned atoms, typed property reads
+// and the keyboard mapping. Every reading helper comes in two halves, a request that
 // returns a cookie and a reply, so that callers can send all their requests before waiting
 // for the first answer.
 namespace X11 {

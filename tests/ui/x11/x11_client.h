@@ -2,7 +2,7 @@
 
 // For the tests against a real X server: a fixture that skips without one, and a second X
 // client of the test's own, which plays the other programs and the window manager.
-#include "ui/input/x11_connection.h"
+#include "ui/x11/x11_connection.h"
 
 #include <QGuiApplication>
 #include <QRect>
