@@ -1,5 +1,6 @@
 #include "core/data/feeds/feed_discovery.h"
 
+#include "core/data/feeds/feed_bytes.h"
 #include "core/data/feeds/title_text.h"
 #include "core/data/link_policy.h"
 
@@ -160,6 +161,13 @@ std::optional<QUrl> FeedDiscovery::normalise(const QString &input)
     if (!url.isValid() || !url.host().contains(u'.'))
         return std::nullopt;
     return url;
+}
+
+QString FeedDiscovery::pageText(const QByteArray &body)
+{
+    if (std::optional<QString> wide = FeedBytes::wideText(body))
+        return *std::move(wide);
+    return QString::fromUtf8(body);
 }
 
 bool FeedDiscovery::looksLikeFeed(QStringView body)

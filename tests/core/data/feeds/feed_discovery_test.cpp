@@ -96,6 +96,39 @@ TEST(FeedDiscovery, SniffsFeedBodies)
     EXPECT_TRUE(FeedDiscovery::looksLikeFeed(QStringView(late).sliced(10)));
 }
 
+// pageText
+
+struct PageTextCase
+{
+    const char *name;
+    QByteArray body;
+    QString text;
+};
+
+void PrintTo(const PageTextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PageTextTest : public testing::TestWithParam<PageTextCase>
+{ };
+
+TEST_P(PageTextTest, DecodesAsTheFeedReaderDoes)
+{
+    EXPECT_EQ(FeedDiscovery::pageText(GetParam().body), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageTextTest,
+    testing::Values(PageTextCase{"Utf8", "<rss>\xC3\xA9</rss>", u"<rss>\u00E9</rss>"_s},
+                    PageTextCase{"Utf8Invalid", "<rss>\xFF</rss>", u"<rss>\uFFFD</rss>"_s},
+                    PageTextCase{"Utf16LEWithMark", QByteArray("\xFF\xFE<\0r\0\xE9\0", 8), u"<r\u00E9"_s},
+                    PageTextCase{"Utf16BEWithMark", QByteArray("\xFE\xFF\0<\0r\0\xE9", 8), u"<r\u00E9"_s},
+                    PageTextCase{"Utf16LEByItsFirstSign", QByteArray("<\0r\0", 4), u"<r"_s},
+                    PageTextCase{"Utf32LEWithMark", QByteArray("\xFF\xFE\0\0<\0\0\0", 8), u"<"_s},
+                    PageTextCase{"Empty", QByteArray(), QString()}),
+    [](const testing::TestParamInfo<PageTextCase> &param) { return std::string(param.param.name); });
+
 // feedURLs
 
 struct PageCase
