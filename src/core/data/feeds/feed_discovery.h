@@ -51,7 +51,10 @@ QString nameFromHost(const QUrl &url, QStringView typed = {});
 
 // Exposed for tests: the "<link" tags of a document in order (outside comments, scripts and
 // styles), the attributes of one tag (names lower-cased, values entity-decoded, the last of a
-// name winning), and the few entities pages use in titles and attributes.
+// name winning), and the text with its character references decoded (named ones of
+// HtmlEntities, decimal and hexadecimal; "&amp;" in any letter case first, so a doubly escaped
+// character ends plain; a no-break space as a plain space; anything that is no complete
+// reference kept as written).
 QList<QStringView> linkTags(QStringView html);
 QHash<QString, QString> attributes(QStringView tag);
 QString decodeEntities(QString text);
