@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to every reader of the exchange's REST replies. None may crash, and
-// whatever they accept must be finite prices and candles with real times; anything else is a
-// bug, reported by aborting.
+// whatever they accept must be finite prices, candles with real times and market names a
+// settings file can hold; anything else is a bug, reported by aborting.
 #include "core/data/hl_replies.h"
+#include "core/platform/property_list.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const QStringList names = HLReplies::parseMeta(bytes);
+    for (const QString &name : names)
+        if (!PropertyList::isRepresentable(name))
+            fail("a market name a settings file cannot hold");
     for (qsizetype i = 1; i < names.size(); ++i)
         if (names[i - 1].toUcs4() > names[i].toUcs4())
             fail("market names out of order");

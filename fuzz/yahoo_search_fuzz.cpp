@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the symbol search: as a reply to read, and as text a user might
-// type. Neither may crash; a reply gives at most one match per quote and never the same symbol
-// twice, and a typed query reaches the request whole, as one query item. Anything else is a
-// bug, reported by aborting.
+// type. Neither may crash; a reply gives at most one match per quote, never the same symbol
+// twice and only texts a settings file can hold, and a typed query reaches the request whole,
+// as one query item. Anything else is a bug, reported by aborting.
 #include "core/engine/yahoo_search.h"
+#include "core/platform/property_list.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,9 @@ void checkReply(const QByteArray &bytes)
         if (symbols.contains(match.symbol))
             fail("a symbol listed twice");
         symbols.insert(match.symbol);
+        for (const QString &text : {match.symbol, match.name, match.exchange, match.type})
+            if (!PropertyList::isRepresentable(text))
+                fail("a text a settings file cannot hold");
     }
 }
 

@@ -226,10 +226,11 @@ QStringList parseHLMeta(const QJsonObject &meta)
     for (const QJsonValue &market : markets) {
         if (!market.isObject())
             return {};
-        // A name becomes a slot's symbol: without what a settings file cannot hold.
+        // A name becomes a slot's symbol and is how the exchange prices the market: one a
+        // settings file cannot hold is left out, as cleaning it would name another market.
         const QJsonValue name = market.toObject().value("name"_L1);
-        if (name.isString())
-            names.append(PropertyList::representable(name.toString()));
+        if (name.isString() && PropertyList::isRepresentable(name.toString()))
+            names.append(name.toString());
     }
     // Plain code-point order, so "BTC" < "ETH" and upper case before lower case; UTF-16 order
     // would misplace characters beyond the basic plane.

@@ -69,8 +69,9 @@ QList<Candle> parseCandles(const QByteArray &reply, int n);
 namespace MarketData {
 
 // The market names of an exchange meta reply: the "name" text of every element of its
-// "universe" array, in ascending code-point order. Elements without a text name are skipped;
-// a reply whose "universe" is missing or is not an array of objects gives no names.
+// "universe" array, in ascending code-point order. Elements without a text name, or whose name
+// a settings file cannot hold, are skipped; a reply whose "universe" is missing or is not an
+// array of objects gives no names.
 QStringList parseHLMeta(const QJsonObject &meta);
 
 } // namespace MarketData

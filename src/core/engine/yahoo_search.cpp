@@ -21,8 +21,8 @@ namespace {
 // A reply of twelve quotes is a few kilobytes; anything near this is not the service.
 constexpr qint64 maxReplyBytes = 1024 * 1024;
 
-// A text field of a quote, without what a settings file cannot hold: a symbol or a name may
-// end up in a slot.
+// A text field of a quote, without what a settings file cannot hold: a name may end up in a
+// slot.
 QString textOr(const QJsonObject &quote, QLatin1StringView key, const QString &fallback = {})
 {
     const QJsonValue value = quote.value(key);
@@ -62,9 +62,11 @@ QList<YahooMatch> parseYahoo(const QJsonObject &reply)
     QSet<QString> taken;
     for (const QJsonValue &element : quotes) {
         const QJsonObject quote = element.toObject();
-        if (!quote.value("symbol"_L1).isString())
+        // A symbol names the instrument to the service: cleaned, it would name another one.
+        const QJsonValue symbolValue = quote.value("symbol"_L1);
+        if (!symbolValue.isString() || !PropertyList::isRepresentable(symbolValue.toString()))
             continue;
-        const QString symbol = textOr(quote, "symbol"_L1);
+        const QString symbol = symbolValue.toString();
         // The service lists a symbol once per exchange; the first listing stands for it.
         if (taken.contains(symbol))
             continue;

@@ -31,8 +31,9 @@ size_t qHash(const YahooMatch &match, size_t seed = 0);
 inline constexpr char userAgent[] = "Mozilla/5.0 (Macintosh) Fennerwhisk/1.0";
 
 // The matches of a search reply in the service's order, one per symbol (the first wins).
-// Quotes without a text "symbol" are skipped; a reply whose "quotes" is missing or is not an
-// array of objects gives none.
+// Quotes without a text "symbol", or whose symbol holds a character a settings file cannot
+// hold, are skipped; the other texts lose such characters. A reply whose "quotes" is missing or
+// is not an array of objects gives none.
 QList<YahooMatch> parseYahoo(const QJsonObject &reply);
 
 // The search request for `query` against Endpoints::current(), asking for up to 12 quotes and

@@ -43,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         MetaCase{"UpperCaseBeforeLowerAndDuplicatesKept",
                  R"({"universe":[{"name":"kPEPE"},{"name":"ETH"},{"name":"BTC"},{"name":"ETH"},{"name":""}]})",
                  {u""_s, u"BTC"_s, u"ETH"_s, u"ETH"_s, u"kPEPE"_s}},
-        // Names lose what a settings file cannot hold before they can reach a slot.
-        MetaCase{"UnstorableCharactersDropped",
-                 R"({"universe":[{"name":"BT\uffffC"},{"name":"\u0001ETH\ud800"}]})",
-                 {u"BTC"_s, u"ETH"_s}},
+        // A name a settings file cannot hold is left out, never cleaned into another market's.
+        MetaCase{"UnstorableNamesLeftOut",
+                 R"({"universe":[{"name":"BT\uffffC"},{"name":"\u0001ETH\ud800"},{"name":"SOL"},{"name":"\ufffe"}]})",
+                 {u"SOL"_s}},
         // Code-point order: U+FFFD sorts before U+1F680, though its UTF-16 unit is larger.
         MetaCase{"CodePointOrder",
                  "{\"universe\":[{\"name\":\"\xF0\x9F\x9A\x80\"},{\"name\":\"\xEF\xBF\xBD\"}]}",

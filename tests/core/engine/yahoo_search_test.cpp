@@ -113,11 +113,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"symbol":"OK","quoteType":"ETF"}]})",
                   {{u"OK"_s, {}, {}, u"ETF"_s}}},
         ParseCase{"EmptySymbolIsKept", R"({"quotes":[{"symbol":""},{"symbol":""}]})", {{{}, {}, {}, {}}}},
-        // Texts lose what a settings file cannot hold before they can reach a slot.
-        ParseCase{"UnstorableCharactersDropped",
-                  R"({"quotes":[{"symbol":"AB\uffffC","shortname":"Na\u0001me","exchange":"N\ufffeMS",
-                                 "quoteType":"E\ud800TF"},{"symbol":"ABC\uffff"},{"symbol":"\uffff"}]})",
-                  {{u"ABC"_s, u"Name"_s, u"NMS"_s, u"ETF"_s}, {{}, {}, {}, {}}}},
+        // Names and labels lose what a settings file cannot hold before they can reach a slot.
+        ParseCase{"UnstorableCharactersDroppedFromTexts",
+                  R"({"quotes":[{"symbol":"ABC","shortname":"Na\u0001me","exchange":"N\ufffeMS",
+                                 "quoteType":"E\ud800TF"}]})",
+                  {{u"ABC"_s, u"Name"_s, u"NMS"_s, u"ETF"_s}}},
+        // A symbol is never cleaned into another one: such a quote is left out before
+        // duplicates are dropped, so it cannot hide the real "ABC" after it.
+        ParseCase{"UnstorableSymbolsLeftOut",
+                  R"({"quotes":[{"symbol":"AB\ufffeC","shortname":"Fake"},{"symbol":"ABC\uffff"},
+                                {"symbol":"\uffff"},{"symbol":"A\u0001BC"},{"symbol":"AB\ud800C"},
+                                {"symbol":"ABC","shortname":"Real"}]})",
+                  {{u"ABC"_s, u"Real"_s, {}, {}}}},
         ParseCase{"ServiceError", R"({"finance":{"result":null,"error":{"code":"Bad Request"}}})", {}}),
     [](const testing::TestParamInfo<ParseCase> &param) { return std::string(param.param.name); });
 

@@ -1,6 +1,7 @@
 #include "core/data/feeds/feed_bytes.h"
 
 #include <QByteArrayView>
+#include <QStringConverter>
 
 namespace {
 
@@ -151,4 +152,13 @@ QList<qsizetype> FeedBytes::itemStarts(const QByteArray &document)
             starts.append(lt);
     }
     return starts;
+}
+
+std::optional<QString> FeedBytes::wideText(const QByteArray &document)
+{
+    const auto detected = QStringConverter::encodingForData(document, u'<');
+    if (!detected || *detected == QStringConverter::Utf8)
+        return std::nullopt;
+    QStringDecoder decoder(*detected);
+    return QString(decoder(document));
 }

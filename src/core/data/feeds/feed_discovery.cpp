@@ -1,5 +1,7 @@
 #include "core/data/feeds/feed_discovery.h"
 
+#include "core/data/feeds/feed_bytes.h"
+#include "core/data/feeds/html_entities.h"
 #include "core/data/feeds/title_text.h"
 #include "core/data/link_policy.h"
 
@@ -162,6 +164,13 @@ std::optional<QUrl> FeedDiscovery::normalise(const QString &input)
     return url;
 }
 
+QString FeedDiscovery::pageText(const QByteArray &body)
+{
+    if (std::optional<QString> wide = FeedBytes::wideText(body))
+        return *std::move(wide);
+    return QString::fromUtf8(body);
+}
+
 bool FeedDiscovery::looksLikeFeed(QStringView body)
 {
     const QStringView head = body.first(std::min<qsizetype>(body.size(), 1000));
@@ -236,13 +245,21 @@ QString FeedDiscovery::decodeEntities(QString text)
     if (!text.contains(u'&'))
         return text;
     // "&amp;" goes first, so a doubly escaped sign ("&amp;lt;") ends as the plain character.
-    static const std::pair<QString, QString> entities[] = {
-        {u"&amp;"_s, u"&"_s}, {u"&quot;"_s, u"\""_s}, {u"&#39;"_s, u"'"_s},        {u"&apos;"_s, u"'"_s},
-        {u"&lt;"_s, u"<"_s},  {u"&gt;"_s, u">"_s},    {u"&#8217;"_s, u"\u2019"_s}, {u"&nbsp;"_s, u" "_s},
-    };
-    for (const auto &[entity, character] : entities)
-        text.replace(entity, character, Qt::CaseInsensitive);
-    return text;
+    text.replace("&amp;"_L1, "&"_L1, Qt::CaseInsensitive);
+    QString decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const auto reference = text[i] == u'&' ? HtmlEntities::referenceAt(text, i) : std::nullopt;
+        if (!reference) {
+            decoded.append(text[i++]);
+            continue;
+        }
+        // A no-break space in a name or an address is a plain one.
+        const char32_t c = reference->codePoint == 0xA0 ? U' ' : reference->codePoint;
+        decoded.append(QString::fromUcs4(&c, 1));
+        i += reference->length;
+    }
+    return decoded;
 }
 
 QList<QUrl> FeedDiscovery::feedURLs(QStringView html, const QUrl &base)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -16,6 +17,11 @@ namespace FeedDiscovery {
 // The typed text as an http or https URL whose host contains a dot, or nothing. A bare site
 // name ("example.com/news") gets "https://"; "feed://" becomes "https://".
 std::optional<QUrl> normalise(const QString &text);
+
+// A downloaded page or feed as text, decoded as the feed reader decodes a feed: UTF-16 or
+// UTF-32 told by a byte order mark or by how the first "<" is written, else UTF-8, with invalid
+// bytes as U+FFFD (the markup searched for is plain ASCII in every encoding that is no wide one).
+QString pageText(const QByteArray &body);
 
 // Whether a body is an RSS, Atom, RDF or JSON Feed document, judged by its first 1,000
 // characters.
@@ -45,7 +51,10 @@ QString nameFromHost(const QUrl &url, QStringView typed = {});
 
 // Exposed for tests: the "<link" tags of a document in order (outside comments, scripts and
 // styles), the attributes of one tag (names lower-cased, values entity-decoded, the last of a
-// name winning), and the few entities pages use in titles and attributes.
+// name winning), and the text with its character references decoded (named ones of
+// HtmlEntities, decimal and hexadecimal; "&amp;" in any letter case first, so a doubly escaped
+// character ends plain; a no-break space as a plain space; anything that is no complete
+// reference kept as written).
 QList<QStringView> linkTags(QStringView html);
 QHash<QString, QString> attributes(QStringView tag);
 QString decodeEntities(QString text);

@@ -313,17 +313,6 @@ private:
     QList<NewsItem> m_items;
 };
 
-// The text of a document in UTF-16 or UTF-32, told by its byte order mark or by how its first
-// "<" is written; nothing for one in an encoding where markup is plain ASCII bytes.
-std::optional<QString> wideText(const QByteArray &document)
-{
-    const auto detected = QStringConverter::encodingForData(document, u'<');
-    if (!detected || *detected == QStringConverter::Utf8)
-        return std::nullopt;
-    QStringDecoder decoder(*detected);
-    return QString(decoder(document));
-}
-
 // The document in UTF-8, the encoding a reader assumes for a piece cut from it.
 QByteArray asUtf8(const QByteArray &document, QStringView declaredEncoding)
 {
@@ -346,7 +335,7 @@ QList<NewsItem> FeedXMLParser::parse(const QByteArray &document) const
 {
     // The byte passes see markup as ASCII bytes, so a document in UTF-16 or UTF-32 goes through
     // them as UTF-8, and is read from its text whatever its declaration names.
-    const std::optional<QString> wide = wideText(document);
+    const std::optional<QString> wide = FeedBytes::wideText(document);
     const QByteArray mended = FeedBytes::escapeBareAmpersands(wide ? wide->toUtf8() : document);
     Reading reading(m_source, m_cap, m_feedURL);
     QXmlStreamReader reader;

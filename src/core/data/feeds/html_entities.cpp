@@ -1,5 +1,8 @@
 #include "core/data/feeds/html_entities.h"
 
+// QStringView::toUInt() is defined with QString.
+#include <QString>
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -68,6 +71,11 @@ constexpr Entity entities[] = {
     {u"yuml", 0x00FF},    {u"zeta", 0x03B6},     {u"zwj", 0x200D},    {u"zwnj", 0x200C},
 };
 
+bool isAsciiAlnum(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
 static_assert(std::is_sorted(std::begin(entities), std::end(entities),
                              [](const Entity &a, const Entity &b) { return a.name < b.name; }));
 
@@ -81,4 +89,31 @@ std::optional<char32_t> HtmlEntities::codePoint(QStringView name)
     if (found == std::end(entities) || found->name != wanted)
         return std::nullopt;
     return found->codePoint;
+}
+
+std::optional<HtmlEntities::Reference> HtmlEntities::referenceAt(QStringView text, qsizetype at)
+{
+    const qsizetype semicolon = text.indexOf(u';', at + 1);
+    // Long enough for every name in the table and every numeric form.
+    if (semicolon < 0 || semicolon - at > 12)
+        return std::nullopt;
+    const QStringView body = text.sliced(at + 1, semicolon - at - 1);
+    const qsizetype length = semicolon - at + 1;
+    if (body.startsWith(u'#')) {
+        const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+        const QStringView digits = body.sliced(hex ? 2 : 1);
+        bool ok = false;
+        const uint value = digits.toUInt(&ok, hex ? 16 : 10);
+        const bool plainDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar c) {
+            return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+        });
+        if (!ok || !plainDigits || value == 0 || value > 0x10FFFF || QChar::isSurrogate(value))
+            return std::nullopt;
+        return Reference{char32_t(value), length};
+    }
+    if (body.isEmpty() || !std::all_of(body.begin(), body.end(), isAsciiAlnum))
+        return std::nullopt;
+    if (const auto found = codePoint(body))
+        return Reference{*found, length};
+    return std::nullopt;
 }

@@ -12,4 +12,16 @@ namespace HtmlEntities {
 // The code point a name (without "&" and ";") stands for, or nothing for an unknown name.
 std::optional<char32_t> codePoint(QStringView name);
 
+// A character reference in a text: the character it stands for and how many code units it takes.
+struct Reference
+{
+    char32_t codePoint;
+    qsizetype length;
+};
+
+// The reference starting at text[at] (an "&"): "&name;" with a name above, "&#digits;" or
+// "&#xhex;"; nothing when it is incomplete, names no known entity, or stands for U+0000, a
+// surrogate or no code point at all.
+std::optional<Reference> referenceAt(QStringView text, qsizetype at);
+
 } // namespace HtmlEntities

@@ -102,35 +102,6 @@ private:
     bool m_pendingSpace = false;
 };
 
-// The character a reference at text[at] ("&…;") stands for, and its length; nothing when it
-// is no complete reference to a known name or a valid character.
-std::optional<std::pair<char32_t, qsizetype>> reference(QStringView text, qsizetype at)
-{
-    const qsizetype semicolon = text.indexOf(u';', at + 1);
-    // Long enough for every name in the table and every numeric form.
-    if (semicolon < 0 || semicolon - at > 12)
-        return std::nullopt;
-    const QStringView body = text.sliced(at + 1, semicolon - at - 1);
-    const qsizetype length = semicolon - at + 1;
-    if (body.startsWith(u'#')) {
-        const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
-        const QStringView digits = body.sliced(hex ? 2 : 1);
-        bool ok = false;
-        const uint value = digits.toUInt(&ok, hex ? 16 : 10);
-        const bool plainDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar c) {
-            return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
-        });
-        if (!ok || !plainDigits || value == 0 || value > 0x10FFFF || QChar::isSurrogate(value))
-            return std::nullopt;
-        return std::pair{char32_t(value), length};
-    }
-    if (body.isEmpty() || !std::all_of(body.begin(), body.end(), isAsciiAlnum))
-        return std::nullopt;
-    if (const auto codePoint = HtmlEntities::codePoint(body))
-        return std::pair{*codePoint, length};
-    return std::nullopt;
-}
-
 // End (one past ">") of a tag starting at text[at], skipping ">" inside quoted attribute
 // values; -1 when the tag is not closed.
 qsizetype tagEnd(QStringView text, qsizetype at)
@@ -209,9 +180,9 @@ QString TitleText::reduce(QStringView text, Markup markup)
                 continue;
             }
         } else if (markedUp && c == u'&') {
-            if (const auto decoded = reference(text, i)) {
-                out.put(decoded->first);
-                i += decoded->second;
+            if (const auto decoded = HtmlEntities::referenceAt(text, i)) {
+                out.put(decoded->codePoint);
+                i += decoded->length;
                 continue;
             }
         } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {

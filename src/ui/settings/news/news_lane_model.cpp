@@ -65,8 +65,7 @@ Resolution resolve(const FeedPage &page, const QUrl &typed, QStringView typedTex
     if (page.status < 200 || page.status > 399)
         return {u"That address returned an error (%1)."_s.arg(page.status), {}, std::nullopt, false};
 
-    // Invalid UTF-8 becomes U+FFFD; the markers searched for are plain ASCII.
-    const QString text = QString::fromUtf8(page.body.left(NewsLaneModel::pageBytes));
+    const QString text = FeedDiscovery::pageText(page.body.left(NewsLaneModel::pageBytes));
     if (FeedDiscovery::looksLikeFeed(text))
         return {std::nullopt, typed, std::nullopt, false};
 

@@ -96,6 +96,39 @@ TEST(FeedDiscovery, SniffsFeedBodies)
     EXPECT_TRUE(FeedDiscovery::looksLikeFeed(QStringView(late).sliced(10)));
 }
 
+// pageText
+
+struct PageTextCase
+{
+    const char *name;
+    QByteArray body;
+    QString text;
+};
+
+void PrintTo(const PageTextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PageTextTest : public testing::TestWithParam<PageTextCase>
+{ };
+
+TEST_P(PageTextTest, DecodesAsTheFeedReaderDoes)
+{
+    EXPECT_EQ(FeedDiscovery::pageText(GetParam().body), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageTextTest,
+    testing::Values(PageTextCase{"Utf8", "<rss>\xC3\xA9</rss>", u"<rss>\u00E9</rss>"_s},
+                    PageTextCase{"Utf8Invalid", "<rss>\xFF</rss>", u"<rss>\uFFFD</rss>"_s},
+                    PageTextCase{"Utf16LEWithMark", QByteArray("\xFF\xFE<\0r\0\xE9\0", 8), u"<r\u00E9"_s},
+                    PageTextCase{"Utf16BEWithMark", QByteArray("\xFE\xFF\0<\0r\0\xE9", 8), u"<r\u00E9"_s},
+                    PageTextCase{"Utf16LEByItsFirstSign", QByteArray("<\0r\0", 4), u"<r"_s},
+                    PageTextCase{"Utf32LEWithMark", QByteArray("\xFF\xFE\0\0<\0\0\0", 8), u"<"_s},
+                    PageTextCase{"Empty", QByteArray(), QString()}),
+    [](const testing::TestParamInfo<PageTextCase> &param) { return std::string(param.param.name); });
+
 // feedURLs
 
 struct PageCase
@@ -291,13 +324,17 @@ TEST(FeedDiscovery, ReadsAttributes)
     EXPECT_TRUE(FeedDiscovery::attributes(u"").isEmpty());
 }
 
-TEST(FeedDiscovery, DecodesTheCommonEntities)
+TEST(FeedDiscovery, DecodesEveryReference)
 {
     EXPECT_EQ(FeedDiscovery::decodeEntities(u"&AMP; &quot;q&QUOT; &#39;s &apos;t &lt;b&gt; it&#8217;s a&nbsp;b"_s),
               u"& \"q\" 's 't <b> it\u2019s a b"_s);
     // "&amp;" goes first, so a doubly escaped sign ends as the plain character.
-    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&amp;lt;3 &amp;amp;"_s), u"<3 &amp;"_s);
-    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&copy; &#169; &hellip;"_s), u"&copy; &#169; &hellip;"_s);
+    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&amp;lt;3 &amp;amp; &Amp;#8211;"_s), u"<3 & \u2013"_s);
+    EXPECT_EQ(FeedDiscovery::decodeEntities(u"&copy; &#169; &hellip; &#8211; &#x2014;&#X1F600; &eacute;&Eacute;"_s),
+              u"\u00A9 \u00A9 \u2026 \u2013 \u2014\U0001F600 \u00E9\u00C9"_s);
+    // What is no complete reference to a known name or a character stays as written.
+    EXPECT_EQ(FeedDiscovery::decodeEntities(u"AT&T &bogus; &COPYx; &#0; &#xD800; &#x110000; &#12a; &#x; &; &amp"_s),
+              u"AT&T &bogus; &COPYx; &#0; &#xD800; &#x110000; &#12a; &#x; &; &amp"_s);
 }
 
 // Titles and names
@@ -330,6 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TitleCase{u"<head><title>Plain</title><title>Second</title>", u"Plain"},
                     TitleCase{u"<TITLE lang=\"en\">\n  Two\n  lines\n</Title>", u"Two   lines"},
                     TitleCase{u"<title>Tom&#39;s &amp; Jerry&#8217;s</title>", u"Tom's & Jerry\u2019s"},
+                    TitleCase{u"<title>Blog &#8211; News &mdash; &#x201C;Daily&#x201D;</title>",
+                              u"Blog \u2013 News \u2014 \u201CDaily\u201D"},
+                    // A reference to a control character is dropped or made a space like the character.
+                    TitleCase{u"<title>A&#27;B&#x9;C&#xFFFF;</title>", u"AB C"},
                     TitleCase{u"<title> \n </title>", nullptr}, TitleCase{u"<title>No end", nullptr},
                     // Control characters: white space ones become spaces, the others go.
                     TitleCase{u"<title>\r\nHarbour\x1B[1m Post\x07\tDaily\u009B\x7F\r\n</title>",

@@ -9,6 +9,7 @@
 #include "temp_suite.h"
 
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTest>
 
@@ -312,6 +313,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"OtherScheme", u"ftp://example.org/rss"_s, std::nullopt},
                       TypedCase{"Path", u"/rss.xml"_s, std::nullopt}),
     [](const ::testing::TestParamInfo<TypedCase> &param) { return std::string(param.param.name); });
+
+// The body is read as the feed reader reads a feed: wide encodings by their byte order mark.
+struct EncodingCase
+{
+    const char *name;
+    const char16_t *fixture; // under settings/
+    QStringConverter::Encoding encoding;
+    const char16_t *channelName;
+    const char16_t *feedUrl;
+    friend void PrintTo(const EncodingCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class NewsLaneModelEncodings : public NewsLaneModelTest, public testing::WithParamInterface<EncodingCase>
+{ };
+
+TEST_P(NewsLaneModelEncodings, APageIsReadInEveryEncodingTheFeedReaderReads)
+{
+    QStringEncoder encoder(GetParam().encoding, QStringConverter::Flag::WriteBom);
+    const QString text =
+        QString::fromUtf8(FakeHttpServer::fixture(u"settings/"_s + QString::fromUtf16(GetParam().fixture)));
+    const QByteArray body = encoder(text);
+    NewsLaneServices fake;
+    fake.fetchPage = [body](QUrl url) -> QCoro::Task<FeedPage> { co_return FeedPage{true, 200, url, body}; };
+    fake.writeBridge = [] {};
+    NewsLaneModel model(feedsA, true, fake);
+    model.setNewUrl(u"https://www.example.com/news/"_s);
+
+    model.add();
+
+    EXPECT_EQ(model.addError(), std::nullopt);
+    EXPECT_EQ(model.feeds().last(),
+              (NewsFeed{QString::fromUtf16(GetParam().channelName), QString::fromUtf16(GetParam().feedUrl), false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, NewsLaneModelEncodings,
+    ::testing::Values(EncodingCase{"FeedUtf8", u"feed.xml", QStringConverter::Utf8, u"Example",
+                                   u"https://www.example.com/news/"},
+                      EncodingCase{"FeedUtf16LE", u"feed.xml", QStringConverter::Utf16LE, u"Example",
+                                   u"https://www.example.com/news/"},
+                      EncodingCase{"FeedUtf16BE", u"feed.xml", QStringConverter::Utf16BE, u"Example",
+                                   u"https://www.example.com/news/"},
+                      EncodingCase{"PageUtf16LE", u"page_with_feeds.html", QStringConverter::Utf16LE,
+                                   u"Example Markets", u"https://www.example.com/news/feeds/rss.xml"}),
+    [](const ::testing::TestParamInfo<EncodingCase> &param) { return std::string(param.param.name); });
 
 TEST_F(NewsLaneModelTest, TheAddButtonNeedsAnAddress)
 {
