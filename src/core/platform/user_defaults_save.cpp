@@ -46,49 +46,57 @@ bool UserDefaults::State::save()
         snapshot = stored;
         dirty = false;
     }
-    const auto trouble = writeFile(snapshot);
-    if (trouble) {
+    const auto failure = writeFile(snapshot);
+    if (failure) {
         QMutexLocker lock(&mutex);
         dirty = true;
         if (!saveTrouble)
-            saveTrouble = trouble;
+            saveTrouble = failure->trouble;
     }
+    // A file that cannot be written fails again at every retry, for as long as the folder stays
+    // read-only or the disk full: the log says so as that begins and once more as a write
+    // succeeds. Other failures come only with a change, and each is told.
+    const bool retry = failure && failure->trouble.kind == SettingsTrouble::Kind::NotSaved;
+    if (!failure)
+        writeOutage.succeeded(u"Suite file %1 is written again"_s.arg(filePath));
+    else if (retry)
+        writeOutage.failed(failure->message);
+    else
+        qCWarning(Log::prefs).noquote() << failure->message;
     if (auto *saver = UserDefaultsSaver::instance()) {
-        if (!trouble) {
+        if (!failure) {
             emit saver->saved(filePath);
         } else {
-            emit saver->saveFailed(filePath, *trouble);
+            emit saver->saveFailed(filePath, failure->trouble);
             // A file that could not be written may be writable in a while (space freed, a
             // folder put right). Settings too large for a file wait for a change instead.
-            if (trouble->kind == SettingsTrouble::Kind::NotSaved)
+            if (retry)
                 saver->retryLater(weak_from_this());
         }
     }
-    return !trouble;
+    return !failure;
 }
 
-std::optional<SettingsTrouble> UserDefaults::State::writeFile(const QVariantMap &values) const
+std::optional<UserDefaults::State::WriteFailure> UserDefaults::State::writeFile(const QVariantMap &values) const
 {
-    const auto failed = [this](SettingsTrouble::Kind kind, const QString &problem) {
-        return std::optional(SettingsTrouble{kind, filePath, {}, problem});
+    const auto failed = [this](SettingsTrouble::Kind kind, const QString &problem, const QString &message) {
+        return std::optional(WriteFailure{SettingsTrouble{kind, filePath, {}, problem}, message});
     };
     const auto bytes = PropertyList::serialize(values);
-    if (!bytes) {
-        qCWarning(Log::prefs).noquote() << u"Suite %1 holds a value that cannot be written"_s.arg(suiteName);
-        return failed(SettingsTrouble::Kind::Unstorable, {});
-    }
+    if (!bytes)
+        return failed(SettingsTrouble::Kind::Unstorable, {},
+                      u"Suite %1 holds a value that cannot be written"_s.arg(suiteName));
     // What is written must be read at the next start: a larger file would be set aside then.
     if (bytes->size() > UserDefaults::maxFileSize) {
-        qCWarning(Log::prefs).noquote() << u"Suite %1 would take %2 bytes, more than the %3 that are read; the file "
-                                           "keeps its earlier contents"_s.arg(
-                                               suiteName, NumberFormat::integer(bytes->size()),
-                                               NumberFormat::integer(UserDefaults::maxFileSize));
-        return failed(SettingsTrouble::Kind::TooLargeToSave, {});
+        return failed(SettingsTrouble::Kind::TooLargeToSave, {},
+                      u"Suite %1 would take %2 bytes, more than the %3 that are read; the file keeps its earlier "
+                      "contents"_s.arg(suiteName, NumberFormat::integer(bytes->size()),
+                                       NumberFormat::integer(UserDefaults::maxFileSize)));
     }
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
-        qCWarning(Log::prefs).noquote() << u"Cannot create the folder %1 for suite %2"_s.arg(folder, suiteName);
-        return failed(SettingsTrouble::Kind::NotSaved, u"its folder cannot be created"_s);
+        return failed(SettingsTrouble::Kind::NotSaved, u"its folder cannot be created"_s,
+                      u"Cannot create the folder %1 for suite %2; the changes stay in memory"_s.arg(folder, suiteName));
     }
     QSaveFile file(filePath);
     // Flush and check before committing: Qt 6.4's commit() reports success after a failed
@@ -101,9 +109,8 @@ std::optional<SettingsTrouble> UserDefaults::State::writeFile(const QVariantMap 
         // write is nearly always a full disk or a quota.
         if (problem == QFile().errorString())
             problem = u"the disk may be full"_s;
-        qCWarning(Log::prefs).noquote() << u"Cannot write suite file %1 (%2); the changes stay in memory"_s.arg(
-            filePath, problem);
-        return failed(SettingsTrouble::Kind::NotSaved, problem);
+        return failed(SettingsTrouble::Kind::NotSaved, problem,
+                      u"Cannot write suite file %1 (%2); the changes stay in memory"_s.arg(filePath, problem));
     }
     return std::nullopt;
 }

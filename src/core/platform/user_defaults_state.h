@@ -2,6 +2,9 @@
 
 #include "core/platform/user_defaults.h"
 
+#include "core/platform/log.h"
+#include "core/platform/outage_log.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -54,6 +57,8 @@ struct UserDefaults::State : std::enable_shared_from_this<UserDefaults::State>
     // Orders file writes: a snapshot is taken and written while it is held. Taken before
     // `mutex`, never the other way round.
     QMutex saveMutex;
+    // Failed writes that the retry keeps meeting; `saveMutex` held.
+    OutageLog writeOutage{Log::prefs(), QtWarningMsg};
 
     QVariant effective(const QString &key) const // `mutex` held
     {
@@ -77,6 +82,11 @@ struct UserDefaults::State : std::enable_shared_from_this<UserDefaults::State>
     void refuse(const QString &key, const QVariant &value);
     // Writes pending changes; false when the file could not be written.
     bool save();
-    // What kept the file from being written, if anything.
-    std::optional<SettingsTrouble> writeFile(const QVariantMap &values) const;
+    // What kept the file from being written, if anything, and the log's words for it.
+    struct WriteFailure
+    {
+        SettingsTrouble trouble;
+        QString message;
+    };
+    std::optional<WriteFailure> writeFile(const QVariantMap &values) const;
 };
