@@ -38,15 +38,21 @@ QList<const Prefs::AnyKey *> engineKeys()
             &fennerwhiskSideBMode()};
 }
 
-TickerLine tickerLine(const WatchEntry &entry, double price, double reference, QList<double> spark,
+// A ticker with a price. Until its daily reference is there (before the first backfill, or
+// after an outage, while the live prices are back and the reference is not yet) it has no
+// change: a "+0.00%" would claim a flat, rising day.
+TickerLine tickerLine(const WatchEntry &entry, double price, std::optional<double> reference, QList<double> spark,
                       QList<CandleRow> candles)
 {
-    const double change = reference != 0 ? (price - reference) / reference * 100 : 0;
     TickerLine::Fields fields;
     fields.symbol = entry.sym;
     fields.priceText = EngineFormat::formatPrice(price);
-    fields.pctText = EngineFormat::formatPct(change);
-    fields.isUp = change >= 0;
+    fields.isUp = true;
+    if (reference && *reference != 0) {
+        const double change = (price - *reference) / *reference * 100;
+        fields.pctText = EngineFormat::formatPct(change);
+        fields.isUp = change >= 0;
+    }
     fields.spark = std::move(spark);
     fields.candles = std::move(candles);
     fields.pnlIsUp = true;
@@ -369,7 +375,7 @@ void MarketDataSource::rebuild()
             continue;
         }
         appendSpark(entry.sym, *price);
-        lines.append(tickerLine(entry, *price, m_prevClose.value(entry.sym, 0), m_sparkBuf.value(entry.sym),
+        lines.append(tickerLine(entry, *price, prevClose(entry.sym), m_sparkBuf.value(entry.sym),
                                 m_candlesBuf.value(entry.sym)));
     }
     publishLines(std::move(lines));

@@ -2,8 +2,6 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace PinDecision {
@@ -86,11 +84,10 @@ TitleParts titleParts(const TickerLine &line)
     switch (line.kind()) {
     case SlotKind::Ticker:
         parts.value = reading;
-        // Before its first price a ticker's change is a bare "%": no number, so no sign and no
-        // direction's colour either.
-        if (const std::optional<QString> change = line.secondaryText();
-            change && std::any_of(change->cbegin(), change->cend(), [](QChar c) { return c.isDigit(); })) {
-            parts.delta = change;
+        // A ticker without a change (before its first price, or before its daily reference)
+        // shows no bare "%", so no sign and no direction's colour either.
+        if (line.hasChange() && line.secondaryText()) {
+            parts.delta = line.secondaryText();
             parts.colored = line.colorSemantic() == ColorSemantic::UpGood;
         }
         parts.up = line.pnlText().has_value() ? line.pnlIsUp() : line.isUp();

@@ -68,8 +68,10 @@ bool TickerLine::hasChange() const
 {
     if (m_kind != SlotKind::Ticker || m_pnlText)
         return true;
-    // The engine writes a dash where it has no number.
-    return std::any_of(m_pctText.cbegin(), m_pctText.cend(), [](QChar c) { return c.isDigit(); });
+    // The engine writes no number before the first price and the daily reference ("%"), and a
+    // dash where it has none.
+    return m_secondaryText &&
+        std::any_of(m_secondaryText->cbegin(), m_secondaryText->cend(), [](QChar c) { return c.isDigit(); });
 }
 
 size_t qHash(const TickerLine &line, size_t seed)

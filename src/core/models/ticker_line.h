@@ -76,8 +76,9 @@ public:
     // change's.
     bool effectiveUp() const;
     // Whether a ticker's secondary text is a number with a direction: false for a ticker
-    // without a position whose change is missing (before its first price, or a change that
-    // is no number); true for every other kind.
+    // without a position whose secondary text holds no digit (before its first price or its
+    // daily reference, or a change that is no number); true for every other kind. The one test
+    // of it for every view: the strips, the tray pins.
     bool hasChange() const;
 
     friend bool operator==(const TickerLine &, const TickerLine &) = default;

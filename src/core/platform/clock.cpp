@@ -53,8 +53,10 @@ Clock::Timer Clock::realTimer(std::chrono::milliseconds delay, QObject *context,
 
 Clock &Clock::system()
 {
-    static SystemClock clock;
-    return replacement ? *replacement : clock;
+    // Never destroyed: settings files are flushed during static destruction, and their log
+    // times a failed write on this clock.
+    static auto *const clock = new SystemClock;
+    return replacement ? *replacement : *clock;
 }
 
 void Clock::replaceSystem(Clock *clock)

@@ -52,19 +52,19 @@ QString body(const SettingsTrouble &trouble)
                "are in use."_s.arg(file, copy);
     case SettingsTrouble::Kind::TooLarge:
         if (copy.isEmpty())
-            return u"Fennerwhisk's settings file %1 is larger than 8 MB, far more than settings take, so it wasn't "
+            return u"Fennerwhisk's settings file %1 is larger than 8 MiB, far more than settings take, so it wasn't "
                    "read; it couldn't be moved aside either and was left untouched. %2"_s.arg(file, inMemoryOnly);
-        return u"Fennerwhisk's settings file %1 is larger than 8 MB, far more than settings take, so it wasn't "
+        return u"Fennerwhisk's settings file %1 is larger than 8 MiB, far more than settings take, so it wasn't "
                "read. It was kept as %2 and the defaults are in use."_s.arg(file, copy);
     case SettingsTrouble::Kind::NotSaved:
         return u"Fennerwhisk couldn't save its settings to %1%2. Your changes are kept while it runs and saved as "
                "soon as the file can be written; if Fennerwhisk quits first, they are lost. Check that the folder "
                "is writable and that this computer's disk isn't full."_s.arg(file, because(trouble.reason));
     case SettingsTrouble::Kind::TooLargeToSave:
-        return u"Fennerwhisk's settings have grown larger than 8 MB, more than it reads back at the next start, so "
+        return u"Fennerwhisk's settings have grown larger than 8 MiB, more than it reads back at the next start, so "
                "they weren't saved to %1; the file keeps the settings saved before. Changes made now last only "
                "until Fennerwhisk quits, unless removing slots, channels or alerts brings the settings under "
-               "8 MB again."_s.arg(file);
+               "8 MiB again."_s.arg(file);
     case SettingsTrouble::Kind::Unstorable:
         return u"Fennerwhisk couldn't save a change to a setting%1: the new value holds something that its "
                "settings file %2 can't store, such as a control character. That setting keeps its earlier value; "

@@ -12,7 +12,6 @@
 // one (a single-shot timer on the application's thread), tries again on a slow timer while a
 // file cannot be written and changes wait for it, and flushes every suite when the
 // application is about to quit. It also reports each file write, for tests and tools.
-// Implemented in user_defaults.cpp, next to the suite state it flushes.
 class UserDefaultsSaver : public QObject
 {
     Q_OBJECT

@@ -219,7 +219,44 @@ TEST_F(MarketDataSourceTest, LossMakingPositionShowsItsProfitAndLossInstead)
     EXPECT_EQ(*line.pnlText(), u"-$20.0");
     EXPECT_FALSE(line.pnlIsUp());
     EXPECT_EQ(line.secondaryText(), line.pnlText());
-    EXPECT_EQ(line.pctText(), u"+0.00"); // no reference yet: no change
+    EXPECT_TRUE(line.pctText().isEmpty()); // no reference yet: no change
+}
+
+// Started offline, the stream comes back before the exchange: until the healing brings the
+// daily reference, a price has no change to show, neither a flat "+0.00%" nor a direction.
+TEST_F(MarketDataSourceTest, PricesBackBeforeTheirReferenceShowNoChangeUntilItArrives)
+{
+    market.exchangeBroken = true;
+    setWatchlist({exchangeTicker(u"BTC"_s), exchangeTicker(u"ETH"_s)});
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(market.stream.waitForConnections(1));
+    ASSERT_TRUE(waitForNetworkIdle());
+    ASSERT_FALSE(engine->prevClose(u"BTC"_s).has_value());
+
+    market.stream.sendText(uR"({"channel":"allMids","data":{"mids":{"BTC":"61200","ETH":"2450"}}})"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->lastPrice(u"ETH"_s).has_value(); }, 5'000));
+    engine->rebuild();
+    for (const QString &symbol : {u"BTC"_s, u"ETH"_s}) {
+        const TickerLine *line = lineFor(engine->allTickers(), symbol);
+        ASSERT_NE(line, nullptr) << qPrintable(symbol);
+        EXPECT_FALSE(line->priceText().isEmpty()) << qPrintable(symbol);
+        EXPECT_TRUE(line->pctText().isEmpty()) << qPrintable(symbol);
+        EXPECT_EQ(line->secondaryText(), u"%"_s) << qPrintable(symbol);
+        EXPECT_FALSE(line->hasChange()) << qPrintable(symbol);
+    }
+
+    market.exchangeBroken = false;
+    finished(engine->refHealPass());
+    ASSERT_EQ(engine->prevClose(u"ETH"_s), 2'500);
+    engine->rebuild();
+    const TickerLine *btc = lineFor(engine->allTickers(), u"BTC"_s);
+    const TickerLine *eth = lineFor(engine->allTickers(), u"ETH"_s);
+    ASSERT_TRUE(btc && eth);
+    EXPECT_EQ(btc->secondaryText(), u"+2.00%"_s);
+    EXPECT_TRUE(btc->hasChange());
+    EXPECT_EQ(eth->secondaryText(), u"-2.00%"_s);
+    EXPECT_FALSE(eth->isUp());
 }
 
 struct MidsCase

@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                    .colorSemantic = ColorSemantic::UpGood,
                    .isStale = true},
                   {u"GOLD"_s, u"$\u2014"_s, std::nullopt, false, true, true}},
+        // A price back after an outage, its daily reference not yet: no change either.
+        TitleCase{"TickerBeforeItsReferenceShowsNoSignAndNoColour",
+                  {.symbol = u"BTC"_s, .priceText = u"61200"_s, .isUp = true, .pnlIsUp = true},
+                  {u"BTC"_s, u"$61200"_s, std::nullopt, false, true, false}},
         // A position's direction wins over the day's.
         TitleCase{"PositionTakesItsOwnDirection",
                   {.symbol = u"SOL"_s, .priceText = u"150"_s, .isUp = true, .pnlText = u"-$12"_s, .pnlIsUp = false},

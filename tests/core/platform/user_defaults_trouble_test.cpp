@@ -7,6 +7,7 @@
 #include "core/platform/user_defaults_saver.h"
 
 #include "file_bytes.h"
+#include "log_capture.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UserDefaultsGrowingFile,
                          [](const auto &param) { return std::string(param.param.name); });
 
 // -------------------------------------------------------------------------------------------
-// Failed writes: recorded once, the values kept and written once possible.
+// Failed writes: recorded and logged once, the values kept and written once possible.
 
 struct SaveCase
 {
@@ -365,6 +366,7 @@ TEST_P(UserDefaultsFailedSave, IsRecordedOnceAndTheValuesStayInMemory)
     const QString path = folder.filePath(QString::fromUtf8(c.relativePath));
     UserDefaults suite = UserDefaults::atPath(path);
     QSignalSpy failures(UserDefaultsSaver::instance(), &UserDefaultsSaver::saveFailed);
+    LogCapture log("com.caldrumwerk.fennerwhisk.prefs", LogCapture::PrefixLevel);
     const QString big(8192, u'x');
     const QString bigger = big + u'y';
 
@@ -403,6 +405,16 @@ TEST_P(UserDefaultsFailedSave, IsRecordedOnceAndTheValuesStayInMemory)
     ASSERT_TRUE(saved.wait(5000));
     EXPECT_TRUE(PropertyList::parse(readFile(path)).value.value_or(QVariantMap()).value(u"k"_s) == bigger);
     EXPECT_TRUE(suite.synchronize());
+
+    // However many writes and retries failed, the log has one line as they began and one as the
+    // file was written again.
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"warning: "_s) && lines[0].endsWith(u"the changes stay in memory"_s))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"info: Suite file "_s + QDir::cleanPath(path) + u" is written again after "_s))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u" failed attempts)"_s)) << lines[1].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -134,9 +134,8 @@ QString AboutPaneModel::confirmTitle()
 
 QString AboutPaneModel::confirmMessage()
 {
-    // The usage-sharing choice is kept too, so the message says so.
-    return u"Appearance, layout, motion, news and calibration return to defaults. Your watchlist, hidden tickers "
-           "and usage-sharing choice stay as they are."_s;
+    return u"Appearance, layout, motion, news and calibration return to defaults. Your watchlist and hidden tickers "
+           "stay as they are."_s;
 }
 
 QString AboutPaneModel::confirmResetTitle()

@@ -114,8 +114,9 @@ TEST_F(AboutPaneTest, Texts)
     EXPECT_EQ(AboutPaneModel::confirmTitle(), u"Reset all settings to defaults?"_s);
     EXPECT_TRUE(AboutPaneModel::confirmMessage().startsWith(
         u"Appearance, layout, motion, news and calibration return to defaults."_s));
-    // Truthful about what stays: the usage-sharing choice is kept as well.
-    EXPECT_TRUE(AboutPaneModel::confirmMessage().contains(u"watchlist, hidden tickers and usage-sharing choice"_s));
+    // Names what stays, and nothing this build does not have: it sends no usage report.
+    EXPECT_TRUE(AboutPaneModel::confirmMessage().endsWith(u"Your watchlist and hidden tickers stay as they are."_s));
+    EXPECT_FALSE(AboutPaneModel::confirmMessage().contains(u"usage"_s));
     EXPECT_EQ(AboutPaneModel::confirmResetTitle(), u"Reset settings"_s);
     EXPECT_EQ(AboutPaneModel::cancelTitle(), u"Cancel"_s);
     for (const QString &text : {AboutPaneModel::startupFooter(), AboutPaneModel::loginItemWarning()})

@@ -1,0 +1,122 @@
+// Reading a suite's file, and what is done with one that cannot be read.
+
+#include "core/platform/user_defaults_state.h"
+
+#include "core/platform/log.h"
+#include "core/platform/number_format.h"
+#include "core/platform/property_list.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Why a path that is there but is no regular file is not read.
+QString notARegularFile(mode_t mode)
+{
+    return S_ISDIR(mode) ? u"it is a folder, not a file"_s : u"it is not a regular file"_s;
+}
+
+QString utcStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+}
+
+} // namespace
+
+void UserDefaults::State::load()
+{
+    // Only a file that is not there is a new suite; one we may not look at is not.
+    const QByteArray path = QFile::encodeName(filePath);
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            keepInPlace(qt_error_string(errno));
+        return;
+    }
+    // Only a regular file is opened: opening a FIFO waits for a writer, for ever, and a device
+    // may do anything. The check is repeated on what was opened, which could have been swapped
+    // in since; O_NONBLOCK keeps that open from waiting.
+    if (!S_ISREG(info.st_mode)) {
+        keepInPlace(notARegularFile(info.st_mode));
+        return;
+    }
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        keepInPlace(qt_error_string(errno));
+        return;
+    }
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const QString problem = opened.st_mode == 0 ? qt_error_string(errno) : notARegularFile(opened.st_mode);
+        ::close(descriptor);
+        keepInPlace(problem);
+        return;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        keepInPlace(file.errorString());
+        return;
+    }
+    // Read no more than the limit: a huge file must not stall the start.
+    const bool tooLarge = file.size() > UserDefaults::maxFileSize;
+    const QByteArray bytes = tooLarge ? QByteArray() : file.read(UserDefaults::maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        keepInPlace(file.errorString());
+        return;
+    }
+    file.close();
+    if (tooLarge || bytes.size() > UserDefaults::maxFileSize) {
+        setAside(SettingsTrouble::Kind::TooLarge, u"larger than %1 bytes"_s.arg(UserDefaults::maxFileSize));
+        return;
+    }
+    auto result = PropertyList::parse(bytes);
+    if (result.value) {
+        stored = std::move(*result.value);
+        return;
+    }
+    setAside(SettingsTrouble::Kind::Corrupt, result.error);
+}
+
+// A file that could not be opened or read may be intact (a wrong permission, a passing I/O
+// error): it stays where it is and is never replaced, so that the settings come back once it
+// can be read again. Until then the suite lives in memory.
+void UserDefaults::State::keepInPlace(const QString &problem)
+{
+    writable = false;
+    loadTrouble = SettingsTrouble{SettingsTrouble::Kind::Unopenable, filePath, {}, problem};
+    qCWarning(Log::prefs).noquote()
+        << u"Suite file %1 cannot be opened (%2); it is left as it is and changes to the suite stay in memory"_s.arg(
+               filePath, problem);
+}
+
+// A file that was read and is not ours is never overwritten: it is renamed, and the suite
+// starts empty.
+void UserDefaults::State::setAside(SettingsTrouble::Kind kind, const QString &problem)
+{
+    const QString base = filePath + ".corrupt-"_L1 + utcStamp();
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + u'-' + NumberFormat::integer(n);
+    if (QFile::rename(filePath, target)) {
+        loadTrouble = SettingsTrouble{kind, filePath, target, problem};
+        qCWarning(Log::prefs).noquote()
+            << u"Suite file %1 cannot be read (%2); set aside as %3, starting from the defaults"_s.arg(filePath,
+                                                                                                       problem, target);
+    } else {
+        writable = false;
+        loadTrouble = SettingsTrouble{kind, filePath, {}, problem};
+        qCWarning(Log::prefs).noquote()
+            << u"Suite file %1 cannot be read (%2) nor set aside; changes to the suite stay in memory"_s.arg(filePath,
+                                                                                                             problem);
+    }
+}
