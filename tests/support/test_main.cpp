@@ -12,12 +12,11 @@ using TestApplication = QCoreApplication;
 #endif
 #include <QElapsedTimer>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "core/data/http.h"
+#include "test_process.h"
 
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -39,17 +38,7 @@ void settleNetwork()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LANG", "C.UTF-8");
-    qputenv("TZ", "UTC");
-    tzset();
-    // Nothing a test does may touch the user's real files, and parallel test processes must
-    // not share any: each process gets its own XDG folders.
-    // Static, so it outlives the settings suites that flush when the process exits.
-    static QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        qputenv(variable, folder.toLocal8Bit());
-    }
+    isolateTestProcess();
 
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

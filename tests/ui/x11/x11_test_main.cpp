@@ -1,27 +1,20 @@
 // The main of the tests that need a real X server: it starts an Xvfb of its own and runs the
 // xcb platform on it. Without Xvfb the application falls back to the offscreen platform and
 // every test skips itself (X11Test).
+#include "test_process.h"
 #include "xvfb_server.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 
 int main(int argc, char **argv)
 {
-    qputenv("LANG", "C.UTF-8");
-    qputenv("TZ", "UTC");
-    tzset();
-    // Nothing a test does may touch the user's real files.
-    static QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
+    isolateTestProcess();
 
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.

@@ -2,25 +2,19 @@
 // and a session bus of their own with no tray on it, so that Qt's tray is the X one the tests
 // make and take away. Without Xvfb the tests skip themselves.
 #include "private_session_bus.h"
+#include "test_process.h"
 #include "xvfb_server.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 int main(int argc, char **argv)
 {
-    qputenv("LANG", "C.UTF-8");
-    qputenv("TZ", "UTC");
-    tzset();
-    static QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
+    isolateTestProcess();
 
     ::testing::InitGoogleTest(&argc, argv);
     const bool listing = ::testing::GTEST_FLAG(list_tests);
