@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 SettingsTroubleReporter::SettingsTroubleReporter(AlertNotifier &notifier, QObject *parent)
@@ -41,22 +43,26 @@ void SettingsTroubleReporter::report(const SettingsTrouble &trouble)
     m_told.insert(key);
     const QString title = SettingsTroubleText::title(trouble);
     const QString body = SettingsTroubleText::body(trouble);
-    m_notifier.checkService(this, [self = QPointer(this), title, body](bool available) {
+    const int order = m_reported++;
+    m_notifier.checkService(this, [self = QPointer(this), title, body, order](bool available) {
         if (!self)
             return;
         if (!available) {
-            self->showInSettings(body);
+            self->showInSettings(order, body);
             return;
         }
-        self->m_notifier.post(title, body, [self, body](bool shown) {
+        self->m_notifier.post(title, body, [self, body, order](bool shown) {
             if (self && !shown)
-                self->showInSettings(body);
+                self->showInSettings(order, body);
         });
     });
 }
 
-void SettingsTroubleReporter::showInSettings(const QString &line)
+void SettingsTroubleReporter::showInSettings(int order, const QString &line)
 {
-    m_unshown.append(line);
+    const auto place = std::upper_bound(m_unshownOrder.begin(), m_unshownOrder.end(), order);
+    const qsizetype index = place - m_unshownOrder.begin();
+    m_unshownOrder.insert(index, order);
+    m_unshown.insert(index, line);
     Q_EMIT unshownLinesChanged();
 }

@@ -38,9 +38,13 @@ Q_SIGNALS:
     void unshownLinesChanged();
 
 private:
-    void showInSettings(const QString &line);
+    // The notification service answers each report in its own time; the lines keep the order
+    // in which the troubles were reported.
+    void showInSettings(int order, const QString &line);
 
     AlertNotifier &m_notifier;
     QSet<QString> m_told; // kind and file of every trouble told
     QStringList m_unshown;
+    QList<int> m_unshownOrder; // each unshown line's place among the reports
+    int m_reported = 0;
 };
