@@ -31,13 +31,13 @@ QString millisecondsText(std::chrono::milliseconds duration)
 curl_slist *headerLines(const Request &request)
 {
     QList<std::pair<QByteArray, QByteArray>> lines;
-    for (const auto &[name, value] : request.headers) {
-        const auto same = std::find_if(lines.begin(), lines.end(), [&](const auto &line) {
-            return line.first.compare(name, Qt::CaseInsensitive) == 0;
+    for (const auto &header : request.headers) {
+        const auto same = std::find_if(lines.begin(), lines.end(), [&header](const auto &line) {
+            return line.first.compare(header.first, Qt::CaseInsensitive) == 0;
         });
         if (same != lines.end())
             lines.erase(same);
-        lines.append({name, value});
+        lines.append(header);
     }
     curl_slist *list = nullptr;
     const auto append = [&list](const QByteArray &line) {
