@@ -23,6 +23,21 @@ FloodServer::FloodServer(QByteArray head, QByteArray unit, std::optional<qint64>
         ADD_FAILURE() << "the flood server could not listen on loopback";
 }
 
+void FloodServer::drip(std::chrono::milliseconds every)
+{
+    m_drip.setInterval(every);
+    connect(&m_drip, &QTimer::timeout, this, [this] {
+        for (const auto &socket : std::as_const(m_sockets)) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState || !socket->property("started").toBool())
+                continue;
+            socket->write(m_unit);
+            m_sent += m_unit.size();
+            m_progress.append({m_sent, m_clock.elapsed()});
+        }
+    });
+    m_drip.start();
+}
+
 FloodServer::~FloodServer()
 {
     for (const auto &socket : std::as_const(m_sockets))
@@ -77,7 +92,7 @@ void FloodServer::accept()
 
 void FloodServer::pump(QTcpSocket *socket)
 {
-    if (socket->state() != QAbstractSocket::ConnectedState)
+    if (socket->state() != QAbstractSocket::ConnectedState || m_drip.isActive())
         return;
     while (socket->bytesToWrite() < queuedBytes) {
         if (m_total && m_sent >= *m_total) {

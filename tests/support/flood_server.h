@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 #include <optional>
 
@@ -26,6 +29,10 @@ public:
                 QObject *parent = nullptr);
     ~FloodServer() override;
 
+    // Sends `unit` once per `every` after the head, rather than as fast as the client reads: a
+    // server that drips.
+    void drip(std::chrono::milliseconds every);
+
     QUrl url(const QString &path = {}) const;
     int connectionCount() const { return m_connectionCount; }
     // Connections the client has not closed yet.
@@ -44,6 +51,7 @@ private:
     const QByteArray m_head;
     const QByteArray m_unit;
     const std::optional<qint64> m_total;
+    QTimer m_drip;
     QList<QPointer<QTcpSocket>> m_sockets;
     QElapsedTimer m_clock;
     QList<std::pair<qint64, qint64>> m_progress; // (bytes sent, ms) after each write

@@ -43,7 +43,7 @@ void noteFailure(const QUrl &url, const QString &error)
 {
     const QString host = serviceOf(url);
     auto &hosts = unreachableHosts();
-    OutageLog &outage = hosts.try_emplace(host, Log::data(), QtDebugMsg).first->second;
+    OutageLog &outage = hosts.try_emplace(host, Log::data(), QtInfoMsg).first->second;
     outage.failed(u"HTTP "_s + host + u" failed: "_s + error);
 }
 

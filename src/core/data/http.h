@@ -24,12 +24,14 @@ struct Request
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Idle time after which the request is abandoned (no byte sent or received for this long,
-    // connecting included).
+    // resolving the host name and connecting included).
     std::chrono::milliseconds timeout{10'000};
-    // When set, the request is abandoned this long after it was sent, however busy the
-    // connection: a server that trickles a byte now and then never trips the idle timeout.
-    std::optional<std::chrono::milliseconds> deadline;
-    // Bodies are capped while they are read, so a hostile server cannot exhaust memory.
+    // The request is abandoned this long after it was sent, however busy the connection: a
+    // server that trickles a byte now and then never trips the idle timeout.
+    std::chrono::milliseconds deadline{30'000};
+    // Bodies are capped while they are read, so a hostile server cannot exhaust memory. The
+    // cap holds twice: for the bytes as they arrive (before any decoding, the bodies of
+    // redirects included) and for the decoded body.
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     // Over the cap: TruncateBody keeps the first maxBodyBytes and counts as a reply;
     // FailOverLimit gives no reply at all.
@@ -48,20 +50,27 @@ struct Response
     QUrl url; // where the reply came from: the request's address after any redirects
 };
 
-// A reply's status line and headers together may not pass this. Far above what any real
-// service sends; a header block that never ends is cut off here.
+// What one hop of a reply may send besides its body: status lines (interim 1xx replies
+// included), headers and trailers together may not pass this. Far above what any real service
+// sends; a header block or a trailer that never ends is cut off here.
 inline constexpr qsizetype maxHeaderBytes = 300 * 1024;
+
+// At most this many connections to one host and port at a time; further requests to it wait
+// for one of them.
+inline constexpr int maxConnectionsPerHost = 6;
 
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404
 // or 500) is returned with its body: the status is not judged here. Nothing comes back when no
 // complete reply arrived: a transport error, a connection closed or reset before the body
 // ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode,
-// or a status line and headers over 300 KiB.
-// Only http and https; gzip and deflate bodies are decoded (the cap counts decoded bytes).
-// Redirects are followed, up to 20, to http or https only and never from https to http; no
-// HTTP cache; the proxy named by http_proxy, https_proxy and no_proxy.
+// or a hop's status lines, headers and trailers over 300 KiB.
+// Only http and https; gzip and deflate bodies are decoded. Redirects are followed, up to 20,
+// to http or https only and never from https to http; the caller's headers go to the
+// request's own scheme, host and port only. No HTTP cache; the proxy named by http_proxy,
+// https_proxy and no_proxy.
 // Every request of the program is carried out on one thread of its own; the reply is
-// delivered on the thread that called, through its event loop.
+// delivered on the thread that called, through its event loop. A request whose host name
+// does not resolve ends at its timeout, deadline or stop like any other, holding up no other.
 QCoro::Task<std::optional<Response>> fetch(Request request);
 
 // Requests this thread has sent whose outcome it has not taken yet.

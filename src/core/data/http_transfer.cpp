@@ -20,6 +20,14 @@ bool isWebScheme(const QUrl &url)
     return scheme == u"http"_s || scheme == u"https"_s;
 }
 
+// Scheme, host and port, the port spelled out or not.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto portOf = [](const QUrl &url) { return url.port(url.scheme().toLower() == u"https"_s ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
 QString millisecondsText(std::chrono::milliseconds duration)
 {
     return QString::number(duration.count()) + u" ms"_s;
@@ -28,10 +36,10 @@ QString millisecondsText(std::chrono::milliseconds duration)
 // The caller's headers as libcurl takes them: one line per name, the last value given for a
 // name winning, and a name with an empty value left out (with whatever libcurl would send
 // under it).
-curl_slist *headerLines(const Request &request)
+curl_slist *headerLines(const QList<std::pair<QByteArray, QByteArray>> &headers)
 {
     QList<std::pair<QByteArray, QByteArray>> lines;
-    for (const auto &header : request.headers) {
+    for (const auto &header : headers) {
         const auto same = std::find_if(lines.begin(), lines.end(), [&header](const auto &line) {
             return line.first.compare(header.first, Qt::CaseInsensitive) == 0;
         });
@@ -83,12 +91,17 @@ std::optional<QString> Transfer::prepare()
     curl_easy_setopt(h, CURLOPT_PRIVATE, this);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_errorText.data());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Ending a transfer whose host name is still being looked up must not wait for the look-up:
+    // the resolver thread is left to finish alone, and the transfer thread goes on at once.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, one hop at a time, to hold each hop to the policy.
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     // Decoded before the body reaches the cap, so a small compressed bomb is counted at its
     // real size.
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    // A proxy's answer to CONNECT stays inside libcurl, which bounds it itself.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -103,8 +116,7 @@ std::optional<QString> Transfer::prepare()
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, idleMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, (idleMs + 999) / 1000));
-    if (request.deadline)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(request.deadline->count(), 1)));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(request.deadline.count(), 1)));
 
     // Certificates are checked against the system's store, or the one named by SSL_CERT_FILE
     // or SSL_CERT_DIR, as for any OpenSSL program.
@@ -113,7 +125,7 @@ std::optional<QString> Transfer::prepare()
     if (const QByteArray folder = qgetenv("SSL_CERT_DIR"); !folder.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAPATH, folder.constData());
 
-    m_headers = headerLines(request);
+    m_headers = headerLines(request.headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
     curl_easy_setopt(h, CURLOPT_USERAGENT,
                      request.userAgent.isEmpty() ? defaultUserAgent : request.userAgent.constData());
@@ -145,9 +157,8 @@ void Transfer::setTarget(const QUrl &url)
 
 void Transfer::resetReply()
 {
-    m_status = 0;
     m_headerBytes = 0;
-    m_hasLocation = false;
+    m_bodyOfRedirect.reset();
     m_body.clear();
     m_overLimit = false;
     m_truncated = false;
@@ -155,18 +166,26 @@ void Transfer::resetReply()
     m_errorText[0] = '\0';
 }
 
-bool Transfer::isRedirect() const
+std::optional<QUrl> Transfer::redirectTarget() const
 {
-    switch (m_status) {
+    long status = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
+    switch (status) {
     case 301:
     case 302:
     case 303:
     case 307:
     case 308:
-        return m_hasLocation;
+        break;
     default:
-        return false;
+        return std::nullopt;
     }
+    // libcurl resolves the Location header against the hop's address as it arrives.
+    char *location = nullptr;
+    curl_easy_getinfo(m_handle, CURLINFO_REDIRECT_URL, &location);
+    if (!location)
+        return std::nullopt;
+    return QUrl::fromEncoded(QByteArray(location));
 }
 
 size_t Transfer::onHeader(char *data, size_t size, size_t count, void *self)
@@ -181,28 +200,43 @@ size_t Transfer::onBody(char *data, size_t size, size_t count, void *self)
 
 int Transfer::onProgress(void *self, curl_off_t, curl_off_t dlNow, curl_off_t, curl_off_t ulNow)
 {
+    return static_cast<Transfer *>(self)->takeProgress(dlNow, ulNow) ? 0 : 1;
+}
+
+bool Transfer::takeProgress(curl_off_t received, curl_off_t sent)
+{
     // Bytes sent count as activity too: a large upload is not idle.
-    auto *const transfer = static_cast<Transfer *>(self);
-    if (dlNow + ulNow != transfer->m_progressSeen) {
-        transfer->m_progressSeen = dlNow + ulNow;
-        transfer->m_lastActivity = Clock::now();
+    if (received + sent != m_progressSeen) {
+        m_progressSeen = received + sent;
+        m_lastActivity = Clock::now();
     }
-    return 0;
+    // The body as it arrives, before decoding: a compressed stream that decodes to little or
+    // nothing, and the body of a redirect, cost what they cost on the wire. libcurl counts
+    // neither chunk framing nor what it skips of it; the deadline bounds those.
+    if (m_earlierHopsBodyBytes + qint64(received) <= m_submission->request.maxBodyBytes)
+        return true;
+    overLimit();
+    return false;
+}
+
+void Transfer::overLimit()
+{
+    // The body of a redirect is never handed back, so over the cap it is no reply at all.
+    const bool redirect = m_bodyOfRedirect ? *m_bodyOfRedirect : redirectTarget().has_value();
+    if (m_submission->request.overLimit == Request::OverLimit::TruncateBody && !redirect) {
+        m_truncated = true;
+    } else {
+        m_overLimit = true;
+        m_body.clear();
+    }
 }
 
 size_t Transfer::takeHeader(const char *data, size_t size)
 {
+    // Every line counts, and the count never starts again within a hop: interim replies, the
+    // reply's own headers and its trailers all come out of the same allowance.
     m_lastActivity = Clock::now();
-    const QByteArrayView line(data, qsizetype(size));
-    if (line.startsWith("HTTP/")) {
-        // A new response begins: an interim "100 Continue", or the reply itself.
-        resetReply();
-        const QList<QByteArray> parts = line.trimmed().toByteArray().split(' ');
-        m_status = parts.size() > 1 ? parts[1].toInt() : 0;
-    } else if (line.size() > 9 && QByteArrayView(data, 9).compare("location:", Qt::CaseInsensitive) == 0) {
-        m_hasLocation = true;
-    }
-    m_headerBytes += line.size();
+    m_headerBytes += qsizetype(size);
     if (m_headerBytes > maxHeaderBytes) {
         m_refusal = u"reply headers over "_s + QString::number(maxHeaderBytes / 1024) + u" KiB"_s;
         return 0;
@@ -213,8 +247,11 @@ size_t Transfer::takeHeader(const char *data, size_t size)
 size_t Transfer::takeBody(const char *data, size_t size)
 {
     m_lastActivity = Clock::now();
-    // The body of a redirect that will be followed is of no use.
-    if (isRedirect())
+    if (!m_bodyOfRedirect)
+        m_bodyOfRedirect = redirectTarget().has_value();
+    // The body of a redirect that will be followed is of no use; its bytes are counted as
+    // they arrive all the same.
+    if (*m_bodyOfRedirect)
         return size;
     const Request &request = m_submission->request;
     const qint64 room = std::max<qint64>(request.maxBodyBytes - m_body.size(), 0);
@@ -223,13 +260,9 @@ size_t Transfer::takeBody(const char *data, size_t size)
         return size;
     }
     // Over the cap: reading stops here and the connection is closed.
-    if (request.overLimit == Request::OverLimit::FailOverLimit) {
-        m_overLimit = true;
-        m_body.clear();
-    } else {
+    if (request.overLimit == Request::OverLimit::TruncateBody)
         m_body.append(data, qsizetype(room));
-        m_truncated = true;
-    }
+    overLimit();
     return 0;
 }
 
@@ -237,29 +270,25 @@ std::optional<Outcome> Transfer::completed(CURLcode code)
 {
     if (m_overLimit)
         return Outcome{Outcome::End::OverLimit, std::nullopt, {}};
+    long status = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
     if (m_truncated)
-        return Outcome{Outcome::End::Reply, Response{m_status, m_body, true, m_url}, {}};
+        return Outcome{Outcome::End::Reply, Response{int(status), m_body, true, m_url}, {}};
     if (code != CURLE_OK) {
         QString error = !m_refusal.isEmpty() ? m_refusal
             : m_errorText[0]                 ? QString::fromUtf8(m_errorText.data())
                                              : QString::fromUtf8(curl_easy_strerror(code));
         return Outcome{Outcome::End::Failed, std::nullopt, std::move(error)};
     }
-    long status = 0;
-    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
-    m_status = int(status);
-    if (m_status <= 0)
+    if (status <= 0)
         return Outcome{Outcome::End::Failed, std::nullopt, u"no HTTP reply"_s};
-    if (isRedirect())
-        return followRedirect();
-    return Outcome{Outcome::End::Reply, Response{m_status, m_body, false, m_url}, {}};
+    if (const std::optional<QUrl> next = redirectTarget())
+        return followRedirect(*next);
+    return Outcome{Outcome::End::Reply, Response{int(status), m_body, false, m_url}, {}};
 }
 
-std::optional<Outcome> Transfer::followRedirect()
+std::optional<Outcome> Transfer::followRedirect(const QUrl &next)
 {
-    char *location = nullptr;
-    curl_easy_getinfo(m_handle, CURLINFO_REDIRECT_URL, &location);
-    const QUrl next = location ? QUrl::fromEncoded(QByteArray(location)) : QUrl();
     const auto failed = [](const QString &why) { return Outcome{Outcome::End::Failed, std::nullopt, why}; };
     if (++m_hops > maxRedirects)
         return failed(u"more than "_s + QString::number(maxRedirects) + u" redirects"_s);
@@ -270,12 +299,26 @@ std::optional<Outcome> Transfer::followRedirect()
         next.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
         return failed(u"redirect from https to http refused"_s);
 
+    long status = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
     // As browsers do: a 303 is fetched with GET, and so is a POST sent to a 301 or 302.
     const QByteArray &method = m_submission->request.method;
-    if (method != "HEAD" && (m_status == 303 || ((m_status == 301 || m_status == 302) && method == "POST"))) {
+    if (method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && method == "POST"))) {
         curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
     }
+    // The caller's headers (a token, a cookie) are meant for the request's own origin: once a
+    // hop leaves it, none is sent again, even should a later hop come back.
+    const QUrl &origin = m_submission->request.url;
+    if (m_sendsCallerHeaders && !sameOrigin(origin, next)) {
+        m_sendsCallerHeaders = false;
+        curl_slist_free_all(m_headers);
+        m_headers = headerLines({});
+        curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers);
+    }
+    curl_off_t bodyBytes = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
+    m_earlierHopsBodyBytes += qint64(bodyBytes);
     setTarget(next);
     resetReply();
     return std::nullopt;
@@ -284,17 +327,14 @@ std::optional<Outcome> Transfer::followRedirect()
 Transfer::Clock::time_point Transfer::nextCheck() const
 {
     const Request &request = m_submission->request;
-    Clock::time_point next = m_lastActivity + request.timeout;
-    if (request.deadline)
-        next = std::min(next, m_started + *request.deadline);
-    return next;
+    return std::min(m_lastActivity + request.timeout, m_started + request.deadline);
 }
 
 std::optional<QString> Transfer::expired(Clock::time_point now) const
 {
     const Request &request = m_submission->request;
-    if (request.deadline && now >= m_started + *request.deadline)
-        return u"no complete reply within "_s + millisecondsText(*request.deadline);
+    if (now >= m_started + request.deadline)
+        return u"no complete reply within "_s + millisecondsText(request.deadline);
     if (now >= m_lastActivity + request.timeout)
         return u"nothing received for "_s + millisecondsText(request.timeout);
     return std::nullopt;

@@ -75,10 +75,12 @@ private:
 
     size_t takeHeader(const char *data, size_t size);
     size_t takeBody(const char *data, size_t size);
+    bool takeProgress(curl_off_t received, curl_off_t sent);
+    void overLimit();
     void setTarget(const QUrl &url);
     void resetReply();
-    bool isRedirect() const;
-    std::optional<Outcome> followRedirect();
+    std::optional<QUrl> redirectTarget() const;
+    std::optional<Outcome> followRedirect(const QUrl &next);
 
     std::shared_ptr<Submission> m_submission;
     CURL *m_handle = nullptr;
@@ -88,14 +90,15 @@ private:
     QUrl m_url; // the address of the current hop
     QByteArray m_encodedUrl;
     int m_hops = 0;
+    bool m_sendsCallerHeaders = true;
     const Clock::time_point m_started = Clock::now();
     Clock::time_point m_lastActivity = m_started;
     curl_off_t m_progressSeen = 0;
+    qint64 m_earlierHopsBodyBytes = 0; // as they arrived, before decoding
 
     // The current hop's reply.
-    int m_status = 0;
-    qsizetype m_headerBytes = 0;
-    bool m_hasLocation = false;
+    qsizetype m_headerBytes = 0; // status lines, headers and trailers
+    std::optional<bool> m_bodyOfRedirect; // known once its body begins
     QByteArray m_body;
     bool m_overLimit = false;
     bool m_truncated = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <pthread.h>
+
 namespace Http {
 
 namespace {
@@ -17,7 +19,10 @@ CURLM *newMulti()
 {
     // Set up before any thread of ours uses libcurl.
     static const CurlLibrary library;
-    return curl_multi_init();
+    CURLM *const multi = curl_multi_init();
+    if (multi)
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(maxConnectionsPerHost));
+    return multi;
 }
 
 } // namespace
@@ -60,6 +65,8 @@ void TransferThread::wake()
 
 void TransferThread::run()
 {
+    // So that `top -H` and a debugger tell it apart from the program's other threads.
+    pthread_setname_np(pthread_self(), "http-transfer");
     for (;;) {
         std::vector<std::shared_ptr<Submission>> incoming;
         {

@@ -1,14 +1,18 @@
 #include "core/data/http.h"
 
+#include "core/data/feeds/feed_client.h"
 #include "fake_http_server.h"
 #include "flood_server.h"
 #include "log_capture.h"
 #include "network_idle.h"
+#include "private_network.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "task_result.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -18,6 +22,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <variant>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -222,13 +227,14 @@ TEST(Http, RefusedConnectionGivesNothing)
 }
 
 // While a service is out of reach every loop's request to it fails alike, pass after pass: one
-// line as that begins, one as it answers again, and one as the next outage begins.
+// line as that begins, one as it answers again, and one as the next outage begins, all in the
+// default log, so that it says why nothing loads.
 TEST(Http, AServiceOutOfReachIsLoggedOncePerOutage)
 {
     FakeHttpServer server;
     server.serve("/q", FakeHttpServer::Reply::json("{}"));
     const QString host = u"127.0.0.1:"_s + QString::number(server.port());
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
     ASSERT_TRUE(fetched(get(server.url(u"/q"_s))));
 
     server.setRefusing(true);
@@ -243,13 +249,13 @@ TEST(Http, AServiceOutOfReachIsLoggedOncePerOutage)
 
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith(u"HTTP "_s + host + u" failed: "_s)) << lines[0].toStdString();
-    EXPECT_TRUE(QRegularExpression(u"^HTTP "_s + QRegularExpression::escape(host) +
+    EXPECT_TRUE(lines[0].startsWith(u"info: HTTP "_s + host + u" failed: "_s)) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^info: HTTP "_s + QRegularExpression::escape(host) +
                                    u" answers again after .+ \\(3 failed attempts\\)$"_s)
                     .match(lines[1])
                     .hasMatch())
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith(u"HTTP "_s + host + u" failed: "_s)) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"info: HTTP "_s + host + u" failed: "_s)) << lines[2].toStdString();
 }
 
 TEST(Http, AddressesThatCannotBeFetchedGiveNothing)
@@ -504,16 +510,29 @@ TEST(NetworkIdle, GivesUpOnARequestThatNeverEnds)
     EXPECT_TRUE(waitForNetworkIdle());
 }
 
-// A server that floods the reply costs that one request only: it ends at the cap on headers
-// or body, its connection is closed, and a request to a healthy server at the same time is
-// answered as usual.
+// The data tests run in a network of their own, entered before main() starts a thread: only
+// loopback, and a name server the tests can silence.
+[[maybe_unused]] const bool privateNetwork = PrivateNetwork::enter();
+
+// A hostile server costs its own request only: the request ends within its bound (the cap on
+// headers or body as it is passed, or its deadline or idle timeout), its connection is closed,
+// and a healthy server's replies, to a request sent while it runs and to one sent as it ends,
+// arrive at once.
 struct FloodCase
 {
     const char *name;
     QByteArray head;
     QByteArray unit;
     std::optional<qint64> total;
-    qint64 cap; // where the request must give up: the header cap or the body cap
+    // The request's limits; the test fills in its address.
+    Http::Request request;
+    // How the request must end: once the server has sent this many bytes, or this long after
+    // it was sent.
+    std::variant<qint64, std::chrono::milliseconds> bound;
+    // The server sends `unit` once per `drip` rather than as fast as it is read.
+    std::chrono::milliseconds drip{0};
+    // The host's name is looked up and never answered: no server is reached.
+    bool silentNameServer = false;
     friend void PrintTo(const FloodCase &param, std::ostream *os) { *os << param.name; }
 };
 
@@ -523,62 +542,258 @@ class HttpFlood : public ::testing::TestWithParam<FloodCase>
 namespace {
 
 constexpr qint64 bodyCap = 1024 * 1024;
+const qint64 defaultBodyCap = Http::Request{}.maxBodyBytes;
+
+// Only the caps can end it while the test watches.
+Http::Request capsOnly()
+{
+    Http::Request request;
+    request.timeout = 60s;
+    request.deadline = 60s;
+    request.maxBodyBytes = bodyCap;
+    return request;
+}
+
+// As the news loop asks for a feed.
+Http::Request feedRequest()
+{
+    Http::Request request;
+    request.timeout = RSSClient::timeout;
+    request.deadline = RSSClient::deadline;
+    request.maxBodyBytes = RSSClient::maxBodyBytes;
+    request.overLimit = Http::Request::OverLimit::TruncateBody;
+    return request;
+}
+
+Http::Request withTimeout(std::chrono::milliseconds timeout)
+{
+    Http::Request request;
+    request.timeout = timeout;
+    return request;
+}
+
+// The time from sending a request until its fetch ended, and what it gave.
+struct Timed
+{
+    std::optional<Http::Response> response;
+    qint64 ms = -1;
+};
+
+std::shared_ptr<std::optional<Timed>> startTimed(Http::Request request)
+{
+    auto result = std::make_shared<std::optional<Timed>>();
+    QElapsedTimer clock;
+    clock.start();
+    [](Http::Request sent, QElapsedTimer started, auto out) -> QCoro::Task<void> {
+        auto response = co_await Http::fetch(std::move(sent));
+        out->emplace(Timed{std::move(response), started.elapsed()});
+    }(std::move(request), clock, result);
+    return result;
+}
+
+// A healthy server's reply, and how long it took to arrive.
+Timed healthyAnswer(const FakeHttpServer &healthy)
+{
+    const auto answer = startTimed(get(healthy.url(u"/feed"_s)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 10'000));
+    return answer->value_or(Timed{});
+}
+
+// 0 bytes long, never final: a deflate stream that decodes to nothing for as long as it is read.
+const QByteArray emptyStoredBlocks = QByteArray("\x00\x00\x00\xff\xff", 5).repeated(800);
+const QByteArray trailerLine = "HTTP/1.1-Flood: " + QByteArray(3982, 'a') + "\r\n"; // 4,000 bytes
+constexpr char chunkedHead[] =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nTransfer-Encoding: chunked\r\n\r\n";
 
 } // namespace
 
-TEST_P(HttpFlood, EndsAtTheCapWithoutHoldingUpOtherRequests)
+TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
 {
     const FloodCase &param = GetParam();
     FloodServer flood(param.head, param.unit, param.total);
+    if (param.drip > 0ms)
+        flood.drip(param.drip);
+    SilentNameServer nameServer;
+    if (param.silentNameServer && !nameServer.isListening())
+        GTEST_SKIP() << "needs a network namespace of its own (root, or user namespaces)";
     FakeHttpServer healthy;
-    healthy.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml").delayedBy(200ms));
+    healthy.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
 
-    Http::Request flooded = get(flood.url(u"/feed"_s));
-    flooded.timeout = 60s; // only the caps can end it while the test watches
-    flooded.deadline = 60s;
-    flooded.maxBodyBytes = bodyCap;
-    QElapsedTimer clock;
-    clock.start();
-    struct Ended
-    {
-        std::optional<Http::Response> response;
-        qint64 atMs;
-    };
-    const auto floodResult = std::make_shared<std::optional<Ended>>();
-    [](Http::Request sent, QElapsedTimer started, auto out) -> QCoro::Task<void> {
-        auto response = co_await Http::fetch(std::move(sent));
-        out->emplace(Ended{std::move(response), started.elapsed()});
-    }(flooded, clock, floodResult);
+    Http::Request hostile = param.request;
+    hostile.url = param.silentNameServer ? QUrl(u"http://feeds.never-answered.test/feed"_s) : flood.url(u"/feed"_s);
+    const auto ended = startTimed(hostile);
 
-    const auto answer = fetched(get(healthy.url(u"/feed"_s)));
-    ASSERT_TRUE(answer) << "a healthy server's reply was held up";
-    EXPECT_EQ(answer->body, "<rss/>");
+    const Timed meanwhile = healthyAnswer(healthy);
+    ASSERT_TRUE(meanwhile.response) << "a healthy server's reply was held up";
+    EXPECT_EQ(meanwhile.response->body, "<rss/>");
+    EXPECT_LT(meanwhile.ms, 1000) << "a healthy server's reply waited for the hostile one";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return floodResult->has_value(); }, 20'000)) << "the flood is still read";
-    const qint64 endedAt = (*floodResult)->atMs;
-    EXPECT_FALSE((*floodResult)->response);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.openConnectionCount() == 0; }, 5000))
-        << "the flooding connection stayed open";
-    // What the server could write before the client stopped reading: the cap, and what the
-    // sockets' buffers hold on the way.
-    EXPECT_LT(flood.bytesSent(), param.cap + 8 * 1024 * 1024);
-    const std::optional<qint64> capReachedAt = flood.msUntilSent(param.cap);
-    ASSERT_TRUE(capReachedAt);
-    std::cout << "[ measured ] " << param.name << ": cap passed at " << *capReachedAt << " ms, fetch ended at "
-              << endedAt << " ms, " << flood.bytesSent() / 1024 << " KiB sent\n";
-    // Generous against a loaded machine; it takes a few milliseconds on a quiet one.
-    EXPECT_LT(endedAt - *capReachedAt, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended->has_value(); }, 45'000)) << "the hostile request never ended";
+    const Timed hostileEnd = **ended;
+    const Timed after = healthyAnswer(healthy);
+    ASSERT_TRUE(after.response);
+    EXPECT_LT(after.ms, 1000) << "ending the hostile request held up the next one";
+
+    if (param.request.overLimit == Http::Request::OverLimit::FailOverLimit || !hostileEnd.response)
+        EXPECT_FALSE(hostileEnd.response);
+    else
+        EXPECT_TRUE(hostileEnd.response->truncated);
+    if (param.silentNameServer) {
+        EXPECT_GT(nameServer.queries(), 0) << "the name was never looked up";
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return flood.openConnectionCount() == 0; }, 5000))
+            << "the hostile connection stayed open";
+    }
+
+    if (const auto *cap = std::get_if<qint64>(&param.bound)) {
+        // What the server could write before the client stopped reading: the cap, and what the
+        // sockets' buffers hold on the way.
+        EXPECT_LT(flood.bytesSent(), *cap + 8 * 1024 * 1024);
+        const std::optional<qint64> capReachedAt = flood.msUntilSent(*cap);
+        ASSERT_TRUE(capReachedAt) << "ended after " << flood.bytesSent() << " bytes, before the cap";
+        std::cout << "[ measured ] " << param.name << ": cap passed at " << *capReachedAt << " ms, fetch ended at "
+                  << hostileEnd.ms << " ms, " << flood.bytesSent() / 1024 << " KiB sent\n";
+        EXPECT_LT(hostileEnd.ms - *capReachedAt, 1000);
+    } else {
+        const auto limit = std::get<std::chrono::milliseconds>(param.bound);
+        std::cout << "[ measured ] " << param.name << ": ended at " << hostileEnd.ms << " ms, "
+                  << flood.bytesSent() / 1024 << " KiB sent\n";
+        EXPECT_GE(hostileEnd.ms, limit.count() - 50);
+        EXPECT_LT(hostileEnd.ms, limit.count() + 1000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Floods, HttpFlood,
     ::testing::Values(
-        FloodCase{"EndlessHeaders", "HTTP/1.1 200 OK\r\n", headerLine, std::nullopt, Http::maxHeaderBytes},
-        FloodCase{"HeaderBlockOf8MB", "HTTP/1.1 200 OK\r\n", headerLine, 8'000'000, Http::maxHeaderBytes},
-        FloodCase{"HeaderBlockOf32MB", "HTTP/1.1 200 OK\r\n", headerLine, 32'000'000, Http::maxHeaderBytes},
+        FloodCase{"EndlessHeaders", "HTTP/1.1 200 OK\r\n", headerLine, std::nullopt, capsOnly(), Http::maxHeaderBytes},
+        FloodCase{"HeaderBlockOf8MB", "HTTP/1.1 200 OK\r\n", headerLine, 8'000'000, capsOnly(), Http::maxHeaderBytes},
+        FloodCase{"HeaderBlockOf32MB", "HTTP/1.1 200 OK\r\n", headerLine, 32'000'000, capsOnly(), Http::maxHeaderBytes},
+        FloodCase{"InterimRepliesWithoutEnd",
+                  {},
+                  "HTTP/1.1 100 Continue\r\n" + headerLine + "\r\n",
+                  std::nullopt,
+                  capsOnly(),
+                  Http::maxHeaderBytes},
         FloodCase{"EndlessBody", "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\n\r\n", QByteArray(4000, 'x'),
-                  std::nullopt, bodyCap}),
+                  std::nullopt, capsOnly(), bodyCap},
+        // Each trailer line looks like a status line.
+        FloodCase{"EndlessTrailers", chunkedHead + QByteArray("5\r\nhello\r\n0\r\n"), trailerLine, std::nullopt,
+                  feedRequest(), Http::maxHeaderBytes},
+        FloodCase{"RedirectWithEndlessBody", "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere\r\n\r\n",
+                  QByteArray(64 * 1024, 'x'), std::nullopt, Http::Request{}, defaultBodyCap},
+        FloodCase{"DeflateOfNothing", "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n\r\n\x78\x01", emptyStoredBlocks,
+                  std::nullopt, Http::Request{}, defaultBodyCap},
+        FloodCase{"GzipOfNothing",
+                  "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10),
+                  emptyStoredBlocks, std::nullopt, Http::Request{}, defaultBodyCap},
+        // libcurl shows no byte of a chunk's extension: nothing arrives, as far as the request
+        // can tell, and the idle timeout ends it.
+        FloodCase{"EndlessChunkExtension", chunkedHead + QByteArray("5;ext="), QByteArray(4000, 'e'), std::nullopt,
+                  feedRequest(), RSSClient::timeout},
+        FloodCase{"BodyDrippingTwoBytesASecond", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "xx",
+                  std::nullopt, Http::Request{}, Http::Request{}.deadline, 1s},
+        FloodCase{"NameNeverResolves", {}, {}, std::nullopt, withTimeout(1s), 1000ms, 0ms, true}),
     [](const ::testing::TestParamInfo<FloodCase> &param) { return std::string(param.param.name); });
+
+// A stop ends a request whose host name is still being looked up at once, as any other.
+TEST(Http, StopEndsARequestStillResolving)
+{
+    SilentNameServer nameServer;
+    if (!nameServer.isListening())
+        GTEST_SKIP() << "needs a network namespace of its own (root, or user namespaces)";
+    std::stop_source stop;
+    Http::Request request = get(QUrl(u"http://never-answered.test/"_s));
+    request.stop = stop.get_token();
+    const auto ended = startTimed(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameServer.queries() > 0; }, 5000));
+
+    QElapsedTimer clock;
+    clock.start();
+    stop.request_stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended->has_value(); }, 15'000));
+    EXPECT_FALSE((*ended)->response);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// The caller's headers (the count server's token, a cookie) go to the request's own scheme,
+// host and port, and to no other that a redirect names.
+struct RedirectHeadersCase
+{
+    const char *name;
+    // Where the first server sends the request: a path of its own, or the other server.
+    bool toOtherServer;
+    QString otherHost;
+    bool headersFollow;
+    friend void PrintTo(const RedirectHeadersCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpRedirectHeaders : public ::testing::TestWithParam<RedirectHeadersCase>
+{ };
+
+TEST_P(HttpRedirectHeaders, CallersHeadersStayWithTheirOrigin)
+{
+    const RedirectHeadersCase &param = GetParam();
+    FakeHttpServer first;
+    FakeHttpServer other;
+    other.serve("/landing", FakeHttpServer::Reply::json("{}"));
+    first.serve("/landing", FakeHttpServer::Reply::json("{}"));
+    QUrl target = (param.toOtherServer ? other : first).url(u"/landing"_s);
+    target.setHost(param.otherHost);
+    first.serve("/start", FakeHttpServer::Reply::redirect(target.toEncoded(), 302));
+    Http::Request request = get(first.url(u"/start"_s));
+    request.headers = {{"X-Secret", "s3cret"}, {"Authorization", "Bearer t0ken"}, {"Cookie", "session=1"}};
+
+    const auto response = fetched(request);
+
+    ASSERT_TRUE(response);
+    const FakeHttpServer &landed = param.toOtherServer ? other : first;
+    ASSERT_FALSE(landed.requests().isEmpty());
+    const auto &seen = landed.requests().last();
+    EXPECT_EQ(seen.path, "/landing");
+    for (const char *name : {"X-Secret", "Authorization", "Cookie"})
+        EXPECT_EQ(!seen.header(name).isEmpty(), param.headersFollow) << name;
+    EXPECT_FALSE(seen.header("User-Agent").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirects, HttpRedirectHeaders,
+                         ::testing::Values(RedirectHeadersCase{"SameOrigin", false, u"127.0.0.1"_s, true},
+                                           RedirectHeadersCase{"AnotherPort", true, u"127.0.0.1"_s, false},
+                                           RedirectHeadersCase{"AnotherHost", false, u"localhost"_s, false}),
+                         [](const ::testing::TestParamInfo<RedirectHeadersCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// No more than six connections to one server at a time, however many requests wait for it.
+TEST(Http, AtMostSixConnectionsToOneHost)
+{
+    RawTcpServer stalled({}, After::StayOpen);
+    std::stop_source stop;
+    for (int i = 0; i < 10; ++i) {
+        Http::Request request = get(stalled.url(u"/"_s));
+        request.stop = stop.get_token();
+        Http::fetch(request);
+    }
+    EXPECT_FALSE(QTest::qWaitFor([&] { return stalled.connectionCount() > Http::maxConnectionsPerHost; }, 500));
+    EXPECT_EQ(stalled.connectionCount(), Http::maxConnectionsPerHost);
+    stop.request_stop();
+    EXPECT_TRUE(waitForNetworkIdle());
+}
+
+// The transfers run on a thread that `top -H` names.
+TEST(Http, TheTransferThreadHasAName)
+{
+    FakeHttpServer server;
+    server.serve("/", FakeHttpServer::Reply::json("{}"));
+    ASSERT_TRUE(fetched(get(server.url(u"/"_s))));
+    QStringList names;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll().trimmed()));
+    }
+    EXPECT_TRUE(names.contains(u"http-transfer"_s)) << names.join(u", "_s).toStdString();
+}
 
 // Compressed bodies are decoded, and the cap counts the decoded bytes: a small reply that
 // inflates to far more than the cap gives nothing, or its first bytes.
