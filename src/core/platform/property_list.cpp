@@ -26,6 +26,20 @@ bool isXmlSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// How many UTF-16 units at `i` form one character that XML can carry; 0 when the unit there
+// is one it cannot.
+qsizetype representableAt(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+        return 0;
+    if (c == 0xfffe || c == 0xffff)
+        return 0;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
+    return QChar::isLowSurrogate(c) ? 0 : 1;
+}
+
 // ---- scalars: text → value ----
 
 std::optional<qint64> parseInteger(QStringView text)
@@ -141,7 +155,7 @@ public:
         auto root = readRoot();
         if (!root)
             return {std::nullopt, m_error.isEmpty() ? u"unreadable property list"_s : m_error};
-        return {std::move(root), {}};
+        return {std::move(root), {}, m_replaced};
     }
 
 private:
@@ -215,7 +229,7 @@ private:
                 text += m_xml.text();
                 continue;
             case QXmlStreamReader::EndElement:
-                return text;
+                return writable(std::move(text));
             case QXmlStreamReader::StartElement:
                 return fail(u"unexpected <%1> inside <%2>"_s.arg(m_xml.qualifiedName(), element));
             case QXmlStreamReader::EntityReference:
@@ -227,6 +241,30 @@ private:
                 continue;
             }
         }
+    }
+
+    // The text with U+FFFD for each code unit XML cannot carry. The XML reader refuses such
+    // characters written as they are or as references, but a file in UTF-7, UTF-16 or CESU-8
+    // can still encode a lone surrogate, which it passes on: kept, it would make every later
+    // write of the file fail.
+    QString writable(QString text)
+    {
+        if (isRepresentable(text))
+            return text;
+        QString kept;
+        kept.reserve(text.size());
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = representableAt(text, i);
+            if (length == 0) {
+                kept.append(QChar::ReplacementCharacter);
+                ++m_replaced;
+                ++i;
+            } else {
+                kept.append(QStringView(text).sliced(i, length));
+                i += length;
+            }
+        }
+        return kept;
     }
 
     // The value whose start tag is the current token.
@@ -342,6 +380,7 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_error;
+    qsizetype m_replaced = 0;
 };
 
 // ---- the writer ----
@@ -498,24 +537,6 @@ std::optional<QByteArray> serialize(const QVariantMap &root)
         return std::nullopt;
     return out;
 }
-
-namespace {
-
-// How many UTF-16 units at `i` form one character that XML can carry; 0 when the unit there
-// is one it cannot.
-qsizetype representableAt(QStringView text, qsizetype i)
-{
-    const char16_t c = text[i].unicode();
-    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-        return 0;
-    if (c == 0xfffe || c == 0xffff)
-        return 0;
-    if (QChar::isHighSurrogate(c))
-        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
-    return QChar::isLowSurrogate(c) ? 0 : 1;
-}
-
-} // namespace
 
 bool isRepresentable(QStringView text)
 {

@@ -22,12 +22,15 @@ struct ParseResult
 {
     std::optional<QVariantMap> value; // the root dictionary; absent when the bytes were rejected
     QString error; // why the bytes were rejected, for the log
+    qsizetype replaced = 0; // unpaired surrogates read as U+FFFD
 };
 
-// Reads a whole XML property list whose root is a dictionary. Rejects malformed or truncated
-// XML, another root type, unknown elements, text where none belongs, bad integers, reals,
-// dates or Base64, and nesting deeper than maxDepth. A key given twice keeps its last value,
-// as on the platform.
+// Reads a whole XML property list whose root is a dictionary, in whatever encoding it
+// declares. Rejects malformed or truncated XML, another root type, unknown elements, text where
+// none belongs, bad integers, reals, dates or Base64, and nesting deeper than maxDepth. A key
+// given twice keeps its last value, as on the platform. An unpaired surrogate in a key or a
+// text, which UTF-7 and UTF-16 can encode though XML cannot carry it, is read as U+FFFD: what
+// is read can always be written again (by serialize(), in UTF-8).
 ParseResult parse(const QByteArray &bytes);
 
 // Writes a dictionary as an XML property list. Absent when a value is not in canonical form

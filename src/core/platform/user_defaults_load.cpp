@@ -82,6 +82,11 @@ void UserDefaults::State::load()
     auto result = PropertyList::parse(bytes);
     if (result.value) {
         stored = std::move(*result.value);
+        if (result.replaced > 0) {
+            qCWarning(Log::prefs).noquote()
+                << u"Suite file %1 holds %2 unpaired surrogate code units, which no settings file can carry; they "
+                   "read as U+FFFD"_s.arg(filePath, NumberFormat::integer(result.replaced));
+        }
         return;
     }
     setAside(SettingsTrouble::Kind::Corrupt, result.error);

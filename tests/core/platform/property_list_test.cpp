@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +187,67 @@ INSTANTIATE_TEST_SUITE_P(
                    document("<dict><key>k</key>" + QByteArray("<array>").repeated(300) +
                             QByteArray("</array>").repeated(300) + "</dict>")}),
     [](const auto &param) { return std::string(param.param.name); });
+
+struct LoneSurrogateCase
+{
+    const char *name;
+    QByteArray bytes; // a text of "a", half a surrogate pair and "z"
+};
+
+void PrintTo(const LoneSurrogateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PropertyListLoneSurrogate : public testing::TestWithParam<LoneSurrogateCase>
+{ };
+
+// Encodings that carry a lone surrogate, which XML cannot: what is read is written back.
+TEST_P(PropertyListLoneSurrogate, ReadsAsAReplacementCharacterAndWritesBack)
+{
+    const auto parsed = PropertyList::parse(GetParam().bytes);
+    ASSERT_TRUE(parsed.value) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.replaced, 1);
+    EXPECT_EQ(parsed.value->value(u"k"_s), QVariant(u"a\uFFFDz"_s));
+    const auto bytes = PropertyList::serialize(*parsed.value);
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(bytes->startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    const auto again = PropertyList::parse(*bytes);
+    ASSERT_TRUE(again.value);
+    EXPECT_TRUE(PropertyList::identical(QVariant(*again.value), QVariant(*parsed.value)));
+    EXPECT_EQ(again.replaced, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PropertyListLoneSurrogate,
+    testing::Values(LoneSurrogateCase{"utf7High",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-7\"?>"
+                                      "<plist><dict><key>k</key><string>a+2DQ-z</string></dict></plist>"},
+                    LoneSurrogateCase{"utf7Low",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-7\"?>"
+                                      "<plist><dict><key>k</key><string>a+3QA-z</string></dict></plist>"},
+                    LoneSurrogateCase{"cesu8",
+                                      "<?xml version=\"1.0\" encoding=\"CESU-8\"?>"
+                                      "<plist><dict><key>k</key><string>a\xed\xa0\xb4z</string></dict></plist>"},
+                    LoneSurrogateCase{
+                        "utf16",
+                        [] {
+                            QByteArray bytes("\xFF\xFE", 2);
+                            for (const char16_t c : std::u16string_view(
+                                     u"<plist><dict><key>k</key><string>a\xD800z</string></dict></plist>"))
+                                bytes.append(char(c & 0xFF)).append(char(c >> 8));
+                            return bytes;
+                        }()}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST(PropertyList, KeepsSurrogatePairsWhole)
+{
+    const auto parsed = PropertyList::parse("<?xml version=\"1.0\" encoding=\"UTF-7\"?>"
+                                            "<plist><dict><key>k</key><string>+2D3dAA-</string></dict></plist>");
+    ASSERT_TRUE(parsed.value) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.replaced, 0);
+    EXPECT_EQ(parsed.value->value(u"k"_s), QVariant(u"🔀"_s));
+}
 
 TEST(PropertyList, AcceptsNestingUpToTheLimit)
 {

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -301,6 +303,111 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"arrayRoot", "<plist><array/></plist>"},
         CorruptCase{"stringRoot", "<plist version=\"1.0\"><string>x</string></plist>"}, CorruptCase{"empty", ""},
         CorruptCase{"badInteger", "<plist><dict><key>a</key><integer>1x</integer></dict></plist>"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// A settings file in an encoding of its own: "count", "list" and one text under `key`, the
+// markup and the text as `encoding` writes them (every ASCII-based one writes the markup alike).
+QByteArray declaredAs(const char *encoding, const QByteArray &text, const QByteArray &key = "name")
+{
+    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) +
+        "\"?>\n<plist version=\"1.0\"><dict><key>count</key><integer>3</integer>"
+        "<key>list</key><array><string>a</string><true/></array><key>" +
+        key + "</key><string>" + text + "</string></dict></plist>\n";
+}
+
+// The same file in UTF-16 with a byte order mark, unit by unit, so that a lone surrogate stays.
+QByteArray utf16(const QString &text, QSysInfo::Endian order)
+{
+    const QString document = u"\uFEFF"_s + QString::fromLatin1(declaredAs("UTF-16", "@")).replace(u'@', text);
+    QByteArray bytes;
+    for (const QChar c : document) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(order == QSysInfo::BigEndian ? high : low).append(order == QSysInfo::BigEndian ? low : high);
+    }
+    return bytes;
+}
+
+// The file without its XML declaration.
+QByteArray undeclared(const QByteArray &file)
+{
+    return file.sliced(file.indexOf('\n') + 1);
+}
+
+struct EncodingCase
+{
+    const char *name;
+    QByteArray bytes;
+    QString key;
+    QString text; // as read
+};
+
+void PrintTo(const EncodingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UserDefaultsDeclaredEncoding : public testing::TestWithParam<EncodingCase>
+{ };
+
+// Whatever encoding a file was written in, the suite keeps every value and writes the file back
+// as the program writes every file; a code unit no settings file can carry reads as U+FFFD.
+TEST_P(UserDefaultsDeclaredEncoding, IsWrittenBackInUtf8WithEveryValue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"suite.plist"_s);
+    writeFile(path, GetParam().bytes);
+    const QVariantMap read{
+        {u"count"_s, qint64(3)}, {u"list"_s, QVariantList{u"a"_s, true}}, {GetParam().key, GetParam().text}};
+    const bool replaced =
+        GetParam().text.contains(QChar::ReplacementCharacter) || GetParam().key.contains(QChar::ReplacementCharacter);
+
+    WarningCapture::messages.clear();
+    {
+        std::optional<UserDefaults> suite;
+        {
+            WarningCapture capture;
+            suite.emplace(UserDefaults::atPath(path));
+        }
+        EXPECT_FALSE(suite->loadTrouble());
+        EXPECT_EQ(WarningCapture::messages.size(), replaced ? 1 : 0)
+            << WarningCapture::messages.join(u'\n').toStdString();
+        EXPECT_EQ(suite->persistentDomain(), read);
+
+        suite->set(4, u"count"_s);
+        EXPECT_TRUE(suite->synchronize());
+        EXPECT_FALSE(suite->saveTrouble());
+    }
+    QVariantMap changed = read;
+    changed.insert(u"count"_s, qint64(4));
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC"))
+        << bytes.toStdString();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(bytes);
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_EQ(parseFile(path), changed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"suite.plist"_s}); // nothing set aside
+    EXPECT_EQ(UserDefaults::atPath(path).persistentDomain(), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UserDefaultsDeclaredEncoding,
+    testing::Values(EncodingCase{"utf7", declaredAs("UTF-7", "caf+AOk- +2D3dAA- a+-b"), u"name"_s, u"café 🔀 a+b"_s},
+                    // UTF-7 and UTF-16 can encode half a surrogate pair; XML, and so UTF-8, cannot carry it.
+                    EncodingCase{"utf7LoneSurrogate", declaredAs("UTF-7", "x+2DQ-y"), u"name"_s, u"x\uFFFDy"_s},
+                    EncodingCase{"utf7LoneSurrogateInKey", declaredAs("UTF-7", "v", "k+3QA-"), u"k\uFFFD"_s, u"v"_s},
+                    EncodingCase{"utf16LittleEndian", utf16(u"café 🔀"_s, QSysInfo::LittleEndian), u"name"_s,
+                                 u"café 🔀"_s},
+                    EncodingCase{"utf16BigEndian", utf16(u"café"_s, QSysInfo::BigEndian), u"name"_s, u"café"_s},
+                    EncodingCase{"utf16LoneSurrogate", utf16(u"a"_s + QChar(0xDC00) + u"z"_s, QSysInfo::LittleEndian),
+                                 u"name"_s, u"a\uFFFDz"_s},
+                    EncodingCase{"latin1", declaredAs("ISO-8859-1", "caf\xe9 \xbd"), u"name"_s, u"café ½"_s},
+                    EncodingCase{"windows1252", declaredAs("windows-1252", "\x80 \x93q\x94"), u"name"_s, u"€ “q”"_s},
+                    EncodingCase{"ascii", declaredAs("US-ASCII", "plain"), u"name"_s, u"plain"_s},
+                    EncodingCase{"shiftJis", declaredAs("Shift_JIS", "\x93\xfa\x96\x7b"), u"name"_s, u"日本"_s},
+                    // The program's own files, and one without a declaration, stay as they are read.
+                    EncodingCase{"utf8", declaredAs("UTF-8", "caf\xc3\xa9"), u"name"_s, u"café"_s},
+                    EncodingCase{"undeclared", undeclared(declaredAs("UTF-8", "caf\xc3\xa9")), u"name"_s, u"café"_s}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(UserDefaultsFile, SecondCorruptionInTheSameSecondKeepsBothCopies)

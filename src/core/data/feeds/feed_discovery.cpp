@@ -235,17 +235,15 @@ QHash<QString, QString> FeedDiscovery::attributes(QStringView tag)
                 ++i;
             value = tag.sliced(start, i - start);
         }
-        result.insert(name, decodeEntities(value.toString()));
+        result.insert(name, decodeReferences(value));
     }
     return result;
 }
 
-QString FeedDiscovery::decodeEntities(QString text)
+QString FeedDiscovery::decodeReferences(QStringView text)
 {
     if (!text.contains(u'&'))
-        return text;
-    // "&amp;" goes first, so a doubly escaped sign ("&amp;lt;") ends as the plain character.
-    text.replace("&amp;"_L1, "&"_L1, Qt::CaseInsensitive);
+        return text.toString();
     QString decoded;
     decoded.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
@@ -260,6 +258,14 @@ QString FeedDiscovery::decodeEntities(QString text)
         i += reference->length;
     }
     return decoded;
+}
+
+QString FeedDiscovery::decodeEntities(QString text)
+{
+    // "&amp;" goes first, so a doubly escaped sign ("&amp;lt;") ends as the plain character:
+    // pages often escape their titles twice. An address is never decoded this way.
+    text.replace("&amp;"_L1, "&"_L1, Qt::CaseInsensitive);
+    return decodeReferences(text);
 }
 
 QList<QUrl> FeedDiscovery::feedURLs(QStringView html, const QUrl &base)

@@ -50,13 +50,15 @@ QString siteName(const std::optional<QString> &title, const QUrl &url, QStringVi
 QString nameFromHost(const QUrl &url, QStringView typed = {});
 
 // Exposed for tests: the "<link" tags of a document in order (outside comments, scripts and
-// styles), the attributes of one tag (names lower-cased, values entity-decoded, the last of a
-// name winning), and the text with its character references decoded (named ones of
-// HtmlEntities, decimal and hexadecimal; "&amp;" in any letter case first, so a doubly escaped
-// character ends plain; a no-break space as a plain space; anything that is no complete
-// reference kept as written).
+// styles); the attributes of one tag (names lower-cased, values decoded by decodeReferences()
+// as a browser decodes them, so that an address keeps what its page escaped: "&amp;amp;" gives
+// "&amp;"; the last of a name winning); a text with its character references decoded in one
+// pass (named ones of HtmlEntities, decimal and hexadecimal; a no-break space as a plain space;
+// anything that is no complete reference kept as written); and a title's text decoded the same
+// way after "&amp;" in any letter case, so that a doubly escaped character ends plain.
 QList<QStringView> linkTags(QStringView html);
 QHash<QString, QString> attributes(QStringView tag);
+QString decodeReferences(QStringView text);
 QString decodeEntities(QString text);
 
 } // namespace FeedDiscovery

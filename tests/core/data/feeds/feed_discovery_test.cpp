@@ -231,6 +231,51 @@ INSTANTIATE_TEST_SUITE_P(
                     BaseCase{u"<basefont href=\"/no/\">", u"https://www.example.com/news/feed.xml"}),
     [](const testing::TestParamInfo<BaseCase> &param) { return "case" + std::to_string(param.index); });
 
+struct HrefCase
+{
+    const char16_t *href; // as written in the page, in double quotes
+    const char16_t *feed; // null when no feed is found
+};
+
+void PrintTo(const HrefCase &c, std::ostream *os)
+{
+    *os << QString::fromUtf16(c.href).toStdString();
+}
+
+class HrefReferencesTest : public testing::TestWithParam<HrefCase>
+{ };
+
+// An address's references are decoded once, as a browser decodes them: what the page escaped
+// on purpose stays escaped.
+TEST_P(HrefReferencesTest, AreDecodedOnce)
+{
+    const QString html = u"<link rel=\"alternate\" type=\"application/rss+xml\" href=\""_s +
+        QString::fromUtf16(GetParam().href) + u"\">"_s;
+    const QUrl page(u"https://www.example.com/news/today.html"_s);
+    const QStringList expected = GetParam().feed ? QStringList{QString::fromUtf16(GetParam().feed)} : QStringList{};
+    EXPECT_EQ(texts(FeedDiscovery::feedURLs(html, page)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HrefReferencesTest,
+    testing::Values(HrefCase{u"/f?a=1&amp;b=2", u"https://www.example.com/f?a=1&b=2"},
+                    HrefCase{u"/f?a=1&amp;amp;b=2", u"https://www.example.com/f?a=1&amp;b=2"},
+                    HrefCase{u"/f?a=1&amp;amp;amp;b=2", u"https://www.example.com/f?a=1&amp;amp;b=2"},
+                    HrefCase{u"/f?a=1&#38;b=2&#x26;c=3&#X26;d=4", u"https://www.example.com/f?a=1&b=2&c=3&d=4"},
+                    HrefCase{u"/f?a=1&#38;amp;b=2", u"https://www.example.com/f?a=1&amp;b=2"},
+                    HrefCase{u"/f?a=1&AMP;b=2", u"https://www.example.com/f?a=1&b=2"},
+                    // Names are case-sensitive; a name without its semicolon is text.
+                    HrefCase{u"/f?a=1&Amp;b=2", u"https://www.example.com/f?a=1&Amp;b=2"},
+                    HrefCase{u"/f?a=1&copy=2&b", u"https://www.example.com/f?a=1&copy=2&b"},
+                    HrefCase{u"/f?q=&lt;x&gt;&quot;", u"https://www.example.com/f?q=%3Cx%3E%22"},
+                    HrefCase{u"/caf&eacute;/&#233;.xml", u"https://www.example.com/caf%C3%A9/%C3%A9.xml"},
+                    HrefCase{u"/f?q=%26amp%3B", u"https://www.example.com/f?q=%26amp%3B"},
+                    HrefCase{u"&#47;feeds&#x2F;rss.xml", u"https://www.example.com/feeds/rss.xml"},
+                    // A scheme spelled with references is still the scheme it spells.
+                    HrefCase{u"javascript&#58;alert(1)", nullptr},
+                    HrefCase{u"&#104;ttps://feeds.example.net/rss", u"https://feeds.example.net/rss"}),
+    [](const testing::TestParamInfo<HrefCase> &param) { return "case" + std::to_string(param.index); });
+
 struct HiddenCase
 {
     const char16_t *html;
@@ -322,6 +367,20 @@ TEST(FeedDiscovery, ReadsAttributes)
     EXPECT_EQ(FeedDiscovery::attributes(u"<link href=\"/open").value(u"href"_s), u"/open"_s);
     EXPECT_TRUE(FeedDiscovery::attributes(u"<link/>").isEmpty());
     EXPECT_TRUE(FeedDiscovery::attributes(u"").isEmpty());
+}
+
+TEST(FeedDiscovery, DecodesReferencesInOnePass)
+{
+    EXPECT_EQ(FeedDiscovery::decodeReferences(u"&amp;amp; &amp;lt; &#38;amp; &#x26;#38; &AMP; &Amp; a&nbsp;b"),
+              u"&amp; &lt; &amp; &#38; & &Amp; a b"_s);
+    EXPECT_EQ(FeedDiscovery::decodeReferences(u"&copy; &#169; &#x2014;&#X1F600; AT&T &bogus; &#0; &amp"),
+              u"\u00A9 \u00A9 \u2014\U0001F600 AT&T &bogus; &#0; &amp"_s);
+    // Titles decode "&amp;" first, addresses do not.
+    const QString html =
+        u"<title>Q&amp;amp;A</title><link rel=alternate type=application/rss+xml href=/f?q=Q&amp;amp;A>"_s;
+    EXPECT_EQ(FeedDiscovery::pageTitle(html).value_or(QString()), u"Q&A"_s);
+    EXPECT_EQ(texts(FeedDiscovery::feedURLs(html, QUrl(u"https://example.com/"_s))),
+              QStringList{u"https://example.com/f?q=Q&amp;A"_s});
 }
 
 TEST(FeedDiscovery, DecodesEveryReference)
