@@ -136,8 +136,7 @@ void FullscreenChartViewModel::open(const QString &symbol)
     QString timeframe = Prefs::value(settings, SettingsKeys::fennerwhiskChartDefaultTimeframe());
     if (!isSupportedTimeframe(timeframe))
         timeframe = fallbackTimeframe;
-    setTimeframeValue(timeframe);
-    setVisibleDomainValue(defaultSpan(timeframe));
+    setTimeframeAndSpan(timeframe);
 
     const QList<WatchEntry> watchlist = Prefs::value(settings, SettingsKeys::fennerwhiskWatchlist());
     const auto slot = std::find_if(watchlist.cbegin(), watchlist.cend(), [&](const WatchEntry &entry) {
@@ -177,8 +176,7 @@ void FullscreenChartViewModel::setTimeframe(const QString &timeframe)
 {
     if (timeframe == m_timeframe || !isSupportedTimeframe(timeframe))
         return;
-    setTimeframeValue(timeframe);
-    setVisibleDomainValue(defaultSpan(timeframe));
+    setTimeframeAndSpan(timeframe);
     setCrosshairValue(std::nullopt);
     m_detail->setTimeframe(timeframe);
 }
@@ -309,9 +307,11 @@ void FullscreenChartViewModel::setCandles(QList<Candle> candles)
     Q_EMIT candlesChanged();
 }
 
-void FullscreenChartViewModel::setTimeframeValue(const QString &timeframe)
+void FullscreenChartViewModel::setTimeframeAndSpan(const QString &timeframe)
 {
     m_timeframe = timeframe;
+    m_visibleDomain = defaultSpan(timeframe);
+    Q_EMIT visibleDomainChanged();
     Q_EMIT timeframeChanged();
 }
 

@@ -182,7 +182,9 @@ private:
     void applyLivePrice(const QList<TickerLine> &lines);
     void recompute();
     void setCandles(QList<Candle> candles);
-    void setTimeframeValue(const QString &timeframe);
+    // Sets the timeframe and its default span, then announces both: an observer of either sees
+    // the whole change (a view that puts the newest candle at the right edge needs the new span).
+    void setTimeframeAndSpan(const QString &timeframe);
     void setVisibleDomainValue(double seconds);
     void setCrosshairValue(std::optional<CrosshairReadout> readout);
 

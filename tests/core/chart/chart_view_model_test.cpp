@@ -318,9 +318,16 @@ TEST_F(ChartViewModelTest, TimeframeSwitchReloadsAndResetsTheSpan)
     vm.setCrosshair(loadedBars[0].t);
     ASSERT_TRUE(vm.crosshair());
 
+    // Observers of either property see the whole change: the new timeframe with its span.
+    QList<std::pair<QString, double>> seen;
+    for (auto signal : {&VM::timeframeChanged, &VM::visibleDomainChanged})
+        QObject::connect(&vm, signal, &vm, [&] { seen.append({vm.timeframe(), vm.visibleDomain()}); });
     vm.setTimeframe(u"1d"_s);
     EXPECT_EQ(vm.timeframe(), u"1d"_s);
     EXPECT_EQ(vm.visibleDomain(), 86'400 * 80);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], std::pair(u"1d"_s, 86'400.0 * 80));
+    EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(vm.crosshair(), std::nullopt);
     EXPECT_EQ(candles.requests().back(), (Request{u"hl"_s, u"BTC"_s, u"1d"_s, 300}));
     // The old candles stay until the new ones arrive; the choice is not stored.

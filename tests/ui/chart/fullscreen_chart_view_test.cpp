@@ -3,6 +3,8 @@
 // card and closing it.
 #include "ui/chart/fullscreen_chart_view.h"
 
+#include "core/data/chart_detail_loader.h"
+#include "core/models/chart_detail_codec.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 #include "ui/chart/candle_canvas_widget.h"
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -215,18 +219,93 @@ TEST_F(FullscreenChartViewTest, HoverShowsTheReadoutOfTheCandleUnderThePointer)
     EXPECT_FALSE(plot->crosshair());
 }
 
-TEST_F(FullscreenChartViewTest, TimeframeSegmentAsksForNewCandles)
+struct TimeframeSwitch
 {
-    view();
-    candles.answerLast(bars(1'767'600'000, 10));
-    const size_t before = candles.requests().size();
-    auto *hour = child<QAbstractButton>(u"1h"_s);
-    ASSERT_NE(hour, nullptr);
-    hour->click();
-    EXPECT_EQ(view().viewModel().timeframe(), u"1h"_s);
-    ASSERT_GT(candles.requests().size(), before);
-    EXPECT_EQ(candles.requests().back().interval, u"1h"_s);
+    const char *name;
+    QString from;
+    QString to;
+    std::chrono::seconds age; // of the newest candle
+};
+
+void PrintTo(const TimeframeSwitch &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class FullscreenChartViewSwitch : public FullscreenChartViewTest, public testing::WithParamInterface<TimeframeSwitch>
+{
+protected:
+    // `count` candles of `timeframe`, the newest `age` old.
+    QList<Candle> candlesOf(const QString &timeframe, int count) const
+    {
+        const qint64 step = ChartDetailCodec::timeframeSeconds(timeframe);
+        const qint64 newest = clock.wallNow().toSecsSinceEpoch() - GetParam().age.count();
+        QList<Candle> list;
+        for (int i = count - 1; i >= 0; --i)
+            list.append(bar(newest - i * step, 100 + i % 7));
+        return list;
+    }
+
+    // The newest candle sits at the plot's right edge, the plot spans the timeframe's default
+    // span, and the candles fill it.
+    void expectNewestAtTheRightEdge(const QString &timeframe) const
+    {
+        const CandleCanvasInput &input = m_view->plot()->input();
+        ASSERT_FALSE(input.candles.isEmpty());
+        EXPECT_EQ(input.visibleDomain,
+                  double(ChartDetailCodec::timeframeSeconds(timeframe)) * FullscreenChartViewModel::defaultSpanBars);
+        const double plotW = 800;
+        EXPECT_NEAR(ChartCanvas::TimeAxis(input.scrollX, input.visibleDomain, plotW).x(input.candles.last().t), plotW,
+                    0.5);
+        QImage image(int(plotW + ChartCanvas::priceGutter), 400, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        EXPECT_GE(paintCandleCanvas(painter, image.size(), input).candles, 8) << "candles drawn";
+    }
+};
+
+// Whatever the interval before and the age of the newest candle, a new interval shows the
+// newest candles at once (the ones already loaded) and again when its own candles arrive.
+TEST_P(FullscreenChartViewSwitch, ShowsTheNewestCandlesAtOnceAndOnArrival)
+{
+    const TimeframeSwitch &c = GetParam();
+    Prefs::setValue(settings.suite(), SettingsKeys::fennerwhiskChartDefaultTimeframe(), c.from);
+    view();
+    ASSERT_EQ(view().viewModel().timeframe(), c.from);
+    candles.answerLast(candlesOf(c.from, 300));
+    expectNewestAtTheRightEdge(c.from);
+
+    const size_t before = candles.requests().size();
+    auto *button = child<QAbstractButton>(c.to);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(view().viewModel().timeframe(), c.to);
+    ASSERT_GT(candles.requests().size(), before);
+    EXPECT_EQ(candles.requests().back().interval, c.to);
+    EXPECT_EQ(view().scrollX().addSecs(qint64(view().viewModel().visibleDomain())),
+              view().viewModel().candles().last().t);
+
+    candles.answerLast(candlesOf(c.to, 300));
+    ASSERT_EQ(view().viewModel().candles().size(), 300);
+    expectNewestAtTheRightEdge(c.to);
+
+    // And it keeps following as the next candles arrive.
+    clock.advance(ChartDetailSource::refreshInterval(c.to));
+    ASSERT_GT(candles.requests().size(), before + 1);
+    QList<Candle> next = candlesOf(c.to, 300);
+    next.append(bar(next.last().t.toSecsSinceEpoch() + ChartDetailCodec::timeframeSeconds(c.to), 120));
+    candles.answerLast(next);
+    expectNewestAtTheRightEdge(c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, FullscreenChartViewSwitch,
+                         testing::Values(TimeframeSwitch{"hourToMinute", u"1h"_s, u"1m"_s, std::chrono::seconds(30)},
+                                         TimeframeSwitch{"hourToMinuteFiveHoursOld", u"1h"_s, u"1m"_s,
+                                                         std::chrono::hours(5)},
+                                         TimeframeSwitch{"minuteToFive", u"1m"_s, u"5m"_s, std::chrono::seconds(30)},
+                                         TimeframeSwitch{"quarterToDay", u"15m"_s, u"1d"_s, std::chrono::minutes(10)},
+                                         TimeframeSwitch{"dayToHour", u"1d"_s, u"1h"_s, std::chrono::hours(3)}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FullscreenChartViewTest, HeaderDragMovesTheCardAndDoubleClickPutsItBack)
 {
