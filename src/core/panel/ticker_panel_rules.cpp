@@ -35,7 +35,7 @@ QString formatAmount(double value)
     return QString::asprintf("%.4f", value);
 }
 
-HighLow highLow(const QList<CandleRow> &candles)
+std::optional<HighLow> highLow(const QList<CandleRow> &candles)
 {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     double high = none;
@@ -46,10 +46,12 @@ HighLow highLow(const QList<CandleRow> &candles)
         if (std::isfinite(row[2]) && !(row[2] >= low))
             low = row[2];
     }
+    if (std::isnan(high) && std::isnan(low))
+        return std::nullopt;
     return HighLow{std::isnan(high) ? 0 : high, std::isnan(low) ? 0 : low};
 }
 
-HighLow sparkHighLow(const QList<double> &values)
+std::optional<HighLow> sparkHighLow(const QList<double> &values)
 {
     qsizetype drawn = 0;
     HighLow range{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
@@ -60,7 +62,9 @@ HighLow sparkHighLow(const QList<double> &values)
         range.high = std::max(range.high, value);
         range.low = std::min(range.low, value);
     }
-    return drawn >= 2 ? range : HighLow{};
+    if (drawn < 2)
+        return std::nullopt;
+    return range;
 }
 
 double rowHeight(double panelHeight, qint64 chartsPerView)

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QTimeZone>
 
+#include <optional>
+
 // The pure decisions of the drop-down panel's ticker list: which lines get a row, how tall a
 // row is, and the texts beside and under each row's chart.
 namespace TickerPanelRules {
@@ -32,14 +34,14 @@ struct HighLow
     friend bool operator==(const HighLow &, const HighLow &) = default;
 };
 
-// The highest high and the lowest low of the candles; 0 for both without candles. Values that
-// are not finite are passed over, as the chart leaves them out; a side with no finite value
-// is 0.
-HighLow highLow(const QList<CandleRow> &candles);
+// The highest high and the lowest low of the candles; none without a finite high or low, as
+// the chart then draws nothing. Values that are not finite are passed over, as the chart leaves
+// them out; a side with no finite value is 0.
+std::optional<HighLow> highLow(const QList<CandleRow> &candles);
 
 // The highest and lowest point a sparkline of `values` draws: its finite values, when there
-// are at least two of them; 0 for both otherwise, as no line is drawn.
-HighLow sparkHighLow(const QList<double> &values);
+// are at least two of them; none otherwise, as no line is drawn.
+std::optional<HighLow> sparkHighLow(const QList<double> &values);
 
 // The least height of a row, in points.
 inline constexpr double minimumRowHeight = 80;

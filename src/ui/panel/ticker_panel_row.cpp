@@ -82,11 +82,15 @@ TickerPanelRowContent TickerPanelRowContent::of(const TickerLine &line, const QS
         content.sparkColor = line.isUp() ? TickerColors::systemGreen() : TickerColors::systemRed();
     }
     // The price axis spans what the band draws: the candles, or else the sparkline's points.
-    const TickerPanelRules::HighLow range = content.showsCandles() ? TickerPanelRules::highLow(content.candles)
-                                                                   : TickerPanelRules::sparkHighLow(content.spark);
-    content.high = TickerPanelRules::formatHighLow(range.high);
-    content.low = TickerPanelRules::formatHighLow(range.low);
-    content.times = TickerPanelRules::timeLabels(line.candles().size(), timeframe, now, zone);
+    // A band that draws nothing yet has no labels: no prices, no times.
+    const std::optional<TickerPanelRules::HighLow> range = content.showsCandles()
+        ? TickerPanelRules::highLow(content.candles)
+        : TickerPanelRules::sparkHighLow(content.spark);
+    if (range) {
+        content.high = TickerPanelRules::formatHighLow(range->high);
+        content.low = TickerPanelRules::formatHighLow(range->low);
+        content.times = TickerPanelRules::timeLabels(line.candles().size(), timeframe, now, zone);
+    }
     content.divider = divider;
     return content;
 }

@@ -77,11 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Values, TickerPanelAmountFormat,
                                          NumberCase{1e9, "1000000000.0000"}, NumberCase{-5, "-5"},
                                          NumberCase{-1.5, "-1.5000"}, NumberCase{0, "0"}, NumberCase{nan, "nan"}));
 
+using Range = TickerPanelRules::HighLow;
+
 struct RangeCase
 {
     const char *name;
     QList<CandleRow> candles;
-    TickerPanelRules::HighLow expected;
+    std::optional<TickerPanelRules::HighLow> expected;
 };
 
 class TickerPanelCandleRange : public testing::TestWithParam<RangeCase>
@@ -94,20 +96,21 @@ TEST_P(TickerPanelCandleRange, HighestHighAndLowestLow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TickerPanelCandleRange,
-    testing::Values(RangeCase{"none", {}, {0, 0}}, RangeCase{"one", {{10, 12, 9, 11}}, {12, 9}},
-                    RangeCase{"several", {{10, 12, 9, 11}, {11, 15, 10, 14}, {14, 14.5, 7.25, 8}}, {15, 7.25}},
+    testing::Values(RangeCase{"none", {}, std::nullopt}, RangeCase{"one", {{10, 12, 9, 11}}, Range{12, 9}},
+                    RangeCase{"several", {{10, 12, 9, 11}, {11, 15, 10, 14}, {14, 14.5, 7.25, 8}}, Range{15, 7.25}},
                     // opens and closes outside the wicks do not count: only the high and low do
-                    RangeCase{"onlyWicks", {{100, 12, 9, 0}}, {12, 9}},
-                    RangeCase{"negative", {{-1, -0.5, -2, -1}}, {-0.5, -2}},
-                    RangeCase{"notFinite", {{1, nan, 0.5, 1}, {1, 2, inf, 1}, {1, 1.5, 0.75, 1}}, {2, 0.5}},
-                    RangeCase{"allNotFinite", {{1, nan, nan, 1}}, {0, 0}}),
+                    RangeCase{"onlyWicks", {{100, 12, 9, 0}}, Range{12, 9}},
+                    RangeCase{"negative", {{-1, -0.5, -2, -1}}, Range{-0.5, -2}},
+                    RangeCase{"notFinite", {{1, nan, 0.5, 1}, {1, 2, inf, 1}, {1, 1.5, 0.75, 1}}, Range{2, 0.5}},
+                    RangeCase{"allNotFinite", {{1, nan, nan, 1}}, std::nullopt},
+                    RangeCase{"oneSideNotFinite", {{1, 3, nan, 1}}, Range{3, 0}}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 struct SparkRangeCase
 {
     const char *name;
     QList<double> values;
-    TickerPanelRules::HighLow expected;
+    std::optional<TickerPanelRules::HighLow> expected;
 };
 
 class TickerPanelSparkRange : public testing::TestWithParam<SparkRangeCase>
@@ -119,13 +122,13 @@ TEST_P(TickerPanelSparkRange, SpansTheDrawnPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TickerPanelSparkRange,
-                         testing::Values(SparkRangeCase{"none", {}, {0, 0}},
-                                         SparkRangeCase{"onePointDrawsNoLine", {5}, {0, 0}},
-                                         SparkRangeCase{"several", {3, 9.5, -1, 4}, {9.5, -1}},
-                                         SparkRangeCase{"flat", {2, 2}, {2, 2}},
+                         testing::Values(SparkRangeCase{"none", {}, std::nullopt},
+                                         SparkRangeCase{"onePointDrawsNoLine", {5}, std::nullopt},
+                                         SparkRangeCase{"several", {3, 9.5, -1, 4}, Range{9.5, -1}},
+                                         SparkRangeCase{"flat", {2, 2}, Range{2, 2}},
                                          // gaps are left out of the line, so out of its range too
-                                         SparkRangeCase{"gaps", {nan, 4, inf, 1, -inf}, {4, 1}},
-                                         SparkRangeCase{"oneFiniteAmongGaps", {nan, 4, inf}, {0, 0}}),
+                                         SparkRangeCase{"gaps", {nan, 4, inf, 1, -inf}, Range{4, 1}},
+                                         SparkRangeCase{"oneFiniteAmongGaps", {nan, 4, inf}, std::nullopt}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
 struct HeightCase

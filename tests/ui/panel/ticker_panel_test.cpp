@@ -458,11 +458,14 @@ TEST(TickerPanelRowContent, FewerThanTwoCandlesShowTheSparklineAndItsRange)
     EXPECT_EQ(none.low, u"0.5000"_s);
     EXPECT_EQ(none.times, (TickerPanelRules::TimeLabels{u"09:30"_s, u"09:30"_s}));
 
-    // A single point draws no line, so there is no range to label.
-    const TickerPanelRowContent point =
-        TickerPanelRowContent::of(makeLine({.symbol = u"X"_s, .spark = {7}}), u"5m"_s, now, QTimeZone::utc(), true);
-    EXPECT_EQ(point.high, u"0.0000"_s);
-    EXPECT_EQ(point.low, u"0.0000"_s);
+    // A card with no value yet, or a single point, draws nothing, so it has nothing to label.
+    for (const QList<double> &spark : {QList<double>{}, QList<double>{7}}) {
+        const TickerPanelRowContent empty = TickerPanelRowContent::of(makeLine({.symbol = u"X"_s, .spark = spark}),
+                                                                      u"5m"_s, now, QTimeZone::utc(), true);
+        EXPECT_EQ(empty.high, QString()) << spark.size() << " points";
+        EXPECT_EQ(empty.low, QString()) << spark.size() << " points";
+        EXPECT_EQ(empty.times, TickerPanelRules::TimeLabels()) << spark.size() << " points";
+    }
 
     const TickerPanelRowContent two = TickerPanelRowContent::of(
         makeLine({.symbol = u"X"_s, .candles = candles(2, 10), .spark = {1, 2}}), u"5m"_s, now, QTimeZone::utc(), true);
