@@ -50,7 +50,32 @@ void PrintTo(const AskedBefore &c, std::ostream *os)
 }
 
 class TrayX11Selection : public TrayX11Test, public testing::WithParamInterface<AskedBefore>
-{ };
+{
+protected:
+    // After the presence's set-up, a request of the newest XFixes the server and these headers
+    // share still succeeds on Qt's connection: the version in force was not lowered.
+    static void expectTheNewestXFixesServesQt()
+    {
+        // Asked on a connection of its own, so as not to change the version in force on Qt's.
+        xcb_connection_t *probe = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(probe), 0);
+        xcb_xfixes_query_version_reply_t *server = xcb_xfixes_query_version_reply(
+            probe, xcb_xfixes_query_version(probe, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr);
+        const uint32_t major = server ? server->major_version : 0;
+        std::free(server);
+        xcb_disconnect(probe);
+        if (major < 6) {
+            ADD_FAILURE() << "the X server offers XFixes " << major << ", this test needs 6";
+            return;
+        }
+        xcb_connection_t *connection = X11::qtConnection()->connection;
+        xcb_generic_error_t *error = xcb_request_check(
+            connection,
+            xcb_xfixes_set_client_disconnect_mode_checked(connection, XCB_XFIXES_CLIENT_DISCONNECT_FLAGS_DEFAULT));
+        EXPECT_EQ(error, nullptr) << "an XFixes 6 request failed with error " << int(error ? error->error_code : 0);
+        std::free(error);
+    }
+};
 
 // Whatever XFixes version was agreed on Qt's connection before (Qt asks for the newest its
 // headers know), the presence agrees on one that serves it and follows the tray.
@@ -63,6 +88,7 @@ TEST_P(TrayX11Selection, FollowsTheTraySelection)
     }
     const std::unique_ptr<TrayPresence> presence = TrayPresence::forDesktop();
     EXPECT_FALSE(presence->isAvailable());
+    expectTheNewestXFixesServesQt();
     QSignalSpy changes(presence.get(), &TrayPresence::availabilityChanged);
 
     ASSERT_TRUE(tray.take());
