@@ -11,7 +11,7 @@ LAUNCHER   := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all deps configure build run test install bench asan fuzz format format-check clean
+.PHONY: all deps configure build run test install bench asan fuzz fuzz-smoke format format-check clean
 
 all: build
 
@@ -58,6 +58,21 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) $(LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DFENNERWHISK_FUZZ=ON -DFENNERWHISK_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(patsubst fuzz/%_fuzz.cpp,fuzz_%,$(wildcard fuzz/*_fuzz.cpp))
+
+# What CI fuzzes: every target FUZZ_SECONDS on its corpus. New inputs go to a scratch folder,
+# never into fuzz/corpus; a crash stops the run, its input kept in $(FUZZ_BUILD)/crashes/.
+FUZZ_SECONDS ?= 5
+fuzz-smoke: fuzz
+	@mkdir -p $(FUZZ_BUILD)/crashes; scratch=$$(mktemp -d); trap 'rm -rf "$$scratch"' EXIT; \
+	for source in fuzz/*_fuzz.cpp; do \
+		name=$$(basename $$source _fuzz.cpp); mkdir -p $$scratch/$$name; \
+		echo "fuzz-smoke: $$name, $(FUZZ_SECONDS) s"; \
+		if ! $(FUZZ_BUILD)/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-artifact_prefix=$(FUZZ_BUILD)/crashes/$$name- $$scratch/$$name fuzz/corpus/$$name \
+			>$$scratch/$$name.log 2>&1; then \
+			tail -n 60 $$scratch/$$name.log; exit 1; \
+		fi; \
+	done
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
