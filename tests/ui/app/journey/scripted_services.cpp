@@ -49,8 +49,9 @@ ScriptedServices::ScriptedServices() : m_saved(Endpoints::current())
     };
     m_quotes = {{u"^VIX"_s, {14.8, 15.0, 15.3}}, {u"AAPL"_s, {187.25, 187.25, 189.5}}};
 
-    route("/info",
-          [this](const FakeHttpServer::Recorded &request) { return ScriptedExchange::info(request, m_coins); });
+    route("/info", [this](const FakeHttpServer::Recorded &request) {
+        return ScriptedExchange::info(request, m_coins, ScriptedExchange::Candles::EveryIntervalToTheEnd);
+    });
     for (const QString &symbol : m_quotes.keys()) {
         route("/v8/finance/chart/" + QUrl::toPercentEncoding(symbol),
               [this, symbol](const FakeHttpServer::Recorded &) { return chart(symbol); });
