@@ -7,13 +7,26 @@
 
 using namespace Qt::StringLiterals;
 
-FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
-    : QObject(parent), m_server(u"fake"_s, QWebSocketServer::NonSecureMode)
+FakeWebSocketServer::FakeWebSocketServer(QObject *parent) : FakeWebSocketServer(QWebSocketServer::NonSecureMode, parent)
 {
-    connect(&m_server, &QWebSocketServer::newConnection, this, &FakeWebSocketServer::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         ADD_FAILURE() << "the fake WebSocket server could not listen on loopback";
     m_port = m_server.serverPort();
+}
+
+FakeWebSocketServer::FakeWebSocketServer(const QSslConfiguration &tls, QObject *parent)
+    : FakeWebSocketServer(QWebSocketServer::SecureMode, parent)
+{
+    m_server.setSslConfiguration(tls);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        ADD_FAILURE() << "the fake WebSocket server could not listen on loopback";
+    m_port = m_server.serverPort();
+}
+
+FakeWebSocketServer::FakeWebSocketServer(QWebSocketServer::SslMode mode, QObject *parent)
+    : QObject(parent), m_server(u"fake"_s, mode)
+{
+    connect(&m_server, &QWebSocketServer::newConnection, this, &FakeWebSocketServer::accept);
 }
 
 FakeWebSocketServer::~FakeWebSocketServer()
@@ -23,7 +36,8 @@ FakeWebSocketServer::~FakeWebSocketServer()
 
 QUrl FakeWebSocketServer::url(const QString &path) const
 {
-    return QUrl(u"ws://127.0.0.1:"_s + QString::number(m_port) + path);
+    const QString scheme = m_server.secureMode() == QWebSocketServer::SecureMode ? u"wss"_s : u"ws"_s;
+    return QUrl(scheme + u"://127.0.0.1:"_s + QString::number(m_port) + path);
 }
 
 int FakeWebSocketServer::openConnections() const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <QWebSocket>
@@ -25,9 +26,11 @@ class FakeWebSocketServer : public QObject
     Q_OBJECT
 public:
     explicit FakeWebSocketServer(QObject *parent = nullptr);
+    // A wss:// server, whose TLS side (certificate, key) is `tls`.
+    explicit FakeWebSocketServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~FakeWebSocketServer() override;
 
-    // "ws://127.0.0.1:<port>" followed by `path`.
+    // "ws://127.0.0.1:<port>" (or "wss://…") followed by `path`.
     QUrl url(const QString &path = QStringLiteral("/ws")) const;
 
     // Every text message received, oldest first, from any client; binary ones as UTF-8.
@@ -57,6 +60,7 @@ Q_SIGNALS:
     void messageReceived(const QString &message);
 
 private:
+    FakeWebSocketServer(QWebSocketServer::SslMode mode, QObject *parent);
     void accept();
 
     QWebSocketServer m_server;

@@ -3,6 +3,7 @@
 #include "core/data/hl_client.h"
 #include "core/platform/log.h"
 
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -15,6 +16,12 @@ namespace {
 
 // Far above any real batch (a few tens of kilobytes), far below what would hurt.
 constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
+
+QString durationText(std::chrono::milliseconds duration)
+{
+    return duration < std::chrono::seconds(1) ? QString::number(duration.count()) + u" ms"_s
+                                              : OutageLog::durationText(duration);
+}
 
 } // namespace
 
@@ -72,6 +79,7 @@ void HLMidsStream::stop()
     m_running = false;
     ++m_generation;
     m_reconnect.cancel();
+    m_openingDeadline.cancel();
     m_connectionStartedAt.reset();
     if (!m_socket)
         return;
@@ -98,6 +106,8 @@ void HLMidsStream::connectNow()
     if (!m_running)
         return;
     dropSocket();
+    const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
+    const NetworkEnvironment network = NetworkEnvironment::system();
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
     m_connectionStartedAt = now();
@@ -109,7 +119,26 @@ void HLMidsStream::connectNow()
     connect(socket, &QWebSocket::binaryMessageReceived, this, &HLMidsStream::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &HLMidsStream::onFailure);
     connect(socket, &QWebSocket::disconnected, this, &HLMidsStream::onFailure);
-    const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
+
+    // Never around a proxy the environment names: one this socket cannot go through fails the
+    // attempt instead.
+    const std::optional<QNetworkProxy> proxy = network.socketProxyFor(url);
+    if (!proxy) {
+        fail(u"the proxy set for "_s + url.scheme() + u" addresses is not one this connection can use"_s);
+        return;
+    }
+    socket->setProxy(*proxy);
+    if (const std::optional<QList<QSslCertificate>> &authorities = m_authorities.of(network)) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(*authorities);
+        socket->setSslConfiguration(tls);
+    }
+    // Whatever holds the opening up (a name server, a proxy, a handshake that never ends), the
+    // attempt ends in time.
+    m_openingDeadline = m_clock.singleShot(m_options.openingDeadline, socket, [this, socket] {
+        if (socket == m_socket)
+            fail(u"not open within "_s + durationText(m_options.openingDeadline));
+    });
     socket->open(url);
 }
 
@@ -118,6 +147,7 @@ void HLMidsStream::onConnected()
     QWebSocket *socket = m_socket;
     if (!socket)
         return;
+    m_openingDeadline.cancel();
     for (const std::optional<QString> &dex : {std::optional<QString>(), std::optional(u"xyz"_s)}) {
         const QString message = QString::fromUtf8(HLMidsFrame::subscription(dex));
         if (socket->sendTextMessage(message) != message.toUtf8().size()) {
@@ -155,9 +185,13 @@ void HLMidsStream::deliver(const Mids &batch)
 
 void HLMidsStream::onFailure()
 {
-    if (!m_socket)
-        return;
-    m_failures.failed(u"HL mids socket: "_s + m_socket->errorString());
+    if (m_socket)
+        fail(m_socket->errorString());
+}
+
+void HLMidsStream::fail(const QString &why)
+{
+    m_failures.failed(u"HL mids socket: "_s + why);
     dropSocket();
     if (!m_running)
         return;
@@ -174,6 +208,7 @@ void HLMidsStream::dropSocket()
 {
     QWebSocket *socket = m_socket;
     m_socket = nullptr;
+    m_openingDeadline.cancel();
     m_connectionStartedAt.reset();
     if (!socket)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/hl_mids_frame.h"
+#include "core/data/network_environment.h"
 #include "core/platform/clock.h"
 #include "core/platform/outage_log.h"
 
@@ -46,6 +47,11 @@ private:
 // only a batch shortens it again. Frames that are not price batches are dropped and the
 // connection stays.
 //
+// It trusts the authorities and goes through the proxy that HTTP requests do (see
+// NetworkEnvironment). Opening a connection (name lookup, proxy, TLS and WebSocket handshakes)
+// may take maxOpeningTime at most: a connection not open by then is dropped and counts as a
+// failed attempt.
+//
 // The engine starts it once, and recycles a connection that has stayed silent for a while.
 class HLMidsStream : public QObject
 {
@@ -54,6 +60,8 @@ public:
     using Mids = HLMidsFrame::Mids;
     using OnMids = std::function<void(const Mids &)>;
 
+    static constexpr std::chrono::seconds maxOpeningTime{15};
+
     struct Options
     {
         // Empty: HLClient::wsURL() at each connection.
@@ -61,6 +69,8 @@ public:
         ReconnectBackoff::Delay firstDelay = std::chrono::seconds(1);
         ReconnectBackoff::Delay maxDelay = std::chrono::seconds(60);
         double delayFactor = 2.0;
+        // From open() until the connection is open, on `clock`.
+        std::chrono::milliseconds openingDeadline = maxOpeningTime;
         // Times the pauses between connections and stamps lastMessageAt(), lastBatchAt() and
         // connectionStartedAt(); Clock::system() when null.
         Clock *clock = nullptr;
@@ -102,6 +112,7 @@ private:
     void onConnected();
     void onFrame(const QByteArray &frame);
     void onFailure();
+    void fail(const QString &why);
     void dropSocket();
     void deliver(const Mids &batch);
     QDateTime now() const;
@@ -114,7 +125,9 @@ private:
     // Offline, every attempt fails the same way: written once until a batch arrives again.
     OutageLog m_failures;
     Clock::Timer m_reconnect;
+    Clock::Timer m_openingDeadline;
     QPointer<QWebSocket> m_socket;
+    SocketAuthorities m_authorities;
     bool m_running = false;
     quint64 m_generation = 0;
     std::optional<QDateTime> m_lastMessageAt;

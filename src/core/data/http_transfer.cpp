@@ -1,5 +1,6 @@
 #include "core/data/http_transfer.h"
 
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -119,11 +120,14 @@ std::optional<QString> Transfer::prepare()
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(request.deadline.count(), 1)));
 
     // Certificates are checked against the system's store, or the one named by SSL_CERT_FILE
-    // or SSL_CERT_DIR, as for any OpenSSL program.
-    if (const QByteArray file = qgetenv("SSL_CERT_FILE"); !file.isEmpty())
+    // or SSL_CERT_DIR, as for any OpenSSL program; the proxy is the environment's. Both are
+    // decided where the mid-price stream decides them too.
+    if (const QByteArray file = QFile::encodeName(m_network.caFile()); !file.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, file.constData());
-    if (const QByteArray folder = qgetenv("SSL_CERT_DIR"); !folder.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAPATH, folder.constData());
+    if (const QByteArray folders = QFile::encodeName(m_network.caDirectories()); !folders.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAPATH, folders.constData());
+    // The proxy is chosen for each hop (see setTarget()); libcurl reads no variable of its own.
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
 
     m_headers = headerLines(request.headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
@@ -153,6 +157,8 @@ void Transfer::setTarget(const QUrl &url)
     m_url = url;
     m_encodedUrl = url.toEncoded(QUrl::RemoveFragment);
     curl_easy_setopt(m_handle, CURLOPT_URL, m_encodedUrl.constData());
+    // An empty proxy is a direct connection.
+    curl_easy_setopt(m_handle, CURLOPT_PROXY, m_network.proxyFor(url).constData());
 }
 
 void Transfer::resetReply()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/http.h"
+#include "core/data/network_environment.h"
 
 #include <QPromise>
 #include <QString>
@@ -87,6 +88,7 @@ private:
     curl_slist *m_headers = nullptr;
     std::array<char, CURL_ERROR_SIZE> m_errorText{};
 
+    const NetworkEnvironment m_network = NetworkEnvironment::system(); // trust and proxy
     QUrl m_url; // the address of the current hop
     QByteArray m_encodedUrl;
     int m_hops = 0;

@@ -1,0 +1,271 @@
+#include "core/data/network_environment.h"
+
+#include <QByteArrayView>
+#include <QDir>
+#include <QSslConfiguration>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray firstSet(const QProcessEnvironment &environment, std::initializer_list<QLatin1StringView> names)
+{
+    for (const QLatin1StringView name : names) {
+        if (const QString value = environment.value(name); !value.isEmpty())
+            return value.toLocal8Bit();
+    }
+    return {};
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Four decimal numbers up to 255 separated by dots, without leading zeros: the only form of an
+// IPv4 address the list's ranges apply to.
+std::optional<quint32> dottedIPv4(QByteArrayView text)
+{
+    quint32 address = 0;
+    int dots = 0;
+    int part = -1; // no digit yet
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (part == 0)
+                return std::nullopt;
+            part = (part < 0 ? 0 : part * 10) + (c - '0');
+            if (part > 255)
+                return std::nullopt;
+        } else if (c == '.' && part >= 0 && dots < 3) {
+            address = address << 8 | quint32(part);
+            ++dots;
+            part = -1;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part < 0 || dots != 3)
+        return std::nullopt;
+    return address << 8 | quint32(part);
+}
+
+// The number a range's "/bits" begins with, read as C's atoi reads it; a negative one is as
+// far out of range as a huge one.
+quint32 rangeBits(QByteArrayView text)
+{
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    quint32 bits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        bits = std::min<quint32>(bits * 10 + quint32(text[i] - '0'), 1000);
+    return negative && bits != 0 ? std::numeric_limits<quint32>::max() : bits;
+}
+
+bool inIPv4Range(quint32 address, QByteArrayView entry)
+{
+    QByteArrayView network = entry;
+    quint32 bits = 0;
+    if (const qsizetype slash = entry.indexOf('/'); slash >= 0) {
+        network = entry.first(slash);
+        bits = rangeBits(entry.sliced(slash + 1));
+    }
+    if (bits > 32)
+        return false;
+    const std::optional<quint32> check = dottedIPv4(network);
+    if (!check)
+        return false;
+    // No bits, like 32, ask for the address itself.
+    if (bits == 0 || bits == 32)
+        return address == *check;
+    const quint32 mask = ~quint32(0) << (32 - bits);
+    return (address & mask) == (*check & mask);
+}
+
+bool matchesName(QByteArrayView name, QByteArrayView entry)
+{
+    if (!entry.isEmpty() && entry.back() == '.')
+        entry.chop(1);
+    if (!entry.isEmpty() && entry.front() == '.')
+        entry = entry.sliced(1);
+    // "example.com" matches itself and "www.example.com", never "notexample.com".
+    if (entry.size() == name.size())
+        return equalIgnoringAsciiCase(entry, name);
+    if (entry.size() < name.size())
+        return name[name.size() - entry.size() - 1] == '.' &&
+            equalIgnoringAsciiCase(entry, name.sliced(name.size() - entry.size()));
+    return false;
+}
+
+QString lowerScheme(QByteArrayView scheme)
+{
+    return QString::fromLatin1(scheme).toLower();
+}
+
+bool isScheme(QByteArrayView text)
+{
+    if (text.isEmpty() || !std::isalpha(static_cast<unsigned char>(text.front())))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+// libcurl takes an address without a scheme for one of these when its host begins so.
+QString guessedScheme(const QString &host)
+{
+    for (const QLatin1StringView scheme : {"ftp"_L1, "dict"_L1, "ldap"_L1, "imap"_L1, "smtp"_L1, "pop3"_L1}) {
+        if (host.startsWith(scheme + u'.', Qt::CaseInsensitive))
+            return scheme;
+    }
+    return u"http"_s;
+}
+
+} // namespace
+
+bool bypassesProxy(const QString &host, const QByteArray &noProxy)
+{
+    if (host.isEmpty() || noProxy.isEmpty())
+        return false;
+    if (noProxy == "*")
+        return true;
+    const QByteArray hostBytes = host.toLatin1();
+    QByteArrayView name = hostBytes;
+    const std::optional<quint32> address = dottedIPv4(name);
+    if (!address && name.back() == '.')
+        name.chop(1);
+
+    // Entries are separated by commas, blanks or both; "*" among others is no wildcard.
+    const QByteArrayView list = noProxy;
+    qsizetype i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && (isBlank(list[i]) || list[i] == ','))
+            ++i;
+        const qsizetype start = i;
+        while (i < list.size() && !isBlank(list[i]) && list[i] != ',')
+            ++i;
+        const QByteArrayView entry = list.sliced(start, i - start);
+        if (entry.isEmpty())
+            continue;
+        if (address ? inIPv4Range(*address, entry) : matchesName(name, entry))
+            return true;
+    }
+    return false;
+}
+
+std::optional<ProxyAddress> ProxyAddress::parse(const QByteArray &text)
+{
+    const qsizetype schemeEnd = text.indexOf("://");
+    const bool hasScheme = schemeEnd > 0 && isScheme(QByteArrayView(text).first(schemeEnd));
+    const QUrl url = QUrl::fromEncoded(hasScheme ? text : "http://" + text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    ProxyAddress address;
+    address.scheme = hasScheme ? lowerScheme(QByteArrayView(text).first(schemeEnd)) : guessedScheme(url.host());
+    address.host = url.host();
+    const int port = url.port(-1);
+    address.port = port >= 0 ? quint16(port) : address.scheme == u"https"_s ? 443 : 1080;
+    address.user = url.userName(QUrl::FullyDecoded);
+    address.password = url.password(QUrl::FullyDecoded);
+    return address;
+}
+
+std::optional<QNetworkProxy> ProxyAddress::socketProxy() const
+{
+    if (scheme == u"http"_s)
+        return QNetworkProxy(QNetworkProxy::HttpProxy, host, port, user, password);
+    if (scheme == u"socks5h"_s)
+        return QNetworkProxy(QNetworkProxy::Socks5Proxy, host, port, user, password);
+    if (scheme == u"socks5"_s) {
+        QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, host, port, user, password);
+        proxy.setCapabilities(proxy.capabilities() & ~QNetworkProxy::HostNameLookupCapability);
+        return proxy;
+    }
+    return std::nullopt;
+}
+
+NetworkEnvironment NetworkEnvironment::system()
+{
+    return NetworkEnvironment(QProcessEnvironment::systemEnvironment());
+}
+
+NetworkEnvironment::NetworkEnvironment(const QProcessEnvironment &environment)
+    : m_httpProxy(firstSet(environment, {"http_proxy"_L1}))
+    , m_httpsProxy(firstSet(environment, {"https_proxy"_L1, "HTTPS_PROXY"_L1}))
+    , m_allProxy(firstSet(environment, {"all_proxy"_L1, "ALL_PROXY"_L1}))
+    , m_noProxy(firstSet(environment, {"no_proxy"_L1, "NO_PROXY"_L1}))
+    , m_caFile(environment.value(u"SSL_CERT_FILE"_s))
+    , m_caDirectories(environment.value(u"SSL_CERT_DIR"_s))
+{ }
+
+QByteArray NetworkEnvironment::proxyFor(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == u"https"_s || scheme == u"wss"_s;
+    if (!secure && scheme != u"http"_s && scheme != u"ws"_s)
+        return {};
+    const QByteArray &own = secure ? m_httpsProxy : m_httpProxy;
+    const QByteArray &proxy = own.isEmpty() ? m_allProxy : own;
+    if (proxy.isEmpty() || bypassesProxy(url.host(QUrl::FullyEncoded), m_noProxy))
+        return {};
+    return proxy;
+}
+
+std::optional<QNetworkProxy> NetworkEnvironment::socketProxyFor(const QUrl &url) const
+{
+    const QByteArray proxy = proxyFor(url);
+    if (proxy.isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    const std::optional<ProxyAddress> address = ProxyAddress::parse(proxy);
+    return address ? address->socketProxy() : std::nullopt;
+}
+
+std::optional<QList<QSslCertificate>> NetworkEnvironment::socketCaCertificates() const
+{
+    if (m_caFile.isEmpty() && m_caDirectories.isEmpty())
+        return std::nullopt;
+    QList<QSslCertificate> authorities;
+    if (!m_caFile.isEmpty())
+        authorities += QSslCertificate::fromPath(m_caFile, QSsl::Pem);
+    for (const QString &folder : m_caDirectories.split(u':', Qt::SkipEmptyParts)) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo &file : files)
+            authorities += QSslCertificate::fromPath(file.filePath(), QSsl::Pem);
+    }
+    // The system's bundle and folder hold the same authorities: either left in place keeps them.
+    if (m_caFile.isEmpty() || m_caDirectories.isEmpty())
+        authorities += QSslConfiguration::systemCaCertificates();
+    return authorities;
+}
+
+const std::optional<QList<QSslCertificate>> &SocketAuthorities::of(const NetworkEnvironment &environment)
+{
+    const std::pair<QString, QString> variables{environment.caFile(), environment.caDirectories()};
+    if (m_readFor != variables) {
+        m_authorities = environment.socketCaCertificates();
+        m_readFor = variables;
+    }
+    return m_authorities;
+}

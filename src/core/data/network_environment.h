@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
+#include <QProcessEnvironment>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+// What the environment says about reaching the network, read the way libcurl and OpenSSL read
+// it, so that every connection the program makes (libcurl's and Qt's sockets alike) trusts the
+// same authorities and goes through the same proxy:
+//
+// - Proxy: for http (and ws) addresses `http_proxy` (never `HTTP_PROXY`: a CGI-style "Proxy:"
+//   request header would set it), for https (and wss) `https_proxy` or `HTTPS_PROXY`, failing
+//   those `all_proxy` or `ALL_PROXY`; the lower-case name wins, and an empty variable counts as
+//   unset. `no_proxy` (or `NO_PROXY`) lists hosts reached directly: "*" alone for all, else
+//   names separated by commas or blanks, each matching itself and its subdomains, and IPv4
+//   addresses or ranges ("10.0.0.0/8").
+// - Trust: `SSL_CERT_FILE` takes the place of the system's certificate bundle, `SSL_CERT_DIR`
+//   (folders separated by ':') that of its folder; each keeps the other's default.
+class NetworkEnvironment
+{
+public:
+    // The process's environment as it is now.
+    static NetworkEnvironment system();
+    explicit NetworkEnvironment(const QProcessEnvironment &environment);
+
+    // The proxy for `url` in libcurl's own form ("proxy:3128", "http://user:pw@proxy:3128",
+    // "socks5h://…"), handed to libcurl unchanged; empty for a direct connection.
+    QByteArray proxyFor(const QUrl &url) const;
+
+    // How a Qt socket reaches `url`: QNetworkProxy::NoProxy for a direct connection, else the
+    // proxy of proxyFor(). Nothing when that proxy is one a Qt socket cannot go through (an
+    // https or SOCKS4 proxy, a scheme libcurl refuses too, text that is no address): such a
+    // connection is not to be made at all rather than made around the proxy.
+    std::optional<QNetworkProxy> socketProxyFor(const QUrl &url) const;
+
+    // As given, for libcurl; empty when not set.
+    const QString &caFile() const { return m_caFile; }
+    const QString &caDirectories() const { return m_caDirectories; }
+
+    // The authorities a Qt socket must trust to agree with libcurl; nothing when neither
+    // variable is set, so that Qt's own default (the system's store) stays in force. Reads the
+    // files named.
+    std::optional<QList<QSslCertificate>> socketCaCertificates() const;
+
+private:
+    QByteArray m_httpProxy;
+    QByteArray m_httpsProxy;
+    QByteArray m_allProxy;
+    QByteArray m_noProxy;
+    QString m_caFile;
+    QString m_caDirectories;
+};
+
+// NetworkEnvironment::socketCaCertificates(), read again only when the variables change:
+// reading the system's store (some 300 authorities) takes a sixth of a second.
+class SocketAuthorities
+{
+public:
+    const std::optional<QList<QSslCertificate>> &of(const NetworkEnvironment &environment);
+
+private:
+    std::optional<std::pair<QString, QString>> m_readFor; // file, directories
+    std::optional<QList<QSslCertificate>> m_authorities;
+};
+
+// A proxy address as libcurl reads one: "host", "host:port" or "scheme://user:password@host:port".
+// Without a scheme it is an http proxy (unless the host begins with "ftp.", "dict.", "ldap.",
+// "imap.", "smtp." or "pop3.", which libcurl takes for those schemes, and refuses); without a
+// port, 443 for an https proxy and 1080 for any other.
+struct ProxyAddress
+{
+    QString scheme; // lower case
+    QString host;
+    quint16 port = 0;
+    QString user;
+    QString password;
+
+    // Nothing for text that is no address at all.
+    static std::optional<ProxyAddress> parse(const QByteArray &text);
+    // The same proxy for a Qt socket: "http" (tunnelled with CONNECT), "socks5" (names looked up
+    // here) and "socks5h" (names looked up by the proxy); nothing for any other scheme.
+    std::optional<QNetworkProxy> socketProxy() const;
+};
+
+// Whether `host` (as in a URL, without brackets) is reached directly under the `no_proxy` list
+// `noProxy`, as libcurl decides it.
+bool bypassesProxy(const QString &host, const QByteArray &noProxy);

@@ -1,0 +1,376 @@
+// The mid-price stream on the network the environment describes: the authorities it trusts,
+// the proxy it goes through, and how long an opening may take.
+#include "core/data/hl_mids_stream.h"
+
+#include "connect_proxy.h"
+#include "core/data/endpoints.h"
+#include "fake_clock.h"
+#include "fake_websocket_server.h"
+#include "flood_server.h"
+#include "log_capture.h"
+#include "qt_printers.h"
+#include "raw_tcp_server.h"
+#include "scoped_environment.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using Mids = HLMidsStream::Mids;
+
+namespace {
+
+QString fixturePath(const QString &relative)
+{
+    return QStringLiteral(FIXTURES_DIR "/") + relative;
+}
+
+QByteArray authorityFile()
+{
+    return QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s));
+}
+
+// The loopback server's side of TLS: a certificate that only the test authority vouches for.
+QSslConfiguration loopbackServerTls()
+{
+    QSslConfiguration tls;
+    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
+    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
+    if (!key.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "the server key fixture is missing";
+    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    return tls;
+}
+
+QString batchFrame(const QString &coin, const QString &price)
+{
+    return uR"({"channel":"allMids","data":{"mids":{")"_s + coin + u"\":\""_s + price + u"\"}}}"_s;
+}
+
+struct Receiver
+{
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    std::shared_ptr<QList<Mids>> batches = std::make_shared<QList<Mids>>();
+
+    HLMidsStream::OnMids callback() const
+    {
+        return [batches = batches](const Mids &mids) { batches->append(mids); };
+    }
+    bool waitForBatches(qsizetype count) const
+    {
+        return QTest::qWaitFor([&] { return batches->size() >= count; }, 5000);
+    }
+};
+
+HLMidsStream::Options fastOptions(const QUrl &url)
+{
+    HLMidsStream::Options options;
+    options.url = url;
+    options.firstDelay = 10ms;
+    options.maxDelay = 80ms;
+    return options;
+}
+
+// The stream connects to `server`, subscribes and hands on a batch the server sends.
+::testing::AssertionResult delivers(FakeWebSocketServer &server, const Receiver &receiver)
+{
+    if (!server.waitForMessages(2))
+        return ::testing::AssertionFailure() << "no subscription reached the server";
+    server.sendText(batchFrame(u"BTC"_s, u"1"_s));
+    if (!receiver.waitForBatches(1))
+        return ::testing::AssertionFailure() << "no batch arrived";
+    if (*receiver.batches != QList<Mids>{{{u"BTC"_s, 1}}})
+        return ::testing::AssertionFailure() << "a batch other than the one sent arrived";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A wss server whose certificate the test authority signed: trusted when SSL_CERT_FILE or
+// SSL_CERT_DIR names that authority, as it is for HTTP requests, and refused otherwise.
+struct TrustCase
+{
+    const char *name;
+    enum class Authority { Nowhere, InCertFile, InCertDir } authority;
+};
+
+void PrintTo(const TrustCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HLMidsStreamTrust : public testing::TestWithParam<TrustCase>
+{ };
+
+TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
+{
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    QTemporaryDir folder;
+    switch (GetParam().authority) {
+    case TrustCase::Authority::Nowhere:
+        break;
+    case TrustCase::Authority::InCertFile:
+        environment.set("SSL_CERT_FILE", authorityFile());
+        break;
+    case TrustCase::Authority::InCertDir:
+        ASSERT_TRUE(QFile::copy(QFile::decodeName(authorityFile()), folder.filePath(u"test-ca.pem"_s)));
+        environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
+        break;
+    }
+    FakeWebSocketServer server(loopbackServerTls());
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+
+    stream.start();
+
+    if (GetParam().authority != TrustCase::Authority::Nowhere) {
+        EXPECT_TRUE(delivers(server, receiver));
+        EXPECT_TRUE(scheduled.isEmpty());
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000)) << "it retries";
+    EXPECT_EQ(server.connectionCount(), 0) << "no WebSocket over a certificate nobody vouches for";
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(u"HL mids socket: "_s)) << log.lines()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
+                         testing::Values(TrustCase{"AuthorityInCertFile", TrustCase::Authority::InCertFile},
+                                         TrustCase{"AuthorityInCertDir", TrustCase::Authority::InCertDir},
+                                         TrustCase{"AuthorityNowhere", TrustCase::Authority::Nowhere}),
+                         [](const testing::TestParamInfo<TrustCase> &param) { return std::string(param.param.name); });
+
+// The stream goes through the proxy that an HTTP request to the same host would take.
+struct StreamProxyCase
+{
+    const char *name;
+    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
+    bool secure;
+    bool throughProxy;
+};
+
+void PrintTo(const StreamProxyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HLMidsStreamProxy : public testing::TestWithParam<StreamProxyCase>
+{ };
+
+TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
+{
+    const StreamProxyCase &c = GetParam();
+    ConnectProxy proxy;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", authorityFile());
+    for (const auto &[name, value] : c.variables)
+        environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
+    std::unique_ptr<FakeWebSocketServer> server =
+        c.secure ? std::make_unique<FakeWebSocketServer>(loopbackServerTls()) : std::make_unique<FakeWebSocketServer>();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
+
+    stream.start();
+
+    EXPECT_TRUE(delivers(*server, receiver));
+    EXPECT_EQ(proxy.requests(),
+              c.throughProxy
+                  ? QList<QByteArray>{"CONNECT 127.0.0.1:" + QByteArray::number(server->url().port()) + " HTTP/1.1"}
+                  : QList<QByteArray>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HLMidsStreamProxy,
+    testing::Values(StreamProxyCase{"WsThroughHttpProxy", {{"http_proxy", "{proxy}"}}, false, true},
+                    StreamProxyCase{"WssThroughHttpsProxy", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
+                    StreamProxyCase{"WssThroughAllProxy", {{"all_proxy", "{proxy}"}}, true, true},
+                    StreamProxyCase{"NoVariableIsDirect", {}, false, false},
+                    StreamProxyCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
+                    StreamProxyCase{"WssIgnoresHttpProxy", {{"http_proxy", "{proxy}"}}, true, false},
+                    StreamProxyCase{"NoProxyListsTheHost",
+                                    {{"https_proxy", "{proxy}"}, {"no_proxy", "localhost, 127.0.0.1"}},
+                                    true,
+                                    false}),
+    [](const testing::TestParamInfo<StreamProxyCase> &param) { return std::string(param.param.name); });
+
+// A proxy this socket cannot go through (here SOCKS4) fails the attempt: the stream never goes
+// around it, and says why.
+TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
+{
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("http_proxy", "socks4://127.0.0.1:9");
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+
+    stream.start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000));
+    EXPECT_EQ(server.connectionCount(), 0);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines()[0], u"HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
+}
+
+// Whatever holds an opening up, it ends at the deadline as a failed attempt: the pause grows as
+// after any failure, the outage is written once, and once the way is clear a connection delivers.
+struct OpeningCase
+{
+    const char *name;
+    enum class Hostile {
+        FloodingProxy, // answers CONNECT with header lines that never end
+        SilentProxy, // takes CONNECT and never answers
+        SilentServer, // takes the handshake and never answers
+        EndlessHandshake, // answers the handshake with header lines that never end, in a trickle
+    } hostile;
+};
+
+void PrintTo(const OpeningCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HLMidsStreamOpening : public testing::TestWithParam<OpeningCase>
+{ };
+
+TEST_P(HLMidsStreamOpening, EndsAtTheDeadlineAndTriesAgain)
+{
+    using Hostile = OpeningCase::Hostile;
+    const Hostile hostile = GetParam().hostile;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    const Endpoints endpoints = Endpoints::current();
+    const auto restoreEndpoints = qScopeGuard([&] { Endpoints::current() = endpoints; });
+
+    const QByteArray floodLine = "X-Flood: " + QByteArray(4087, 'a') + "\r\n";
+    FloodServer floodingProxy("HTTP/1.1 200 Connection established\r\n", floodLine);
+    RawTcpServer silent({}, RawTcpServer::After::StayOpen);
+    FloodServer endlessHandshake("HTTP/1.1 101 Switching Protocols\r\n", "X-Drip: a\r\n");
+    endlessHandshake.drip(20ms);
+    FakeWebSocketServer healthy;
+    switch (hostile) {
+    case Hostile::FloodingProxy:
+        environment.set("http_proxy", floodingProxy.url().toEncoded());
+        Endpoints::current().exchangeStream = healthy.url();
+        break;
+    case Hostile::SilentProxy:
+        environment.set("http_proxy", silent.url().toEncoded());
+        Endpoints::current().exchangeStream = healthy.url();
+        break;
+    case Hostile::SilentServer:
+        Endpoints::current().exchangeStream = silent.url(u"/ws"_s);
+        Endpoints::current().exchangeStream.setScheme(u"ws"_s);
+        break;
+    case Hostile::EndlessHandshake:
+        Endpoints::current().exchangeStream = endlessHandshake.url(u"/ws"_s);
+        Endpoints::current().exchangeStream.setScheme(u"ws"_s);
+        break;
+    }
+    // The opening is under way once the hostile side has the request (and, flooding, has sent
+    // more than it keeps queued: the stream is reading).
+    const auto underWay = [&](int attempt) {
+        switch (hostile) {
+        case Hostile::FloodingProxy:
+            return QTest::qWaitFor(
+                [&] {
+                    return floodingProxy.connectionCount() == attempt && floodingProxy.bytesSent() > attempt * 200'000;
+                },
+                5000);
+        case Hostile::SilentProxy:
+        case Hostile::SilentServer:
+            return QTest::qWaitFor([&] { return silent.connectionCount() == attempt; }, 5000) &&
+                silent.waitForRequest();
+        case Hostile::EndlessHandshake:
+            return QTest::qWaitFor(
+                [&] { return endlessHandshake.connectionCount() == attempt && endlessHandshake.bytesSent() > 100; },
+                5000);
+        }
+        return false;
+    };
+    const auto hostileConnections = [&] {
+        return floodingProxy.openConnectionCount() + silent.openConnectionCount() +
+            endlessHandshake.openConnectionCount();
+    };
+
+    FakeClock clock;
+    Receiver receiver;
+    HLMidsStream::Options options; // the program's deadline and pauses: 15 s, then 1 s, 2 s …
+    options.clock = &clock;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    ASSERT_EQ(HLMidsStream::maxOpeningTime, 15s);
+
+    stream.start();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_TRUE(underWay(attempt)) << "attempt " << attempt;
+        clock.advance(15s - 1ms);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(scheduled.size(), attempt - 1) << "attempt " << attempt << " ended before its deadline";
+        clock.advance(1ms);
+        ASSERT_EQ(scheduled.size(), attempt) << "attempt " << attempt << " outlived its deadline";
+        EXPECT_EQ(scheduled.last().at(0).value<std::chrono::milliseconds>(), attempt == 1 ? 1s : 2s);
+        EXPECT_EQ(stream.connectionStartedAt(), std::nullopt);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hostileConnections() == 0; }, 5000)) << "the connection stays open";
+        if (attempt == 1)
+            clock.advance(1s);
+    }
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines()[0], u"HL mids socket: not open within 15 s"_s);
+
+    // The way is clear again.
+    environment.unset("http_proxy");
+    Endpoints::current().exchangeStream = healthy.url();
+    clock.advance(2s);
+    EXPECT_TRUE(delivers(healthy, receiver));
+    clock.advance(15s);
+    EXPECT_EQ(scheduled.size(), 2) << "an open connection has no deadline";
+    EXPECT_EQ(healthy.openConnections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamOpening,
+                         testing::Values(OpeningCase{"FloodingProxy", OpeningCase::Hostile::FloodingProxy},
+                                         OpeningCase{"SilentProxy", OpeningCase::Hostile::SilentProxy},
+                                         OpeningCase{"SilentServer", OpeningCase::Hostile::SilentServer},
+                                         OpeningCase{"EndlessHandshake", OpeningCase::Hostile::EndlessHandshake}),
+                         [](const testing::TestParamInfo<OpeningCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// On real timers, with the deadline shortened: a proxy flooding the main thread with its reply
+// does not hold the deadline up.
+TEST(HLMidsStreamOpeningOnRealTimers, DeadlineHoldsWhileAProxyFloods)
+{
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    FloodServer floodingProxy("HTTP/1.1 200 Connection established\r\n", "X-Flood: " + QByteArray(4087, 'a') + "\r\n");
+    environment.set("http_proxy", floodingProxy.url().toEncoded());
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream::Options options = fastOptions(server.url());
+    options.openingDeadline = 200ms;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+
+    stream.start();
+
+    ASSERT_TRUE(scheduled.wait(10'000));
+    EXPECT_GE(floodingProxy.connectionCount(), 1);
+    environment.unset("http_proxy");
+    EXPECT_TRUE(delivers(server, receiver));
+}

@@ -1,0 +1,363 @@
+#include "core/data/network_environment.h"
+
+#include "connect_proxy.h"
+#include "core/data/http.h"
+#include "fake_http_server.h"
+#include "qt_printers.h"
+#include "scoped_environment.h"
+#include "task_result.h"
+
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fixturePath(const QString &relative)
+{
+    return QStringLiteral(FIXTURES_DIR "/") + relative;
+}
+
+QProcessEnvironment environmentOf(const QList<std::pair<const char *, const char *>> &variables)
+{
+    QProcessEnvironment environment;
+    for (const auto &[name, value] : variables)
+        environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    return environment;
+}
+
+QSslConfiguration loopbackServerTls()
+{
+    QSslConfiguration tls;
+    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
+    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
+    if (!key.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "the server key fixture is missing";
+    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    return tls;
+}
+
+// An https server on loopback, with the certificate the test authority signed, that answers
+// every request with "secure".
+class TlsPageServer : public QObject
+{
+public:
+    TlsPageServer()
+    {
+        m_server.setSslConfiguration(loopbackServerTls());
+        connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                    socket->setProperty("request", request);
+                    if (request.contains("\r\n\r\n"))
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
+                });
+            }
+        });
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+    }
+    QUrl url() const { return QUrl(u"https://127.0.0.1:"_s + QString::number(m_server.serverPort()) + u"/page"_s); }
+
+private:
+    QSslServer m_server;
+};
+
+} // namespace
+
+// Which proxy a request takes, as libcurl 7.88 decides it from the same variables (each row was
+// checked against curl itself).
+struct ProxyRuleCase
+{
+    const char *name;
+    QList<std::pair<const char *, const char *>> variables;
+    const char *url;
+    QByteArray proxy; // empty: direct
+};
+
+void PrintTo(const ProxyRuleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProxyRule : public testing::TestWithParam<ProxyRuleCase>
+{ };
+
+TEST_P(ProxyRule, IsLibcurls)
+{
+    const NetworkEnvironment environment(environmentOf(GetParam().variables));
+    EXPECT_EQ(environment.proxyFor(QUrl(QString::fromLatin1(GetParam().url))), GetParam().proxy);
+}
+
+namespace {
+constexpr const char *p1 = "http://p1:3128";
+constexpr const char *p2 = "http://p2:3128";
+constexpr const char *p3 = "socks5h://p3";
+constexpr const char *p4 = "p4:8080";
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyRule,
+    testing::Values(
+        ProxyRuleCase{"NoVariable", {}, "https://example.com/", ""},
+        ProxyRuleCase{"HttpProxyForHttp", {{"http_proxy", p1}}, "http://example.com/", p1},
+        ProxyRuleCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", p1}}, "http://example.com/", ""},
+        ProxyRuleCase{"HttpProxyIsNotForHttps", {{"http_proxy", p1}}, "https://example.com/", ""},
+        ProxyRuleCase{"HttpsProxyForHttps", {{"https_proxy", p2}}, "https://example.com/", p2},
+        ProxyRuleCase{"UpperCaseHttpsProxy", {{"HTTPS_PROXY", p2}}, "https://example.com/", p2},
+        ProxyRuleCase{"LowerCaseWins", {{"https_proxy", p1}, {"HTTPS_PROXY", p2}}, "https://example.com/", p1},
+        ProxyRuleCase{"EmptyCountsAsUnset", {{"https_proxy", ""}, {"HTTPS_PROXY", p2}}, "https://example.com/", p2},
+        ProxyRuleCase{"AllProxyForHttp", {{"all_proxy", p3}}, "http://example.com/", p3},
+        ProxyRuleCase{"AllProxyForHttps", {{"ALL_PROXY", p4}}, "https://example.com/", p4},
+        ProxyRuleCase{"LowerCaseAllProxyWins", {{"all_proxy", p3}, {"ALL_PROXY", p4}}, "https://example.com/", p3},
+        ProxyRuleCase{"OwnSchemeBeforeAll", {{"http_proxy", p1}, {"all_proxy", p3}}, "http://example.com/", p1},
+        ProxyRuleCase{"WsTakesTheHttpRule", {{"http_proxy", p1}, {"https_proxy", p2}}, "ws://example.com/ws", p1},
+        ProxyRuleCase{"WssTakesTheHttpsRule", {{"http_proxy", p1}, {"https_proxy", p2}}, "wss://example.com/ws", p2},
+        ProxyRuleCase{"WssIgnoresHttpProxy", {{"http_proxy", p1}}, "wss://example.com/ws", ""},
+        ProxyRuleCase{"NoProxyHost", {{"http_proxy", p1}, {"no_proxy", "example.com"}}, "http://example.com/", ""},
+        ProxyRuleCase{"NoProxyCoversSubdomains",
+                      {{"http_proxy", p1}, {"no_proxy", "example.com"}},
+                      "http://www.example.com/",
+                      ""},
+        ProxyRuleCase{
+            "NoProxyIsNoSuffix", {{"http_proxy", p1}, {"no_proxy", "example.com"}}, "http://notexample.com/", p1},
+        ProxyRuleCase{
+            "NoProxyLeadingDot", {{"http_proxy", p1}, {"no_proxy", ".example.com"}}, "http://example.com/", ""},
+        ProxyRuleCase{"NoProxyTrailingDotsAndCase",
+                      {{"http_proxy", p1}, {"no_proxy", "EXAMPLE.COM."}},
+                      "http://example.com./",
+                      ""},
+        ProxyRuleCase{"NoProxyStar", {{"https_proxy", p2}, {"no_proxy", "*"}}, "https://example.com/", ""},
+        ProxyRuleCase{"StarAmongOthersIsNoWildcard",
+                      {{"https_proxy", p2}, {"no_proxy", "*,intranet"}},
+                      "https://example.com/",
+                      p2},
+        ProxyRuleCase{
+            "StarWithBlankIsNoWildcard", {{"https_proxy", p2}, {"no_proxy", " *"}}, "https://example.com/", p2},
+        ProxyRuleCase{"NoProxyBlankSeparated",
+                      {{"http_proxy", p1}, {"no_proxy", "intranet example.com"}},
+                      "http://example.com/",
+                      ""},
+        ProxyRuleCase{"NoProxyCommasAndBlanks",
+                      {{"http_proxy", p1}, {"no_proxy", "\tintranet ,, example.com,"}},
+                      "http://example.com/",
+                      ""},
+        ProxyRuleCase{"NoProxyEntryWithPortNeverMatches",
+                      {{"http_proxy", p1}, {"no_proxy", "example.com:80"}},
+                      "http://example.com/",
+                      p1},
+        ProxyRuleCase{"LowerCaseNoProxyWins",
+                      {{"http_proxy", p1}, {"no_proxy", "intranet"}, {"NO_PROXY", "example.com"}},
+                      "http://example.com/",
+                      p1},
+        ProxyRuleCase{"UpperCaseNoProxy",
+                      {{"http_proxy", p1}, {"no_proxy", ""}, {"NO_PROXY", "example.com"}},
+                      "http://example.com/",
+                      ""},
+        ProxyRuleCase{"NoProxyIPv4", {{"http_proxy", p1}, {"no_proxy", "127.0.0.1"}}, "http://127.0.0.1:8080/", ""},
+        ProxyRuleCase{"NoProxyIPv4Range", {{"http_proxy", p1}, {"no_proxy", "127.0.0.0/8"}}, "http://127.0.0.9/", ""},
+        ProxyRuleCase{"OutsideTheRange", {{"http_proxy", p1}, {"no_proxy", "10.0.0.0/8"}}, "http://127.0.0.9/", p1},
+        ProxyRuleCase{
+            "RangeOfNoBitsIsTheAddress", {{"http_proxy", p1}, {"no_proxy", "0.0.0.0/0"}}, "http://127.0.0.9/", p1},
+        ProxyRuleCase{
+            "RangeOfTooManyBits", {{"http_proxy", p1}, {"no_proxy", "127.0.0.9/33"}}, "http://127.0.0.9/", p1},
+        ProxyRuleCase{
+            "AnAddressIsNotItsName", {{"http_proxy", p1}, {"no_proxy", "localhost"}}, "http://127.0.0.1/", p1},
+        ProxyRuleCase{"NoProxyIPv6", {{"http_proxy", p1}, {"no_proxy", "::1"}}, "http://[::1]:8080/", ""},
+        ProxyRuleCase{"BracketedIPv6NeverMatches", {{"http_proxy", p1}, {"no_proxy", "[::1]"}}, "http://[::1]/", p1},
+        ProxyRuleCase{"IPv6RangesNeverMatch", {{"http_proxy", p1}, {"no_proxy", "::1/128"}}, "http://[::1]/", p1}),
+    [](const testing::TestParamInfo<ProxyRuleCase> &param) { return std::string(param.param.name); });
+
+// A proxy address as libcurl reads it, and the same proxy for a Qt socket where there is one.
+struct ProxyAddressCase
+{
+    const char *name;
+    QByteArray text;
+    std::optional<ProxyAddress> address;
+    std::optional<QNetworkProxy::ProxyType> socketProxy; // nothing: a Qt socket cannot go through it
+    bool namesLookedUpByProxy = true;
+};
+
+void PrintTo(const ProxyAddressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProxyAddressTable : public testing::TestWithParam<ProxyAddressCase>
+{ };
+
+TEST_P(ProxyAddressTable, ParsesAsLibcurlDoes)
+{
+    const ProxyAddressCase &c = GetParam();
+    const std::optional<ProxyAddress> address = ProxyAddress::parse(c.text);
+    ASSERT_EQ(address.has_value(), c.address.has_value());
+    if (!address)
+        return;
+    EXPECT_EQ(address->scheme, c.address->scheme);
+    EXPECT_EQ(address->host, c.address->host);
+    EXPECT_EQ(address->port, c.address->port);
+    EXPECT_EQ(address->user, c.address->user);
+    EXPECT_EQ(address->password, c.address->password);
+
+    const std::optional<QNetworkProxy> proxy = address->socketProxy();
+    ASSERT_EQ(proxy.has_value(), c.socketProxy.has_value());
+    if (!proxy)
+        return;
+    EXPECT_EQ(proxy->type(), *c.socketProxy);
+    EXPECT_EQ(proxy->hostName(), c.address->host);
+    EXPECT_EQ(proxy->port(), c.address->port);
+    EXPECT_EQ(proxy->user(), c.address->user);
+    EXPECT_EQ(proxy->password(), c.address->password);
+    EXPECT_EQ(proxy->capabilities().testFlag(QNetworkProxy::HostNameLookupCapability), c.namesLookedUpByProxy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyAddressTable,
+    testing::Values(
+        ProxyAddressCase{"Http", "http://proxy.lan:3128", ProxyAddress{u"http"_s, u"proxy.lan"_s, 3128, {}, {}},
+                         QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"NoScheme", "proxy.lan:3128", ProxyAddress{u"http"_s, u"proxy.lan"_s, 3128, {}, {}},
+                         QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"NoPort", "proxy.lan", ProxyAddress{u"http"_s, u"proxy.lan"_s, 1080, {}, {}},
+                         QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"SchemeInCapitals", "HTTP://proxy.lan:1", ProxyAddress{u"http"_s, u"proxy.lan"_s, 1, {}, {}},
+                         QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"Credentials", "http://me:p%40ss%3Aword@proxy.lan:8080/",
+                         ProxyAddress{u"http"_s, u"proxy.lan"_s, 8080, u"me"_s, u"p@ss:word"_s},
+                         QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"IPv6", "http://[::1]:3128", ProxyAddress{u"http"_s, u"::1"_s, 3128, {}, {}},
+                         QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"Socks5LooksNamesUpHere", "socks5://127.0.0.1:9050",
+                         ProxyAddress{u"socks5"_s, u"127.0.0.1"_s, 9050, {}, {}}, QNetworkProxy::Socks5Proxy, false},
+        ProxyAddressCase{"Socks5hLeavesNamesToTheProxy", "socks5h://127.0.0.1",
+                         ProxyAddress{u"socks5h"_s, u"127.0.0.1"_s, 1080, {}, {}}, QNetworkProxy::Socks5Proxy},
+        ProxyAddressCase{"HttpsProxy", "https://proxy.lan", ProxyAddress{u"https"_s, u"proxy.lan"_s, 443, {}, {}},
+                         std::nullopt},
+        ProxyAddressCase{"Socks4", "socks4://proxy.lan:1080", ProxyAddress{u"socks4"_s, u"proxy.lan"_s, 1080, {}, {}},
+                         std::nullopt},
+        ProxyAddressCase{"Socks4a", "socks4a://proxy.lan", ProxyAddress{u"socks4a"_s, u"proxy.lan"_s, 1080, {}, {}},
+                         std::nullopt},
+        ProxyAddressCase{"GuessedFtp", "Ftp.lan:21", ProxyAddress{u"ftp"_s, u"ftp.lan"_s, 21, {}, {}}, std::nullopt},
+        ProxyAddressCase{"UnknownScheme", "bogus://x:1", ProxyAddress{u"bogus"_s, u"x"_s, 1, {}, {}}, std::nullopt},
+        ProxyAddressCase{"Blank", " ", std::nullopt, std::nullopt},
+        ProxyAddressCase{"NoHost", "http://:3128", std::nullopt, std::nullopt},
+        ProxyAddressCase{"PortOutOfRange", "proxy.lan:70000", std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<ProxyAddressCase> &param) { return std::string(param.param.name); });
+
+TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
+{
+    const QUrl url(u"wss://example.com/ws"_s);
+    EXPECT_EQ(NetworkEnvironment(environmentOf({})).socketProxyFor(url), QNetworkProxy(QNetworkProxy::NoProxy));
+    EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "http://127.0.0.1:3128"}})).socketProxyFor(url),
+              QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 3128));
+    // Never around the proxy the environment names.
+    EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "socks4://127.0.0.1"}})).socketProxyFor(url),
+              std::nullopt);
+    EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "http://"}})).socketProxyFor(url), std::nullopt);
+}
+
+// The authorities a Qt socket trusts: SSL_CERT_FILE takes the place of the system's bundle and
+// SSL_CERT_DIR that of its folder, as for libcurl; either alone keeps the system's authorities.
+TEST(NetworkEnvironment, SocketAuthoritiesAreLibcurls)
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    const QString authorityFile = fixturePath(u"data/tls/test-ca.pem"_s);
+    const QSslCertificate authority = QSslCertificate::fromPath(authorityFile).value(0);
+    const QSslCertificate server = QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0);
+    ASSERT_FALSE(authority.isNull());
+    ASSERT_FALSE(server.isNull());
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(QFile::copy(authorityFile, first.filePath(u"a1b2c3d4.0"_s)));
+    ASSERT_TRUE(QFile::copy(fixturePath(u"data/tls/loopback-server.pem"_s), second.filePath(u"server.pem"_s)));
+    QFile notACertificate(second.filePath(u"README"_s));
+    ASSERT_TRUE(notACertificate.open(QIODevice::WriteOnly));
+    notACertificate.write("not a certificate\n");
+    notACertificate.close();
+    const auto authoritiesOf = [](QList<std::pair<const char *, QString>> variables) {
+        QProcessEnvironment environment;
+        for (const auto &[name, value] : variables)
+            environment.insert(QString::fromLatin1(name), value);
+        return NetworkEnvironment(environment).socketCaCertificates();
+    };
+
+    EXPECT_EQ(authoritiesOf({}), std::nullopt) << "Qt's own default stays";
+    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", authorityFile}}), QList{authority} + system);
+    EXPECT_EQ(authoritiesOf({{"SSL_CERT_DIR", first.path()}}), QList{authority} + system);
+    EXPECT_EQ(authoritiesOf({{"SSL_CERT_DIR", first.path() + u':' + second.path()}}),
+              QList({authority, server}) + system);
+    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", authorityFile}, {"SSL_CERT_DIR", second.path()}}),
+              QList({authority, server}))
+        << "both variables leave the system's authorities out";
+    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", first.filePath(u"missing.pem"_s)}}), system);
+}
+
+// HTTP requests take their proxy from the same rule, and trust the test authority through
+// SSL_CERT_FILE: a proxy of the test's own, on loopback, sees what went through it.
+struct HttpProxyCase
+{
+    const char *name;
+    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
+    bool secure;
+    bool throughProxy;
+};
+
+void PrintTo(const HttpProxyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HttpProxyRule : public testing::TestWithParam<HttpProxyCase>
+{ };
+
+TEST_P(HttpProxyRule, RequestsGoWhereTheEnvironmentSays)
+{
+    const HttpProxyCase &c = GetParam();
+    ConnectProxy proxy;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s)));
+    for (const auto &[name, value] : c.variables)
+        environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
+    FakeHttpServer plain;
+    plain.serve("/page", FakeHttpServer::Reply::text("direct", "text/plain"));
+    TlsPageServer secure;
+    const QUrl url = c.secure ? secure.url() : plain.url(u"/page"_s);
+
+    Http::Request request;
+    request.url = url;
+    const auto reply = resultOf(Http::fetch(request));
+    ASSERT_TRUE(reply.has_value()) << "the fetch did not finish";
+    const std::optional<Http::Response> &response = *reply;
+    ASSERT_TRUE(response.has_value()) << "no reply: the certificate or the route failed";
+
+    if (c.secure) {
+        EXPECT_EQ(response->body, "secure");
+        EXPECT_EQ(proxy.requests(),
+                  c.throughProxy
+                      ? QList<QByteArray>{"CONNECT 127.0.0.1:" + QByteArray::number(url.port()) + " HTTP/1.1"}
+                      : QList<QByteArray>{});
+    } else {
+        EXPECT_EQ(response->body, c.throughProxy ? "proxied" : "direct");
+        EXPECT_EQ(proxy.requests(),
+                  c.throughProxy ? QList<QByteArray>{"GET " + url.toEncoded() + " HTTP/1.1"} : QList<QByteArray>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpProxyRule,
+    testing::Values(HttpProxyCase{"HttpProxy", {{"http_proxy", "{proxy}"}}, false, true},
+                    HttpProxyCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
+                    HttpProxyCase{"AllProxy", {{"ALL_PROXY", "{proxy}"}}, false, true},
+                    HttpProxyCase{
+                        "NoProxy", {{"http_proxy", "{proxy}"}, {"no_proxy", "localhost,127.0.0.1"}}, false, false},
+                    HttpProxyCase{"HttpsThroughConnect", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
+                    HttpProxyCase{"HttpsDirect", {{"http_proxy", "{proxy}"}}, true, false}),
+    [](const testing::TestParamInfo<HttpProxyCase> &param) { return std::string(param.param.name); });
