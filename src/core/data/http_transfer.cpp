@@ -194,9 +194,9 @@ std::optional<QUrl> Transfer::redirectTarget() const
     return QUrl::fromEncoded(QByteArray(location));
 }
 
-size_t Transfer::onHeader(char *data, size_t size, size_t count, void *self)
+size_t Transfer::onHeader(char * /*data*/, size_t size, size_t count, void *self)
 {
-    return static_cast<Transfer *>(self)->takeHeader(data, size * count);
+    return static_cast<Transfer *>(self)->takeHeader(size * count);
 }
 
 size_t Transfer::onBody(char *data, size_t size, size_t count, void *self)
@@ -237,7 +237,7 @@ void Transfer::overLimit()
     }
 }
 
-size_t Transfer::takeHeader(const char *data, size_t size)
+size_t Transfer::takeHeader(size_t size)
 {
     // Every line counts, and the count never starts again within a hop: interim replies, the
     // reply's own headers and its trailers all come out of the same allowance.

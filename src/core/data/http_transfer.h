@@ -74,7 +74,8 @@ private:
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
 
-    size_t takeHeader(const char *data, size_t size);
+    // Counts `size` bytes of a status, header or trailer line; libcurl keeps the lines.
+    size_t takeHeader(size_t size);
     size_t takeBody(const char *data, size_t size);
     bool takeProgress(curl_off_t received, curl_off_t sent);
     void overLimit();

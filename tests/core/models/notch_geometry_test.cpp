@@ -211,9 +211,10 @@ TEST_P(DefaultWidth, LeavesFlanksWideEnoughForAPrice)
     const double factor = IslandLayout::defaultWidthFactor(c.screenWidth, c.notchWidth, c.simulated);
     EXPECT_NEAR(factor, c.factor, 1e-12);
     const double notch = std::isnan(c.notchWidth) ? 0 : c.notchWidth; // as the rule counts it
-    if (factor < 1)
+    if (factor < 1) {
         EXPECT_GE(IslandLayout::symmetricFlank(factor * c.screenWidth, notch, c.simulated) + 1e-9,
                   IslandLayout::minimumDefaultFlank);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DefaultWidth,

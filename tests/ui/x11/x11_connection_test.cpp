@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Values, X11PropertyTest,
                                          PropertyCase{"empty", QByteArray(), 8, u""_s, {}},
                                          PropertyCase{
                                              "cardinals", QByteArray("\1\0\0\0\2\0\0\0", 8), 32, u""_s, {1, 2}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(X11ConnectionTest, APropertyOfAWindowThatWentIsNothing)
 {

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, TrayX11Selection,
                          testing::Values(AskedBefore{"qtsOwn", std::nullopt}, AskedBefore{"theLeastItNeeds", {{2, 0}}},
                                          AskedBefore{"theNewest",
                                                      {{XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION}}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 // A pin in the tray; the tray quits and the pin shows in the bar, title and all; a tray starts
 // and the pin docks in it again while the bar goes.
