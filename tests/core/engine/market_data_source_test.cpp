@@ -92,6 +92,14 @@ protected:
         Prefs::setValue(SettingsKeys::fennerwhiskNewsFeedsB(), laneB);
     }
 
+    // Waits until the engine's stream has opened `count` connections in all, each subscribed
+    // to both exchanges: open on the engine's side too, so that time moved on from here does
+    // not run out an opening.
+    bool streamOpened(int count)
+    {
+        return market.stream.waitForConnections(count) && market.stream.waitForMessages(2 * count);
+    }
+
     // Starts the engine and waits for the backfill to reach its final re-anchor.
     void startAndSettle()
     {
@@ -432,10 +440,10 @@ TEST_F(MarketDataSourceTest, RecyclingASilentStreamIsLoggedOncePerOutage)
     // The healing loop has its say too, meanwhile.
     const auto streamLines = [&] { return log.lines().filter(u"HL mids"_s); };
     engine->start();
-    ASSERT_TRUE(market.stream.waitForConnections(1));
+    ASSERT_TRUE(streamOpened(1));
     for (int recycle = 1; recycle <= 3; ++recycle) {
         clock.advance(61s);
-        ASSERT_TRUE(market.stream.waitForConnections(1 + recycle));
+        ASSERT_TRUE(streamOpened(1 + recycle));
     }
     EXPECT_EQ(streamLines(), QStringList{u"error: HL mids silent >60s — recycling WebSocket"_s});
 
@@ -447,7 +455,7 @@ TEST_F(MarketDataSourceTest, RecyclingASilentStreamIsLoggedOncePerOutage)
     EXPECT_EQ(streamLines().mid(1), QStringList{u"info: HL mids arriving again after 2 min (3 failed attempts)"_s});
 
     clock.advance(61s);
-    ASSERT_TRUE(market.stream.waitForConnections(5));
+    ASSERT_TRUE(streamOpened(5));
     EXPECT_EQ(streamLines().mid(2), QStringList{u"error: HL mids silent >60s — recycling WebSocket"_s});
 }
 
@@ -456,7 +464,7 @@ TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
     setWatchlist({exchangeTicker(u"BTC"_s)});
     makeEngine();
     engine->start();
-    ASSERT_TRUE(market.stream.waitForConnections(1));
+    ASSERT_TRUE(streamOpened(1));
 
     // A batch at 30 s keeps the stream alive past the first minute.
     clock.advance(30s);
@@ -471,7 +479,7 @@ TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
     EXPECT_EQ(market.stream.connectionCount(), 1);
 
     clock.advance(60s);
-    EXPECT_TRUE(market.stream.waitForConnections(2)) << "the silent stream was not recycled";
+    EXPECT_TRUE(streamOpened(2)) << "the silent stream was not recycled";
 }
 
 TEST_F(MarketDataSourceTest, RestartedLoopsNeverRunTwice)
