@@ -108,6 +108,16 @@ void HLMidsStream::connectNow()
     dropSocket();
     const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
     const NetworkEnvironment network = NetworkEnvironment::system();
+    // Only a secure connection checks certificates; the authorities the environment names are
+    // read off this thread first, once while the variables stay as they are.
+    const bool secure = url.scheme() == u"wss"_s;
+    if (secure && !m_authorities.isReadFor(network)) {
+        m_authorities.read(network, [this, generation = m_generation] {
+            if (generation == m_generation)
+                connectNow();
+        });
+        return;
+    }
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
     m_connectionStartedAt = now();
@@ -128,7 +138,7 @@ void HLMidsStream::connectNow()
         return;
     }
     socket->setProxy(*proxy);
-    if (const std::optional<QList<QSslCertificate>> &authorities = m_authorities.of(network)) {
+    if (const std::optional<QList<QSslCertificate>> &authorities = m_authorities.authorities(); secure && authorities) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(*authorities);
         socket->setSslConfiguration(tls);

@@ -2,7 +2,9 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QPromise>
 #include <QSslConfiguration>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cctype>
@@ -260,12 +262,36 @@ std::optional<QList<QSslCertificate>> NetworkEnvironment::socketCaCertificates()
     return authorities;
 }
 
-const std::optional<QList<QSslCertificate>> &SocketAuthorities::of(const NetworkEnvironment &environment)
+SocketAuthorities::SocketAuthorities() = default;
+
+// The watcher goes first: a read still running finishes on its pool thread, unheard.
+SocketAuthorities::~SocketAuthorities() = default;
+
+bool SocketAuthorities::isReadFor(const NetworkEnvironment &environment) const
 {
-    const std::pair<QString, QString> variables{environment.caFile(), environment.caDirectories()};
-    if (m_readFor != variables) {
-        m_authorities = environment.socketCaCertificates();
+    return m_readFor == Variables{environment.caFile(), environment.caDirectories()};
+}
+
+void SocketAuthorities::read(const NetworkEnvironment &environment, std::function<void()> done)
+{
+    const Variables variables{environment.caFile(), environment.caDirectories()};
+    m_done = std::move(done);
+    if (m_reading == variables)
+        return;
+    m_reading = variables;
+    auto promise = std::make_shared<QPromise<std::optional<QList<QSslCertificate>>>>();
+    promise->start();
+    m_watcher = std::make_unique<QFutureWatcher<std::optional<QList<QSslCertificate>>>>();
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this, variables] {
+        m_authorities = m_watcher->result();
         m_readFor = variables;
-    }
-    return m_authorities;
+        m_reading.reset();
+        if (const std::function<void()> then = std::exchange(m_done, {}))
+            then();
+    });
+    m_watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, environment] {
+        promise->addResult(environment.socketCaCertificates());
+        promise->finish();
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QList>
 #include <QNetworkProxy>
 #include <QProcessEnvironment>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -58,16 +61,31 @@ private:
     QString m_caDirectories;
 };
 
-// NetworkEnvironment::socketCaCertificates(), read again only when the variables change:
-// reading the system's store (some 300 authorities) takes a sixth of a second.
+// NetworkEnvironment::socketCaCertificates(), read on a pool thread (the system's store, some
+// 300 authorities, takes a tenth of a second or more) and kept until the variables change.
+// Lives on its owner's thread.
 class SocketAuthorities
 {
 public:
-    const std::optional<QList<QSslCertificate>> &of(const NetworkEnvironment &environment);
+    SocketAuthorities();
+    ~SocketAuthorities();
+
+    // Whether the authorities of `environment` have been read.
+    bool isReadFor(const NetworkEnvironment &environment) const;
+    // The authorities last read; nothing for Qt's own default.
+    const std::optional<QList<QSslCertificate>> &authorities() const { return m_authorities; }
+    // Reads the authorities of `environment` and then runs `done` on this object's thread,
+    // unless this object is gone by then. A read asked while another runs for the same
+    // variables only replaces the `done` of the first.
+    void read(const NetworkEnvironment &environment, std::function<void()> done);
 
 private:
-    std::optional<std::pair<QString, QString>> m_readFor; // file, directories
+    using Variables = std::pair<QString, QString>; // file, directories
+    std::optional<Variables> m_readFor;
     std::optional<QList<QSslCertificate>> m_authorities;
+    std::optional<Variables> m_reading;
+    std::function<void()> m_done;
+    std::unique_ptr<QFutureWatcher<std::optional<QList<QSslCertificate>>>> m_watcher;
 };
 
 // A proxy address as libcurl reads one: "host", "host:port" or "scheme://user:password@host:port".
