@@ -2,6 +2,8 @@
 // the proxy it goes through, and how long an opening may take.
 #include "core/data/hl_mids_stream.h"
 
+#include "hl_mids_stream_support.h"
+
 #include "connect_proxy.h"
 #include "core/data/endpoints.h"
 #include "fake_clock.h"
@@ -25,7 +27,7 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
-using Mids = HLMidsStream::Mids;
+using namespace HLMidsTest;
 
 namespace {
 
@@ -49,35 +51,6 @@ QSslConfiguration loopbackServerTls()
         ADD_FAILURE() << "the server key fixture is missing";
     tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
     return tls;
-}
-
-QString batchFrame(const QString &coin, const QString &price)
-{
-    return uR"({"channel":"allMids","data":{"mids":{")"_s + coin + u"\":\""_s + price + u"\"}}}"_s;
-}
-
-struct Receiver
-{
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    std::shared_ptr<QList<Mids>> batches = std::make_shared<QList<Mids>>();
-
-    HLMidsStream::OnMids callback() const
-    {
-        return [batches = batches](const Mids &mids) { batches->append(mids); };
-    }
-    bool waitForBatches(qsizetype count) const
-    {
-        return QTest::qWaitFor([&] { return batches->size() >= count; }, 5000);
-    }
-};
-
-HLMidsStream::Options fastOptions(const QUrl &url)
-{
-    HLMidsStream::Options options;
-    options.url = url;
-    options.firstDelay = 10ms;
-    options.maxDelay = 80ms;
-    return options;
 }
 
 // The stream connects to `server`, subscribes and hands on a batch the server sends.

@@ -1,5 +1,7 @@
 #include "core/data/hl_mids_stream.h"
 
+#include "hl_mids_stream_support.h"
+
 #include "fake_clock.h"
 #include "fake_websocket_server.h"
 #include "log_capture.h"
@@ -17,25 +19,10 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
-using Mids = HLMidsStream::Mids;
+using namespace HLMidsTest;
 
 namespace {
 
-QString batchFrame(const QString &coin, const QString &price)
-{
-    return uR"({"channel":"allMids","data":{"mids":{")"_s + coin + u"\":\""_s + price + u"\"}}}"_s;
-}
-
-HLMidsStream::Options fastOptions(const QUrl &url)
-{
-    HLMidsStream::Options options;
-    options.url = url;
-    options.firstDelay = 10ms;
-    options.maxDelay = 80ms;
-    return options;
-}
-
-// An owner that collects what the stream hands it.
 // The real time, and real timers, with a hook that runs at the next reading of the time.
 class HookedClock final : public Clock
 {
@@ -53,21 +40,6 @@ public:
     Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
     {
         return realTimer(delay, context, std::move(callback));
-    }
-};
-
-struct Receiver
-{
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    std::shared_ptr<QList<Mids>> batches = std::make_shared<QList<Mids>>();
-
-    HLMidsStream::OnMids callback() const
-    {
-        return [batches = batches](const Mids &mids) { batches->append(mids); };
-    }
-    bool waitForBatches(qsizetype count) const
-    {
-        return QTest::qWaitFor([&] { return batches->size() >= count; }, 5000);
     }
 };
 
