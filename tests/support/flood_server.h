@@ -1,16 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QSslConfiguration>
+#include <QThread>
 #include <QUrl>
 
 #include <chrono>
-
+#include <memory>
 #include <optional>
 
 // A loopback server that answers each request with `head` and then `unit` over and over, as
@@ -20,42 +16,39 @@
 //
 //     FloodServer endless("HTTP/1.1 200 OK\r\n", "X-Flood: " + QByteArray(3989, 'a') + "\r\n");
 //
-// It keeps at most a little in Qt's send buffer, so what it counts as sent is close to what
-// the client has taken off the wire.
-class FloodServer : public QObject
+// Given a TLS configuration (certificate, key, and the protocols it offers by ALPN), it is an
+// https server. It runs on a thread of its own, so that it floods as fast as a remote server
+// could, whatever the test's thread does meanwhile; it keeps at most a little queued, so what
+// it counts as sent is close to what the client has taken off the wire.
+class FloodServer
 {
 public:
     FloodServer(QByteArray head, QByteArray unit, std::optional<qint64> total = std::nullopt,
-                QObject *parent = nullptr);
-    ~FloodServer() override;
+                std::optional<QSslConfiguration> tls = std::nullopt);
+    ~FloodServer();
+    FloodServer(const FloodServer &) = delete;
+    FloodServer &operator=(const FloodServer &) = delete;
 
     // Sends `unit` once per `every` after the head, rather than as fast as the client reads: a
     // server that drips.
     void drip(std::chrono::milliseconds every);
 
     QUrl url(const QString &path = {}) const;
-    int connectionCount() const { return m_connectionCount; }
+    int connectionCount() const;
     // Connections the client has not closed yet.
     int openConnectionCount() const;
-    qint64 bytesSent() const { return m_sent; }
+    qint64 bytesSent() const;
     // Milliseconds from the first request until `bytes` had been written, if they have been.
     std::optional<qint64> msUntilSent(qint64 bytes) const;
     // Milliseconds from the first request until the client closed its last connection.
-    std::optional<qint64> msUntilClosed() const { return m_closedAt; }
+    std::optional<qint64> msUntilClosed() const;
+
+    struct Counts;
+    class Pump;
 
 private:
-    void accept();
-    void pump(QTcpSocket *socket);
-
-    QTcpServer m_server;
-    const QByteArray m_head;
-    const QByteArray m_unit;
-    const std::optional<qint64> m_total;
-    QTimer m_drip;
-    QList<QPointer<QTcpSocket>> m_sockets;
-    QElapsedTimer m_clock;
-    QList<std::pair<qint64, qint64>> m_progress; // (bytes sent, ms) after each write
-    qint64 m_sent = 0;
-    std::optional<qint64> m_closedAt;
-    int m_connectionCount = 0;
+    const std::shared_ptr<Counts> m_counts;
+    QThread m_thread;
+    Pump *m_pump = nullptr; // lives on m_thread, deleted there
+    QUrl m_url;
 };

@@ -96,6 +96,10 @@ std::optional<QString> Transfer::prepare()
     // the resolver thread is left to finish alone, and the transfer thread goes on at once.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Every bound here is one of HTTP/1.1. Over HTTP/2 a server can keep libcurl inside one call
+    // for seconds, taking in frames that carry no byte of the reply, where none is looked at;
+    // no service of the program needs HTTP/2.
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // Redirects are followed here, one hop at a time, to hold each hop to the policy.
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     // Decoded before the body reaches the cap, so a small compressed bomb is counted at its

@@ -8,6 +8,7 @@
 #include "private_network.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
+#include "scoped_environment.h"
 #include "task_result.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QThread>
 
@@ -518,6 +521,12 @@ TEST(NetworkIdle, GivesUpOnARequestThatNeverEnds)
 // headers or body as it is passed, or its deadline or idle timeout), its connection is closed,
 // and a healthy server's replies, to a request sent while it runs and to one sent as it ends,
 // arrive at once.
+// A request that may end at any moment up to `limit`.
+struct Within
+{
+    std::chrono::milliseconds limit;
+};
+
 struct FloodCase
 {
     const char *name;
@@ -526,13 +535,17 @@ struct FloodCase
     std::optional<qint64> total;
     // The request's limits; the test fills in its address.
     Http::Request request;
-    // How the request must end: once the server has sent this many bytes, or this long after
-    // it was sent.
-    std::variant<qint64, std::chrono::milliseconds> bound;
+    // How the request must end: once the server has sent this many bytes, this long after it
+    // was sent, or within this long.
+    std::variant<qint64, std::chrono::milliseconds, Within> bound;
     // The server sends `unit` once per `drip` rather than as fast as it is read.
     std::chrono::milliseconds drip{0};
     // The host's name is looked up and never answered: no server is reached.
     bool silentNameServer = false;
+    // An https server that offers HTTP/2, and only that, by ALPN.
+    bool http2Only = false;
+    // The healthy request sent while the hostile one runs leaves this long after it.
+    std::chrono::milliseconds healthyAfter{0};
     friend void PrintTo(const FloodCase &param, std::ostream *os) { *os << param.name; }
 };
 
@@ -605,12 +618,58 @@ const QByteArray trailerLine = "HTTP/1.1-Flood: " + QByteArray(3982, 'a') + "\r\
 constexpr char chunkedHead[] =
     "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nTransfer-Encoding: chunked\r\n\r\n";
 
+QString fixturePath(const QString &relative)
+{
+    return QStringLiteral(FIXTURES_DIR "/") + relative;
+}
+
+// The loopback certificate, which only the test authority vouches for, offering `protocols`.
+QSslConfiguration loopbackServerTls(const QList<QByteArray> &protocols)
+{
+    QSslConfiguration tls;
+    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
+    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
+    if (!key.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "the server key fixture is missing";
+    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    tls.setAllowedNextProtocols(protocols);
+    return tls;
+}
+
+// An HTTP/2 frame: length, type, flags, stream and payload.
+QByteArray http2Frame(quint8 type, quint8 flags, quint32 stream, const QByteArray &payload = {})
+{
+    const auto size = quint32(payload.size());
+    QByteArray frame;
+    frame += char(size >> 16);
+    frame += char(size >> 8);
+    frame += char(size);
+    frame += char(type);
+    frame += char(flags);
+    frame += char(stream >> 24 & 0x7f);
+    frame += char(stream >> 16);
+    frame += char(stream >> 8);
+    frame += char(stream);
+    return frame + payload;
+}
+
+// The server's settings, then ":status 200" (the static table's entry 8) on the first stream.
+const QByteArray http2Status200 =
+    http2Frame(0x4, 0, 0) + http2Frame(0x1, 0x4 /* END_HEADERS */, 1, QByteArray(1, char(0x88)));
+// Frames that carry no byte of the body, without end.
+const QByteArray emptyDataFrames = http2Frame(0x0, 0, 1).repeated(7282);
+const QByteArray windowUpdates = http2Frame(0x8, 0, 0, QByteArray("\0\0\0\1", 4)).repeated(5041);
+
 } // namespace
 
 TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
 {
     const FloodCase &param = GetParam();
-    FloodServer flood(param.head, param.unit, param.total);
+    ScopedEnvironment environment;
+    if (param.http2Only)
+        environment.set("SSL_CERT_FILE", QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s)));
+    FloodServer flood(param.head, param.unit, param.total,
+                      param.http2Only ? std::optional(loopbackServerTls({"h2"})) : std::nullopt);
     if (param.drip > 0ms)
         flood.drip(param.drip);
     SilentNameServer nameServer;
@@ -623,6 +682,8 @@ TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
     hostile.url = param.silentNameServer ? QUrl(u"http://feeds.never-answered.test/feed"_s) : flood.url(u"/feed"_s);
     const auto ended = startTimed(hostile);
 
+    if (param.healthyAfter > 0ms)
+        QTest::qWait(int(param.healthyAfter.count()));
     const Timed meanwhile = healthyAnswer(healthy);
     ASSERT_TRUE(meanwhile.response) << "a healthy server's reply was held up";
     EXPECT_EQ(meanwhile.response->body, "<rss/>");
@@ -648,12 +709,16 @@ TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
     if (const auto *cap = std::get_if<qint64>(&param.bound)) {
         // What the server could write before the client stopped reading: the cap, and what the
         // sockets' buffers hold on the way.
-        EXPECT_LT(flood.bytesSent(), *cap + 8 * 1024 * 1024);
+        EXPECT_LT(flood.bytesSent(), *cap + 4 * 1024 * 1024);
         const std::optional<qint64> capReachedAt = flood.msUntilSent(*cap);
         ASSERT_TRUE(capReachedAt) << "ended after " << flood.bytesSent() << " bytes, before the cap";
         std::cout << "[ measured ] " << param.name << ": cap passed at " << *capReachedAt << " ms, fetch ended at "
                   << hostileEnd.ms << " ms, " << flood.bytesSent() / 1024 << " KiB sent\n";
         EXPECT_LT(hostileEnd.ms - *capReachedAt, 1000);
+    } else if (const auto *within = std::get_if<Within>(&param.bound)) {
+        std::cout << "[ measured ] " << param.name << ": ended at " << hostileEnd.ms << " ms, "
+                  << flood.bytesSent() / 1024 << " KiB sent\n";
+        EXPECT_LT(hostileEnd.ms, within->limit.count() + 1000);
     } else {
         const auto limit = std::get<std::chrono::milliseconds>(param.bound);
         std::cout << "[ measured ] " << param.name << ": ended at " << hostileEnd.ms << " ms, "
@@ -693,7 +758,13 @@ INSTANTIATE_TEST_SUITE_P(
                   feedRequest(), RSSClient::timeout},
         FloodCase{"BodyDrippingTwoBytesASecond", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "xx",
                   std::nullopt, Http::Request{}, Http::Request{}.deadline, 1s},
-        FloodCase{"NameNeverResolves", {}, {}, std::nullopt, withTimeout(1s), 1000ms, 0ms, true}),
+        FloodCase{"NameNeverResolves", {}, {}, std::nullopt, withTimeout(1s), 1000ms, 0ms, true},
+        // Were HTTP/2 spoken, libcurl would spend seconds at a time taking these frames in,
+        // where no bound of the program's is looked at.
+        FloodCase{"Http2EmptyDataFrames", http2Status200, emptyDataFrames, std::nullopt, withTimeout(2s),
+                  Within{2000ms}, 0ms, false, true, 1s},
+        FloodCase{"Http2WindowUpdates", http2Status200, windowUpdates, std::nullopt, withTimeout(2s), Within{2000ms},
+                  0ms, false, true, 1s}),
     [](const ::testing::TestParamInfo<FloodCase> &param) { return std::string(param.param.name); });
 
 // A stop ends a request whose host name is still being looked up at once, as any other.
