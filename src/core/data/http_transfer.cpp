@@ -34,6 +34,44 @@ QString millisecondsText(std::chrono::milliseconds duration)
     return QString::number(duration.count()) + u" ms"_s;
 }
 
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix)
+{
+    return text.size() >= prefix.size() && text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// "HTTP/1.1 301 Moved Permanently": 301; 0 for a line that is no status line.
+int statusOf(QByteArrayView line)
+{
+    if (!startsWithIgnoringCase(line, "HTTP/"))
+        return 0;
+    const qsizetype space = line.indexOf(' ');
+    if (space < 0 || line.size() < space + 4)
+        return 0;
+    int status = 0;
+    for (const char digit : line.sliced(space + 1, 3)) {
+        if (digit < '0' || digit > '9')
+            return 0;
+        status = status * 10 + (digit - '0');
+    }
+    return status;
+}
+
+// The headers that describe a request's body rather than the request: they go where the body
+// goes, to any origin, and nowhere once it is no longer sent.
+bool describesBody(const QByteArray &name)
+{
+    for (const char *bodyHeader : {"Content-Type", "Content-Encoding", "Content-Language", "Content-Location"}) {
+        if (name.compare(bodyHeader, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The caller's headers as libcurl takes them: one line per name, the last value given for a
 // name winning, and a name with an empty value left out (with whatever libcurl would send
 // under it).
@@ -114,6 +152,11 @@ std::optional<QString> Transfer::prepare()
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    // libcurl shows every byte of a body as it comes off the connection, chunk framing included,
+    // only to its debug function: the one place where a chunk extension without end is seen.
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
 
     // The idle timeout and the deadline are checked by the transfer thread to the
     // millisecond; libcurl's own limits back them up inside its loop.
@@ -135,6 +178,7 @@ std::optional<QString> Transfer::prepare()
 
     m_headers = headerLines(request.headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
+    m_sendsBody = !request.body.isEmpty();
     curl_easy_setopt(h, CURLOPT_USERAGENT,
                      request.userAgent.isEmpty() ? defaultUserAgent : request.userAgent.constData());
 
@@ -168,6 +212,9 @@ void Transfer::setTarget(const QUrl &url)
 void Transfer::resetReply()
 {
     m_headerBytes = 0;
+    m_inHeaderBlock = false;
+    m_hopStatus = 0;
+    m_hopHasLocation = false;
     m_bodyOfRedirect.reset();
     m_body.clear();
     m_overLimit = false;
@@ -176,31 +223,9 @@ void Transfer::resetReply()
     m_errorText[0] = '\0';
 }
 
-std::optional<QUrl> Transfer::redirectTarget() const
+size_t Transfer::onHeader(char *data, size_t size, size_t count, void *self)
 {
-    long status = 0;
-    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
-    switch (status) {
-    case 301:
-    case 302:
-    case 303:
-    case 307:
-    case 308:
-        break;
-    default:
-        return std::nullopt;
-    }
-    // libcurl resolves the Location header against the hop's address as it arrives.
-    char *location = nullptr;
-    curl_easy_getinfo(m_handle, CURLINFO_REDIRECT_URL, &location);
-    if (!location)
-        return std::nullopt;
-    return QUrl::fromEncoded(QByteArray(location));
-}
-
-size_t Transfer::onHeader(char * /*data*/, size_t size, size_t count, void *self)
-{
-    return static_cast<Transfer *>(self)->takeHeader(size * count);
+    return static_cast<Transfer *>(self)->takeHeader(QByteArrayView(data, qsizetype(size * count)));
 }
 
 size_t Transfer::onBody(char *data, size_t size, size_t count, void *self)
@@ -213,6 +238,17 @@ int Transfer::onProgress(void *self, curl_off_t, curl_off_t dlNow, curl_off_t, c
     return static_cast<Transfer *>(self)->takeProgress(dlNow, ulNow) ? 0 : 1;
 }
 
+int Transfer::onDebug(CURL *, curl_infotype type, char *, size_t size, void *self)
+{
+    // Whatever this returns, libcurl goes on: the cap is enforced in the next progress call.
+    if (type == CURLINFO_DATA_IN) {
+        auto *transfer = static_cast<Transfer *>(self);
+        transfer->m_receivedBodyBytes += qint64(size);
+        transfer->m_lastActivity = Clock::now();
+    }
+    return 0;
+}
+
 bool Transfer::takeProgress(curl_off_t received, curl_off_t sent)
 {
     // Bytes sent count as activity too: a large upload is not idle.
@@ -220,10 +256,10 @@ bool Transfer::takeProgress(curl_off_t received, curl_off_t sent)
         m_progressSeen = received + sent;
         m_lastActivity = Clock::now();
     }
-    // The body as it arrives, before decoding: a compressed stream that decodes to little or
-    // nothing, and the body of a redirect, cost what they cost on the wire. libcurl counts
-    // neither chunk framing nor what it skips of it; the deadline bounds those.
-    if (m_earlierHopsBodyBytes + qint64(received) <= m_submission->request.maxBodyBytes)
+    // The body as it arrives, before decoding and across hops: a compressed stream that decodes
+    // to little or nothing, chunk framing, and the bodies of redirects cost what they cost on
+    // the wire.
+    if (m_receivedBodyBytes <= m_submission->request.maxBodyBytes)
         return true;
     overLimit();
     return false;
@@ -232,8 +268,7 @@ bool Transfer::takeProgress(curl_off_t received, curl_off_t sent)
 void Transfer::overLimit()
 {
     // The body of a redirect is never handed back, so over the cap it is no reply at all.
-    const bool redirect = m_bodyOfRedirect ? *m_bodyOfRedirect : redirectTarget().has_value();
-    if (m_submission->request.overLimit == Request::OverLimit::TruncateBody && !redirect) {
+    if (m_submission->request.overLimit == Request::OverLimit::TruncateBody && !isRedirect()) {
         m_truncated = true;
     } else {
         m_overLimit = true;
@@ -241,27 +276,42 @@ void Transfer::overLimit()
     }
 }
 
-size_t Transfer::takeHeader(size_t size)
+size_t Transfer::takeHeader(QByteArrayView line)
 {
     // Every line counts, and the count never starts again within a hop: interim replies, the
     // reply's own headers and its trailers all come out of the same allowance.
     m_lastActivity = Clock::now();
-    m_headerBytes += qsizetype(size);
+    m_headerBytes += line.size();
     if (m_headerBytes > maxHeaderBytes) {
         m_refusal = u"reply headers over "_s + QString::number(maxHeaderBytes / 1024) + u" KiB"_s;
         return 0;
     }
-    return size;
+    // A redirect is told by its status line and Location header, before any byte of its body;
+    // trailers, after the body, tell nothing.
+    if (m_bodyOfRedirect)
+        return size_t(line.size());
+    if (!m_inHeaderBlock) {
+        m_inHeaderBlock = true;
+        m_hopStatus = statusOf(line);
+        m_hopHasLocation = false;
+    } else if (line == "\r\n" || line == "\n") {
+        m_inHeaderBlock = false;
+        // An interim reply (1xx) is followed by another header block.
+        if (m_hopStatus / 100 != 1)
+            m_bodyOfRedirect = isRedirectStatus(m_hopStatus) && m_hopHasLocation;
+    } else if (startsWithIgnoringCase(line, "Location:")) {
+        // libcurl, too, ignores a Location without a value.
+        m_hopHasLocation = !line.sliced(9).trimmed().isEmpty();
+    }
+    return size_t(line.size());
 }
 
 size_t Transfer::takeBody(const char *data, size_t size)
 {
     m_lastActivity = Clock::now();
-    if (!m_bodyOfRedirect)
-        m_bodyOfRedirect = redirectTarget().has_value();
-    // The body of a redirect that will be followed is of no use; its bytes are counted as
-    // they arrive all the same.
-    if (*m_bodyOfRedirect)
+    // The body of a redirect that will be followed is of no use: never kept, its bytes are
+    // counted as they arrive all the same.
+    if (isRedirect())
         return size;
     const Request &request = m_submission->request;
     const qint64 room = std::max<qint64>(request.maxBodyBytes - m_body.size(), 0);
@@ -292,14 +342,20 @@ std::optional<Outcome> Transfer::completed(CURLcode code)
     }
     if (status <= 0)
         return Outcome{Outcome::End::Failed, std::nullopt, u"no HTTP reply"_s};
-    if (const std::optional<QUrl> next = redirectTarget())
-        return followRedirect(*next);
+    if (isRedirect())
+        return followRedirect();
     return Outcome{Outcome::End::Reply, Response{int(status), m_body, false, m_url}, {}};
 }
 
-std::optional<Outcome> Transfer::followRedirect(const QUrl &next)
+std::optional<Outcome> Transfer::followRedirect()
 {
     const auto failed = [](const QString &why) { return Outcome{Outcome::End::Failed, std::nullopt, why}; };
+    // libcurl resolves the Location header against the hop's address.
+    char *location = nullptr;
+    curl_easy_getinfo(m_handle, CURLINFO_REDIRECT_URL, &location);
+    if (!location)
+        return failed(u"redirect to an address that cannot be read"_s);
+    const QUrl next = QUrl::fromEncoded(QByteArray(location));
     if (++m_hops > maxRedirects)
         return failed(u"more than "_s + QString::number(maxRedirects) + u" redirects"_s);
     if (!next.isValid() || next.host().isEmpty() || !isWebScheme(next))
@@ -313,39 +369,71 @@ std::optional<Outcome> Transfer::followRedirect(const QUrl &next)
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
     // As browsers do: a 303 is fetched with GET, and so is a POST sent to a 301 or 302.
     const QByteArray &method = m_submission->request.method;
-    if (method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && method == "POST"))) {
+    const bool becomesGet =
+        method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && method == "POST"));
+    if (becomesGet) {
         curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
     }
     // The caller's headers (a token, a cookie) are meant for the request's own origin: once a
-    // hop leaves it, none is sent again, even should a later hop come back.
-    const QUrl &origin = m_submission->request.url;
-    if (m_sendsCallerHeaders && !sameOrigin(origin, next)) {
-        m_sendsCallerHeaders = false;
+    // hop leaves it, none is sent again, even should a later hop come back. Those that
+    // describe the body go with it.
+    const bool leavesOrigin = m_sendsCallerHeaders && !sameOrigin(m_submission->request.url, next);
+    if (leavesOrigin || (becomesGet && m_sendsBody)) {
+        m_sendsCallerHeaders = m_sendsCallerHeaders && !leavesOrigin;
+        m_sendsBody = m_sendsBody && !becomesGet;
+        QList<std::pair<QByteArray, QByteArray>> kept;
+        for (const auto &header : m_submission->request.headers) {
+            if (describesBody(header.first) ? m_sendsBody : m_sendsCallerHeaders)
+                kept.append(header);
+        }
         curl_slist_free_all(m_headers);
-        m_headers = headerLines({});
+        m_headers = headerLines(kept);
         curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers);
     }
-    curl_off_t bodyBytes = 0;
-    curl_easy_getinfo(m_handle, CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
-    m_earlierHopsBodyBytes += qint64(bodyBytes);
     setTarget(next);
     resetReply();
     return std::nullopt;
 }
 
+QByteArray Transfer::connectionKey() const
+{
+    // As libcurl counts connections: a plain http request through a proxy is one to the proxy,
+    // any other one to its host and port.
+    const bool secure = m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
+    if (const QByteArray proxy = m_network.proxyFor(m_url); !proxy.isEmpty() && !secure)
+        return "proxy " + proxy;
+    return m_url.host(QUrl::FullyEncoded).toLower().toLatin1() + ':' +
+        QByteArray::number(m_url.port(secure ? 443 : 80));
+}
+
+void Transfer::awaitConnection()
+{
+    m_awaitingConnection = true;
+}
+
+void Transfer::connectionGranted(QByteArray key)
+{
+    m_awaitingConnection = false;
+    m_connection = std::move(key);
+    m_lastActivity = Clock::now();
+}
+
 Transfer::Clock::time_point Transfer::nextCheck() const
 {
     const Request &request = m_submission->request;
-    return std::min(m_lastActivity + request.timeout, m_started + request.deadline);
+    const Clock::time_point deadline = m_started + request.deadline;
+    return m_awaitingConnection ? deadline : std::min(m_lastActivity + request.timeout, deadline);
 }
 
 std::optional<QString> Transfer::expired(Clock::time_point now) const
 {
     const Request &request = m_submission->request;
+    // The deadline counts from when the request was made; the idle time only once it has a
+    // connection, so that a request waiting for one of a busy host's connections is not idle.
     if (now >= m_started + request.deadline)
         return u"no complete reply within "_s + millisecondsText(request.deadline);
-    if (now >= m_lastActivity + request.timeout)
+    if (!m_awaitingConnection && now >= m_lastActivity + request.timeout)
         return u"nothing received for "_s + millisecondsText(request.timeout);
     return std::nullopt;
 }

@@ -61,6 +61,18 @@ public:
     // when a redirect was taken: the handle is then set up for the next hop, to be added again.
     std::optional<Outcome> completed(CURLcode code);
 
+    // What the current hop's connection is counted under: its host and port, or the proxy a
+    // plain http request goes through.
+    QByteArray connectionKey() const;
+    // The current hop waits for one of its host's connections; its idle clock stands still.
+    void awaitConnection();
+    // The current hop may connect, counted under `key`; its idle clock starts now.
+    void connectionGranted(QByteArray key);
+    // The key of the connection the current hop holds, while it holds one.
+    const std::optional<QByteArray> &connection() const { return m_connection; }
+    // The hop no longer holds a connection: it ended, or is to be sent on.
+    void connectionReleased() { m_connection.reset(); }
+
     // When this transfer must next be looked at: its idle timeout or its deadline.
     Clock::time_point nextCheck() const;
     // Why the request is over at `now` (idle too long, past its deadline), else nothing.
@@ -73,16 +85,18 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    static int onDebug(CURL *handle, curl_infotype type, char *data, size_t size, void *self);
 
-    // Counts `size` bytes of a status, header or trailer line; libcurl keeps the lines.
-    size_t takeHeader(size_t size);
+    // Counts a status, header or trailer line and reads what tells a redirect; libcurl keeps
+    // the lines.
+    size_t takeHeader(QByteArrayView line);
     size_t takeBody(const char *data, size_t size);
     bool takeProgress(curl_off_t received, curl_off_t sent);
     void overLimit();
     void setTarget(const QUrl &url);
     void resetReply();
-    std::optional<QUrl> redirectTarget() const;
-    std::optional<Outcome> followRedirect(const QUrl &next);
+    bool isRedirect() const { return m_bodyOfRedirect.value_or(false); }
+    std::optional<Outcome> followRedirect();
 
     std::shared_ptr<Submission> m_submission;
     CURL *m_handle = nullptr;
@@ -94,14 +108,21 @@ private:
     QByteArray m_encodedUrl;
     int m_hops = 0;
     bool m_sendsCallerHeaders = true;
+    bool m_sendsBody = false;
     const Clock::time_point m_started = Clock::now();
     Clock::time_point m_lastActivity = m_started;
+    bool m_awaitingConnection = false;
+    std::optional<QByteArray> m_connection;
     curl_off_t m_progressSeen = 0;
-    qint64 m_earlierHopsBodyBytes = 0; // as they arrived, before decoding
+    // Every hop's body as it came off the connection: chunk framing included, before decoding.
+    qint64 m_receivedBodyBytes = 0;
 
     // The current hop's reply.
     qsizetype m_headerBytes = 0; // status lines, headers and trailers
-    std::optional<bool> m_bodyOfRedirect; // known once its body begins
+    bool m_inHeaderBlock = false; // a status line has come, its blank line not yet
+    int m_hopStatus = 0; // of the latest status line
+    bool m_hopHasLocation = false;
+    std::optional<bool> m_bodyOfRedirect; // known once the final header block ends
     QByteArray m_body;
     bool m_overLimit = false;
     bool m_truncated = false;

@@ -78,15 +78,22 @@ void TransferThread::run()
             incoming.swap(m_incoming);
         }
         admit(std::move(incoming));
+        startWaiting();
         int running = 0;
         curl_multi_perform(m_multi, &running);
         reap();
         expire();
+        // A connection set free is taken up at once.
+        if (startWaiting())
+            continue;
         if (!m_transfers.empty())
             curl_multi_poll(m_multi, nullptr, 0, waitMilliseconds(), nullptr);
     }
-    for (auto &[handle, transfer] : m_transfers)
-        curl_multi_remove_handle(m_multi, handle);
+    for (auto &[handle, transfer] : m_transfers) {
+        if (transfer->connection())
+            curl_multi_remove_handle(m_multi, handle);
+    }
+    m_waiting.clear();
     m_transfers.clear(); // each answers its caller as stopped
     const std::lock_guard lock(m_mutex);
     m_incoming.clear();
@@ -104,13 +111,47 @@ void TransferThread::admit(std::vector<std::shared_ptr<Submission>> submissions)
             transfer->finish({Outcome::End::Failed, std::nullopt, *refused});
             continue;
         }
-        if (!m_multi || curl_multi_add_handle(m_multi, transfer->handle()) != CURLM_OK) {
-            transfer->finish({Outcome::End::Failed, std::nullopt, QStringLiteral("cannot start the transfer")});
-            continue;
-        }
         CURL *const handle = transfer->handle();
+        transfer->awaitConnection();
+        m_waiting.push_back(handle);
         m_transfers.emplace(handle, std::move(transfer));
     }
+}
+
+bool TransferThread::startWaiting()
+{
+    bool started = false;
+    for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();) {
+        CURL *const handle = *waiting;
+        Transfer &transfer = *m_transfers.at(handle);
+        QByteArray key = transfer.connectionKey();
+        int &inUse = m_connectionsInUse[key];
+        if (inUse >= maxConnectionsPerHost) {
+            ++waiting;
+            continue;
+        }
+        waiting = m_waiting.erase(waiting);
+        if (!m_multi || curl_multi_add_handle(m_multi, handle) != CURLM_OK) {
+            transfer.finish({Outcome::End::Failed, std::nullopt, QStringLiteral("cannot start the transfer")});
+            m_transfers.erase(handle);
+            continue;
+        }
+        ++inUse;
+        transfer.connectionGranted(std::move(key));
+        started = true;
+    }
+    return started;
+}
+
+void TransferThread::release(Transfer &transfer)
+{
+    const std::optional<QByteArray> &key = transfer.connection();
+    if (!key)
+        return;
+    curl_multi_remove_handle(m_multi, transfer.handle());
+    if (const auto inUse = m_connectionsInUse.find(*key); inUse != m_connectionsInUse.end() && --inUse->second <= 0)
+        m_connectionsInUse.erase(inUse);
+    transfer.connectionReleased();
 }
 
 void TransferThread::reap()
@@ -125,13 +166,16 @@ void TransferThread::reap()
         const auto found = m_transfers.find(handle);
         if (found == m_transfers.end())
             continue;
-        curl_multi_remove_handle(m_multi, handle);
-        std::optional<Outcome> outcome = found->second->completed(code);
-        if (!outcome && curl_multi_add_handle(m_multi, handle) == CURLM_OK)
-            continue; // on to the redirect's target
-        found->second->finish(
-            outcome ? std::move(*outcome)
-                    : Outcome{Outcome::End::Failed, std::nullopt, QStringLiteral("cannot follow the redirect")});
+        Transfer &transfer = *found->second;
+        release(transfer);
+        std::optional<Outcome> outcome = transfer.completed(code);
+        if (!outcome) {
+            // On to the redirect's target, ahead of requests that have not started yet.
+            transfer.awaitConnection();
+            m_waiting.push_front(handle);
+            continue;
+        }
+        transfer.finish(std::move(*outcome));
         m_transfers.erase(found);
     }
 }
@@ -156,7 +200,8 @@ void TransferThread::end(CURL *handle, Outcome outcome)
     if (found == m_transfers.end())
         return;
     // Removing a transfer that is under way closes its connection.
-    curl_multi_remove_handle(m_multi, handle);
+    release(*found->second);
+    std::erase(m_waiting, handle);
     found->second->finish(std::move(outcome));
     m_transfers.erase(found);
 }

@@ -3,6 +3,8 @@
 #include "core/data/http_transfer.h"
 
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,10 @@
 // program then; while requests are in flight it waits in libcurl's poll, which a new
 // request or a stop interrupts. Each request's idle timeout and deadline are checked in its
 // loop, so a request past them ends however fast its server keeps sending.
+//
+// A request goes to libcurl once its host has a connection free (at most
+// maxConnectionsPerHost in use), so that its idle time counts from then: while it waits, only
+// its deadline and a stop can end it.
 namespace Http {
 
 class TransferThread
@@ -37,6 +43,8 @@ private:
     TransferThread();
     void run();
     void admit(std::vector<std::shared_ptr<Submission>> submissions);
+    bool startWaiting();
+    void release(Transfer &transfer);
     void reap();
     void expire();
     int waitMilliseconds() const;
@@ -50,7 +58,9 @@ private:
     bool m_quit = false; // guarded by m_mutex
 
     // The transfer thread's own.
-    std::unordered_map<CURL *, std::unique_ptr<Transfer>> m_transfers;
+    std::unordered_map<CURL *, std::unique_ptr<Transfer>> m_transfers; // all, waiting or under way
+    std::deque<CURL *> m_waiting; // in the order they are to start
+    std::map<QByteArray, int> m_connectionsInUse; // by Transfer::connectionKey()
 
     std::thread m_thread; // last: started once everything above is ready
 };

@@ -752,10 +752,9 @@ INSTANTIATE_TEST_SUITE_P(
         FloodCase{"GzipOfNothing",
                   "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10),
                   emptyStoredBlocks, std::nullopt, Http::Request{}, defaultBodyCap},
-        // libcurl shows no byte of a chunk's extension: nothing arrives, as far as the request
-        // can tell, and the idle timeout ends it.
+        // Chunk framing is part of the body as it arrives, and counts.
         FloodCase{"EndlessChunkExtension", chunkedHead + QByteArray("5;ext="), QByteArray(4000, 'e'), std::nullopt,
-                  feedRequest(), RSSClient::timeout},
+                  feedRequest(), RSSClient::maxBodyBytes},
         FloodCase{"BodyDrippingTwoBytesASecond", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "xx",
                   std::nullopt, Http::Request{}, Http::Request{}.deadline, 1s},
         FloodCase{"NameNeverResolves", {}, {}, std::nullopt, withTimeout(1s), 1000ms, 0ms, true},
