@@ -88,8 +88,8 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
         noteReply(request.url);
         co_return outcome.response;
     case Outcome::End::OverLimit:
-        noteReply(request.url);
-        qCDebug(Log::data()) << "HTTP" << request.url.host() << "reply over" << request.maxBodyBytes << "bytes";
+        // As much an outage as any other failure: the service gives nothing the program can use.
+        noteFailure(request.url, u"reply over "_s + QString::number(request.maxBodyBytes) + u" bytes"_s);
         co_return std::nullopt;
     case Outcome::End::Stopped:
         co_return std::nullopt;

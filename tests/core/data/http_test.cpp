@@ -229,26 +229,38 @@ TEST(Http, RefusedConnectionGivesNothing)
     EXPECT_FALSE(fetched(get(QUrl(u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s))));
 }
 
-// While a service is out of reach every loop's request to it fails alike, pass after pass: one
-// line as that begins, one as it answers again, and one as the next outage begins, all in the
-// default log, so that it says why nothing loads.
-TEST(Http, AServiceOutOfReachIsLoggedOncePerOutage)
+// While a service is out of reach, or answers more than a request may take, every loop's
+// request to it fails alike, pass after pass: one line as that begins, one as it answers again,
+// and one as the next outage begins, all in the default log, so that it says why nothing loads.
+enum class Outage { Refused, OverTheCap };
+
+class HttpOutage : public ::testing::TestWithParam<Outage>
+{ };
+
+TEST_P(HttpOutage, IsLoggedOncePerOutage)
 {
     FakeHttpServer server;
     server.serve("/q", FakeHttpServer::Reply::json("{}"));
     const QString host = u"127.0.0.1:"_s + QString::number(server.port());
     LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
-    ASSERT_TRUE(fetched(get(server.url(u"/q"_s))));
+    Http::Request request = get(server.url(u"/q"_s));
+    const auto fail = [&](bool failing) {
+        if (GetParam() == Outage::Refused)
+            server.setRefusing(failing);
+        else
+            request.maxBodyBytes = failing ? 1 : Http::Request{}.maxBodyBytes; // the reply is "{}"
+    };
+    ASSERT_TRUE(fetched(request));
 
-    server.setRefusing(true);
+    fail(true);
     for (int pass = 0; pass < 3; ++pass)
-        EXPECT_FALSE(fetched(get(server.url(u"/q"_s))));
-    server.setRefusing(false);
+        EXPECT_FALSE(fetched(request));
+    fail(false);
     for (int pass = 0; pass < 2; ++pass)
-        EXPECT_TRUE(fetched(get(server.url(u"/q"_s))));
-    server.setRefusing(true);
+        EXPECT_TRUE(fetched(request));
+    fail(true);
     for (int pass = 0; pass < 2; ++pass)
-        EXPECT_FALSE(fetched(get(server.url(u"/q"_s))));
+        EXPECT_FALSE(fetched(request));
 
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
@@ -259,7 +271,15 @@ TEST(Http, AServiceOutOfReachIsLoggedOncePerOutage)
                     .hasMatch())
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(u"info: HTTP "_s + host + u" failed: "_s)) << lines[2].toStdString();
+    if (GetParam() == Outage::OverTheCap) {
+        EXPECT_TRUE(lines[0].endsWith(u"failed: reply over 1 bytes"_s)) << lines[0].toStdString();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Outages, HttpOutage, ::testing::Values(Outage::Refused, Outage::OverTheCap),
+                         [](const ::testing::TestParamInfo<Outage> &param) {
+                             return param.param == Outage::Refused ? "Refused" : "OverTheCap";
+                         });
 
 TEST(Http, AddressesThatCannotBeFetchedGiveNothing)
 {
@@ -766,6 +786,126 @@ INSTANTIATE_TEST_SUITE_P(
                   0ms, false, true, 1s}),
     [](const ::testing::TestParamInfo<FloodCase> &param) { return std::string(param.param.name); });
 
+namespace {
+
+// The process's resident memory ("VmRSS:"), or the most of it held since resetPeakMemory()
+// ("VmHWM:"), in KiB.
+qint64 memoryKiB(QByteArrayView field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.sliced(field.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// False where the peak cannot be measured, or says nothing: under AddressSanitizer, whose
+// quarantine keeps what the servers free.
+bool resetPeakMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    QFile clearRefs(u"/proc/self/clear_refs"_s);
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1 && clearRefs.flush();
+#endif
+}
+
+} // namespace
+
+// The body of a redirect is counted against the cap as it arrives, across every hop, and never
+// kept: it is no reply, and the transfer does not hold it.
+struct RedirectBodyCase
+{
+    const char *name;
+    QList<qint64> redirectBodies; // one redirect after another, with bodies of these sizes
+    bool arrives; // the last redirect's target answers
+    friend void PrintTo(const RedirectBodyCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpRedirectBody : public ::testing::TestWithParam<RedirectBodyCase>
+{ };
+
+TEST_P(HttpRedirectBody, IsCountedAndNeverKept)
+{
+    const RedirectBodyCase &param = GetParam();
+    FakeHttpServer target;
+    target.serve("/landing", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
+    // From the last hop back to the first: each redirect names the next.
+    std::vector<std::unique_ptr<FloodServer>> redirects;
+    QUrl next = target.url(u"/landing"_s);
+    for (auto body = param.redirectBodies.crbegin(); body != param.redirectBodies.crend(); ++body) {
+        const QByteArray head = "HTTP/1.1 301 Moved Permanently\r\nLocation: " + next.toEncoded() +
+            "\r\nContent-Length: " + QByteArray::number(*body) + "\r\n\r\n";
+        redirects.push_back(std::make_unique<FloodServer>(head, QByteArray(64 * 1024, 'r'), head.size() + *body));
+        next = redirects.back()->url(u"/moved"_s);
+    }
+    Http::Request request = get(next);
+    request.maxBodyBytes = 3'000'000;
+    request.overLimit = Mode::TruncateBody;
+
+    // The first request of the process sets libcurl and its thread up: not measured.
+    FakeHttpServer warmUp;
+    fetched(get(warmUp.url(u"/"_s)));
+    const bool measuresPeak = resetPeakMemory();
+    const qint64 before = memoryKiB("VmRSS:");
+    const auto response = fetched(request);
+    const qint64 peakRise = memoryKiB("VmHWM:") - before;
+
+    ASSERT_EQ(response.has_value(), param.arrives);
+    EXPECT_EQ(target.requests().size(), param.arrives ? 1 : 0);
+    if (response) {
+        EXPECT_EQ(response->status, 200);
+        EXPECT_EQ(response->body, "<rss/>");
+        EXPECT_FALSE(response->truncated);
+        EXPECT_EQ(response->url, target.url(u"/landing"_s));
+    }
+    std::cout << "[ measured ] " << param.name << ": " << peakRise << " KiB more memory at the peak\n";
+    if (measuresPeak)
+        EXPECT_LT(peakRise, 2048) << "KiB more memory held while the redirects' bodies arrived";
+    else
+        std::cout << "[ skipped  ] the peak of memory cannot be measured here\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, HttpRedirectBody,
+    ::testing::Values(RedirectBodyCase{"BodyOverTheCap", {4'000'000}, false},
+                      RedirectBodyCase{"BodyUnderTheCap", {2'000'000}, true},
+                      RedirectBodyCase{"TwoBodiesTogetherOverTheCap", {1'600'000, 1'600'000}, false}),
+    [](const ::testing::TestParamInfo<RedirectBodyCase> &param) { return std::string(param.param.name); });
+
+// A request that waits for one of its host's connections is not idle: its idle time counts
+// from when it has one.
+TEST(Http, ARequestWaitingForAConnectionIsNotIdle)
+{
+    // Each reply comes a byte every quarter of a second, for four seconds, and ends its connection.
+    const QByteArray body(16, 'x');
+    RawTcpServer busy("HTTP/1.1 200 OK\r\nContent-Length: 16\r\nConnection: close\r\n\r\n" + body, After::Trickle,
+                      250ms);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    std::vector<std::shared_ptr<std::optional<Timed>>> live;
+    for (int i = 0; i < Http::maxConnectionsPerHost; ++i)
+        live.push_back(startTimed(get(busy.url(u"/live"_s))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.connectionCount() == Http::maxConnectionsPerHost; }, 5000));
+
+    Http::Request seventh = get(busy.url(u"/seventh"_s));
+    seventh.timeout = 3s;
+    const auto answered = startTimed(seventh);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 20'000));
+    ASSERT_TRUE((*answered)->response) << "the request ended while it waited for a connection";
+    EXPECT_EQ((*answered)->response->body, body);
+    EXPECT_GT((*answered)->ms, 3000) << "it did not wait for a connection";
+    for (const auto &request : live) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return request->has_value(); }, 5000));
+        EXPECT_TRUE((*request)->response);
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
 // A stop ends a request whose host name is still being looked up at once, as any other.
 TEST(Http, StopEndsARequestStillResolving)
 {
@@ -833,6 +973,55 @@ INSTANTIATE_TEST_SUITE_P(Redirects, HttpRedirectHeaders,
                          [](const ::testing::TestParamInfo<RedirectHeadersCase> &param) {
                              return std::string(param.param.name);
                          });
+
+// A body sent on to another origin keeps the headers that describe it; one that is no longer
+// sent takes them along.
+struct RedirectedBodyCase
+{
+    const char *name;
+    int status;
+    bool toOtherServer;
+    QByteArray method; // as the redirect's target sees it
+    bool bodyFollows;
+    bool secretFollows;
+    friend void PrintTo(const RedirectedBodyCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpRedirectedBody : public ::testing::TestWithParam<RedirectedBodyCase>
+{ };
+
+TEST_P(HttpRedirectedBody, KeepsTheHeadersThatDescribeIt)
+{
+    const RedirectedBodyCase &param = GetParam();
+    FakeHttpServer first;
+    FakeHttpServer other;
+    FakeHttpServer &landing = param.toOtherServer ? other : first;
+    landing.serve("/landing", FakeHttpServer::Reply::json("{}"));
+    first.serve("/start", FakeHttpServer::Reply::redirect(landing.url(u"/landing"_s).toEncoded(), param.status));
+    Http::Request request = get(first.url(u"/start"_s));
+    request.method = "POST";
+    request.body = R"({"type":"meta"})";
+    request.headers = {{"Content-Type", "application/json"}, {"X-Secret", "s3cret"}};
+
+    ASSERT_TRUE(fetched(request));
+
+    ASSERT_FALSE(landing.requests().isEmpty());
+    const auto &seen = landing.requests().last();
+    EXPECT_EQ(seen.path, "/landing");
+    EXPECT_EQ(seen.method, param.method);
+    EXPECT_EQ(seen.body, param.bodyFollows ? request.body : QByteArray());
+    EXPECT_EQ(seen.header("Content-Type"), param.bodyFollows ? "application/json" : "");
+    EXPECT_EQ(seen.header("X-Secret"), param.secretFollows ? "s3cret" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, HttpRedirectedBody,
+    ::testing::Values(RedirectedBodyCase{"TemporaryToAnotherOrigin", 307, true, "POST", true, false},
+                      RedirectedBodyCase{"PermanentToAnotherOrigin", 308, true, "POST", true, false},
+                      RedirectedBodyCase{"TemporaryOnTheSameOrigin", 307, false, "POST", true, true},
+                      RedirectedBodyCase{"SeeOtherOnTheSameOrigin", 303, false, "GET", false, true},
+                      RedirectedBodyCase{"FoundToAnotherOrigin", 302, true, "GET", false, false}),
+    [](const ::testing::TestParamInfo<RedirectedBodyCase> &param) { return std::string(param.param.name); });
 
 // No more than six connections to one server at a time, however many requests wait for it.
 TEST(Http, AtMostSixConnectionsToOneHost)
