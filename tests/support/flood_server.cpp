@@ -137,7 +137,8 @@ private:
 
     void pump(QTcpSocket *socket)
     {
-        if (socket->state() != QAbstractSocket::ConnectedState || m_drip.isActive())
+        if (socket->state() != QAbstractSocket::ConnectedState || m_drip.isActive() ||
+            !socket->property("started").toBool())
             return;
         qint64 written = 0;
         while (queued(socket) < queuedBytes) {
