@@ -47,7 +47,7 @@ HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, Options options, QObje
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_backoff(m_options.firstDelay, m_options.maxDelay, m_options.delayFactor)
-    , m_failures(Log::data(), QtDebugMsg, &m_clock)
+    , m_failures(Log::data(), QtInfoMsg, &m_clock)
 {
     // Nobody left to hand prices to: no reason to keep a connection open.
     if (owner)

@@ -104,7 +104,7 @@ TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
 
     stream.start();
 
@@ -116,7 +116,7 @@ TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000)) << "it retries";
     EXPECT_EQ(server.connectionCount(), 0) << "no WebSocket over a certificate nobody vouches for";
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(log.lines()[0].startsWith(u"HL mids socket: "_s)) << log.lines()[0].toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(u"info: HL mids socket: "_s)) << log.lines()[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
@@ -190,14 +190,15 @@ TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
 
     stream.start();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000));
     EXPECT_EQ(server.connectionCount(), 0);
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_EQ(log.lines()[0], u"HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
+    EXPECT_EQ(log.lines()[0],
+              u"info: HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
 }
 
 // Whatever holds an opening up, it ends at the deadline as a failed attempt: the pause grows as
@@ -286,7 +287,7 @@ TEST_P(HLMidsStreamOpening, EndsAtTheDeadlineAndTriesAgain)
     options.clock = &clock;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
     ASSERT_EQ(HLMidsStream::maxOpeningTime, 15s);
 
     stream.start();
@@ -304,7 +305,7 @@ TEST_P(HLMidsStreamOpening, EndsAtTheDeadlineAndTriesAgain)
             clock.advance(1s);
     }
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ(log.lines()[0], u"HL mids socket: not open within 15 s"_s);
+    EXPECT_EQ(log.lines()[0], u"info: HL mids socket: not open within 15 s"_s);
 
     // The way is clear again.
     environment.unset("http_proxy");
