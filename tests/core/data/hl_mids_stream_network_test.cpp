@@ -10,6 +10,8 @@
 #include "fake_websocket_server.h"
 #include "flood_server.h"
 #include "log_capture.h"
+#include "loopback_tls.h"
+#include "proxy_cases.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "scoped_environment.h"
@@ -17,7 +19,6 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,28 +31,6 @@ using namespace Qt::StringLiterals;
 using namespace HLMidsTest;
 
 namespace {
-
-QString fixturePath(const QString &relative)
-{
-    return QStringLiteral(FIXTURES_DIR "/") + relative;
-}
-
-QByteArray authorityFile()
-{
-    return QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s));
-}
-
-// The loopback server's side of TLS: a certificate that only the test authority vouches for.
-QSslConfiguration loopbackServerTls()
-{
-    QSslConfiguration tls;
-    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
-    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
-    if (!key.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "the server key fixture is missing";
-    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    return tls;
-}
 
 // The stream connects to `server`, subscribes and hands on a batch the server sends.
 ::testing::AssertionResult delivers(FakeWebSocketServer &server, const Receiver &receiver)
@@ -93,14 +72,14 @@ TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
     case TrustCase::Authority::Nowhere:
         break;
     case TrustCase::Authority::InCertFile:
-        environment.set("SSL_CERT_FILE", authorityFile());
+        environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
         break;
     case TrustCase::Authority::InCertDir:
-        ASSERT_TRUE(QFile::copy(QFile::decodeName(authorityFile()), folder.filePath(u"test-ca.pem"_s)));
+        ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), folder.filePath(u"test-ca.pem"_s)));
         environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
         break;
     }
-    FakeWebSocketServer server(loopbackServerTls());
+    FakeWebSocketServer server(LoopbackTls::serverConfiguration());
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
@@ -126,33 +105,21 @@ INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
                          [](const testing::TestParamInfo<TrustCase> &param) { return std::string(param.param.name); });
 
 // The stream goes through the proxy that an HTTP request to the same host would take.
-struct StreamProxyCase
-{
-    const char *name;
-    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
-    bool secure;
-    bool throughProxy;
-};
-
-void PrintTo(const StreamProxyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class HLMidsStreamProxy : public testing::TestWithParam<StreamProxyCase>
+class HLMidsStreamProxy : public testing::TestWithParam<ProxyCase>
 { };
 
 TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
 {
-    const StreamProxyCase &c = GetParam();
+    const ProxyCase &c = GetParam();
     ConnectProxy proxy;
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
-    environment.set("SSL_CERT_FILE", authorityFile());
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     for (const auto &[name, value] : c.variables)
         environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
-    std::unique_ptr<FakeWebSocketServer> server =
-        c.secure ? std::make_unique<FakeWebSocketServer>(loopbackServerTls()) : std::make_unique<FakeWebSocketServer>();
+    std::unique_ptr<FakeWebSocketServer> server = c.secure
+        ? std::make_unique<FakeWebSocketServer>(LoopbackTls::serverConfiguration())
+        : std::make_unique<FakeWebSocketServer>();
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
 
@@ -165,19 +132,7 @@ TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
                   : QList<QByteArray>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HLMidsStreamProxy,
-    testing::Values(StreamProxyCase{"WsThroughHttpProxy", {{"http_proxy", "{proxy}"}}, false, true},
-                    StreamProxyCase{"WssThroughHttpsProxy", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
-                    StreamProxyCase{"WssThroughAllProxy", {{"all_proxy", "{proxy}"}}, true, true},
-                    StreamProxyCase{"NoVariableIsDirect", {}, false, false},
-                    StreamProxyCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
-                    StreamProxyCase{"WssIgnoresHttpProxy", {{"http_proxy", "{proxy}"}}, true, false},
-                    StreamProxyCase{"NoProxyListsTheHost",
-                                    {{"https_proxy", "{proxy}"}, {"no_proxy", "localhost, 127.0.0.1"}},
-                                    true,
-                                    false}),
-    [](const testing::TestParamInfo<StreamProxyCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamProxy, testing::ValuesIn(proxyCases()), proxyCaseName);
 
 // A proxy this socket cannot go through (here SOCKS4) fails the attempt: the stream never goes
 // around it, and says why.

@@ -3,14 +3,14 @@
 #include "connect_proxy.h"
 #include "core/data/http.h"
 #include "fake_http_server.h"
+#include "loopback_tls.h"
+#include "proxy_cases.h"
 #include "qt_printers.h"
 #include "scoped_environment.h"
 #include "task_result.h"
 
 #include <QFile>
 #include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,11 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fixturePath(const QString &relative)
-{
-    return QStringLiteral(FIXTURES_DIR "/") + relative;
-}
-
 QProcessEnvironment environmentOf(const QList<std::pair<const char *, const char *>> &variables)
 {
     QProcessEnvironment environment;
@@ -31,44 +26,6 @@ QProcessEnvironment environmentOf(const QList<std::pair<const char *, const char
         environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
     return environment;
 }
-
-QSslConfiguration loopbackServerTls()
-{
-    QSslConfiguration tls;
-    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
-    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
-    if (!key.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "the server key fixture is missing";
-    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    return tls;
-}
-
-// An https server on loopback, with the certificate the test authority signed, that answers
-// every request with "secure".
-class TlsPageServer : public QObject
-{
-public:
-    TlsPageServer()
-    {
-        m_server.setSslConfiguration(loopbackServerTls());
-        connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-                    socket->setProperty("request", request);
-                    if (request.contains("\r\n\r\n"))
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
-                });
-            }
-        });
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-    }
-    QUrl url() const { return QUrl(u"https://127.0.0.1:"_s + QString::number(m_server.serverPort()) + u"/page"_s); }
-
-private:
-    QSslServer m_server;
-};
 
 } // namespace
 
@@ -268,15 +225,15 @@ TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
 TEST(NetworkEnvironment, SocketAuthoritiesAreLibcurls)
 {
     const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    const QString authorityFile = fixturePath(u"data/tls/test-ca.pem"_s);
+    const QString authorityFile = LoopbackTls::authorityPath();
     const QSslCertificate authority = QSslCertificate::fromPath(authorityFile).value(0);
-    const QSslCertificate server = QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0);
+    const QSslCertificate server = QSslCertificate::fromPath(LoopbackTls::serverCertificatePath()).value(0);
     ASSERT_FALSE(authority.isNull());
     ASSERT_FALSE(server.isNull());
     QTemporaryDir first;
     QTemporaryDir second;
     ASSERT_TRUE(QFile::copy(authorityFile, first.filePath(u"a1b2c3d4.0"_s)));
-    ASSERT_TRUE(QFile::copy(fixturePath(u"data/tls/loopback-server.pem"_s), second.filePath(u"server.pem"_s)));
+    ASSERT_TRUE(QFile::copy(LoopbackTls::serverCertificatePath(), second.filePath(u"server.pem"_s)));
     QFile notACertificate(second.filePath(u"README"_s));
     ASSERT_TRUE(notACertificate.open(QIODevice::WriteOnly));
     notACertificate.write("not a certificate\n");
@@ -301,29 +258,16 @@ TEST(NetworkEnvironment, SocketAuthoritiesAreLibcurls)
 
 // HTTP requests take their proxy from the same rule, and trust the test authority through
 // SSL_CERT_FILE: a proxy of the test's own, on loopback, sees what went through it.
-struct HttpProxyCase
-{
-    const char *name;
-    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
-    bool secure;
-    bool throughProxy;
-};
-
-void PrintTo(const HttpProxyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class HttpProxyRule : public testing::TestWithParam<HttpProxyCase>
+class HttpProxyRule : public testing::TestWithParam<ProxyCase>
 { };
 
 TEST_P(HttpProxyRule, RequestsGoWhereTheEnvironmentSays)
 {
-    const HttpProxyCase &c = GetParam();
+    const ProxyCase &c = GetParam();
     ConnectProxy proxy;
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
-    environment.set("SSL_CERT_FILE", QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s)));
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     for (const auto &[name, value] : c.variables)
         environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
     FakeHttpServer plain;
@@ -351,13 +295,4 @@ TEST_P(HttpProxyRule, RequestsGoWhereTheEnvironmentSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HttpProxyRule,
-    testing::Values(HttpProxyCase{"HttpProxy", {{"http_proxy", "{proxy}"}}, false, true},
-                    HttpProxyCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
-                    HttpProxyCase{"AllProxy", {{"ALL_PROXY", "{proxy}"}}, false, true},
-                    HttpProxyCase{
-                        "NoProxy", {{"http_proxy", "{proxy}"}, {"no_proxy", "localhost,127.0.0.1"}}, false, false},
-                    HttpProxyCase{"HttpsThroughConnect", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
-                    HttpProxyCase{"HttpsDirect", {{"http_proxy", "{proxy}"}}, true, false}),
-    [](const testing::TestParamInfo<HttpProxyCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HttpProxyRule, testing::ValuesIn(proxyCases()), proxyCaseName);
