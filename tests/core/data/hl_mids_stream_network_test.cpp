@@ -6,17 +6,21 @@
 
 #include "connect_proxy.h"
 #include "core/data/endpoints.h"
+#include "core/data/http.h"
 #include "fake_clock.h"
 #include "fake_websocket_server.h"
 #include "flood_server.h"
 #include "log_capture.h"
 #include "loopback_tls.h"
+#include "private_network.h"
 #include "proxy_cases.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "scoped_environment.h"
+#include "task_result.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/mount.h>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -47,12 +53,13 @@ namespace {
 
 } // namespace
 
-// A wss server whose certificate the test authority signed: trusted when SSL_CERT_FILE or
-// SSL_CERT_DIR names that authority, as it is for HTTP requests, and refused otherwise.
+// The stream trusts what HTTP requests trust: a wss server and an https server, each with the
+// certificate the test authority signed, are both reached or both refused, wherever the
+// authority is: named by SSL_CERT_FILE or SSL_CERT_DIR, or only in libcurl's default bundle.
 struct TrustCase
 {
     const char *name;
-    enum class Authority { Nowhere, InCertFile, InCertDir } authority;
+    enum class Authority { Nowhere, InCertFile, InCertDir, InDefaultBundle } authority;
 };
 
 void PrintTo(const TrustCase &c, std::ostream *os)
@@ -63,22 +70,60 @@ void PrintTo(const TrustCase &c, std::ostream *os)
 class HLMidsStreamTrust : public testing::TestWithParam<TrustCase>
 { };
 
-TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
+TEST_P(HLMidsStreamTrust, IsWhatHttpTrusts)
 {
+    using Authority = TrustCase::Authority;
+    const Authority authority = GetParam().authority;
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
     QTemporaryDir folder;
-    switch (GetParam().authority) {
-    case TrustCase::Authority::Nowhere:
+    const QString bundle = NetworkEnvironment::libcurlTrustDefaults().caFile;
+    bool bundleReplaced = false;
+    const auto restoreBundle = qScopeGuard([&] {
+        if (bundleReplaced)
+            ::umount2(QFile::encodeName(bundle).constData(), MNT_DETACH);
+    });
+    switch (authority) {
+    case Authority::Nowhere:
         break;
-    case TrustCase::Authority::InCertFile:
+    case Authority::InCertFile:
         environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
         break;
-    case TrustCase::Authority::InCertDir:
-        ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), folder.filePath(u"test-ca.pem"_s)));
+    case Authority::InCertDir:
+        // Under the name OpenSSL looks it up by, as libcurl needs.
+        ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), folder.filePath(LoopbackTls::authorityHashedName())));
         environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
         break;
+    case Authority::InDefaultBundle: {
+        if (!PrivateNetwork::entered())
+            GTEST_SKIP() << "no private mount namespace to replace the default bundle in";
+        if (bundle.isEmpty() || !QFileInfo(bundle).isFile())
+            GTEST_SKIP() << "libcurl has no default bundle file here";
+        // The system's authorities and the test's, over the default bundle, seen by this
+        // process alone.
+        QFile real(bundle);
+        QFile test(LoopbackTls::authorityPath());
+        QFile replacement(folder.filePath(u"bundle.pem"_s));
+        ASSERT_TRUE(real.open(QIODevice::ReadOnly) && test.open(QIODevice::ReadOnly) &&
+                    replacement.open(QIODevice::WriteOnly));
+        replacement.write(real.readAll() + '\n' + test.readAll());
+        replacement.close();
+        ASSERT_EQ(::mount(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(bundle).constData(),
+                          nullptr, MS_BIND, nullptr),
+                  0);
+        bundleReplaced = true;
+        break;
     }
+    }
+    const bool trusted = authority != Authority::Nowhere;
+
+    TlsPageServer page;
+    Http::Request request;
+    request.url = page.url();
+    const auto reply = resultOf(Http::fetch(request));
+    ASSERT_TRUE(reply.has_value()) << "the fetch did not finish";
+    EXPECT_EQ(reply->has_value(), trusted) << "HTTP";
+
     FakeWebSocketServer server(LoopbackTls::serverConfiguration());
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
@@ -87,21 +132,23 @@ TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
 
     stream.start();
 
-    if (GetParam().authority != TrustCase::Authority::Nowhere) {
-        EXPECT_TRUE(delivers(server, receiver));
+    if (trusted) {
+        EXPECT_TRUE(delivers(server, receiver)) << "the stream";
         EXPECT_TRUE(scheduled.isEmpty());
         return;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000)) << "it retries";
     EXPECT_EQ(server.connectionCount(), 0) << "no WebSocket over a certificate nobody vouches for";
+    // An outage of the default log: its first failure, at the info level, and no repeat.
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(log.lines()[0].startsWith(u"info: HL mids socket: "_s)) << log.lines()[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
-                         testing::Values(TrustCase{"AuthorityInCertFile", TrustCase::Authority::InCertFile},
+                         testing::Values(TrustCase{"AuthorityNowhere", TrustCase::Authority::Nowhere},
+                                         TrustCase{"AuthorityInCertFile", TrustCase::Authority::InCertFile},
                                          TrustCase{"AuthorityInCertDir", TrustCase::Authority::InCertDir},
-                                         TrustCase{"AuthorityNowhere", TrustCase::Authority::Nowhere}),
+                                         TrustCase{"AuthorityInDefaultBundle", TrustCase::Authority::InDefaultBundle}),
                          [](const testing::TestParamInfo<TrustCase> &param) { return std::string(param.param.name); });
 
 // The stream goes through the proxy that an HTTP request to the same host would take.

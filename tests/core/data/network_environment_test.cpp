@@ -9,9 +9,11 @@
 #include "scoped_environment.h"
 #include "task_result.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
+
+#include <curl/curl.h>
 
 #include <gtest/gtest.h>
 
@@ -220,40 +222,111 @@ TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
     EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "http://"}})).socketProxyFor(url), std::nullopt);
 }
 
-// The authorities a Qt socket trusts: SSL_CERT_FILE takes the place of the system's bundle and
-// SSL_CERT_DIR that of its folder, as for libcurl; either alone keeps the system's authorities.
-TEST(NetworkEnvironment, SocketAuthoritiesAreLibcurls)
+// The authorities a Qt socket trusts are those libcurl reads: SSL_CERT_FILE takes the place of
+// its default bundle and SSL_CERT_DIR that of its default folder, each keeping the other's
+// default. "A" stands for the test authority, "S" for the server certificate; the defaults and
+// variables name files and folders holding them.
+struct AuthoritiesCase
 {
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    const QString authorityFile = LoopbackTls::authorityPath();
-    const QSslCertificate authority = QSslCertificate::fromPath(authorityFile).value(0);
+    const char *name;
+    QList<std::pair<const char *, const char *>> variables;
+    const char *defaultFile;
+    const char *defaultFolder;
+    const char *expected; // in order; nullptr: nothing, so Qt's own default stays
+};
+
+void PrintTo(const AuthoritiesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SocketAuthoritiesTable : public testing::TestWithParam<AuthoritiesCase>
+{ };
+
+TEST_P(SocketAuthoritiesTable, AreWhatLibcurlReads)
+{
+    const AuthoritiesCase &c = GetParam();
+    const QSslCertificate authority = QSslCertificate::fromPath(LoopbackTls::authorityPath()).value(0);
     const QSslCertificate server = QSslCertificate::fromPath(LoopbackTls::serverCertificatePath()).value(0);
     ASSERT_FALSE(authority.isNull());
     ASSERT_FALSE(server.isNull());
-    QTemporaryDir first;
-    QTemporaryDir second;
-    ASSERT_TRUE(QFile::copy(authorityFile, first.filePath(u"a1b2c3d4.0"_s)));
-    ASSERT_TRUE(QFile::copy(LoopbackTls::serverCertificatePath(), second.filePath(u"server.pem"_s)));
-    QFile notACertificate(second.filePath(u"README"_s));
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkpath(u"dirA"_s);
+    QDir(scratch.path()).mkpath(u"dirS"_s);
+    QDir(scratch.path()).mkpath(u"empty"_s);
+    ASSERT_TRUE(
+        QFile::copy(LoopbackTls::authorityPath(), scratch.filePath(u"dirA/"_s + LoopbackTls::authorityHashedName())));
+    ASSERT_TRUE(QFile::copy(LoopbackTls::serverCertificatePath(), scratch.filePath(u"dirS/server.pem"_s)));
+    QFile notACertificate(scratch.filePath(u"dirS/README"_s));
     ASSERT_TRUE(notACertificate.open(QIODevice::WriteOnly));
     notACertificate.write("not a certificate\n");
     notACertificate.close();
-    const auto authoritiesOf = [](QList<std::pair<const char *, QString>> variables) {
-        QProcessEnvironment environment;
-        for (const auto &[name, value] : variables)
-            environment.insert(QString::fromLatin1(name), value);
-        return NetworkEnvironment(environment).socketCaCertificates();
+    const auto resolve = [&](const char *text) {
+        return QString::fromLatin1(text)
+            .replace(u"{A}"_s, LoopbackTls::authorityPath())
+            .replace(u"{S}"_s, LoopbackTls::serverCertificatePath())
+            .replace(u"{missing}"_s, scratch.filePath(u"missing.pem"_s))
+            .replace(u"{dirA}"_s, scratch.filePath(u"dirA"_s))
+            .replace(u"{dirS}"_s, scratch.filePath(u"dirS"_s))
+            .replace(u"{empty}"_s, scratch.filePath(u"empty"_s));
     };
+    QProcessEnvironment variables;
+    for (const auto &[name, value] : c.variables)
+        variables.insert(QString::fromLatin1(name), resolve(value));
+    const NetworkEnvironment environment(variables, {resolve(c.defaultFile), resolve(c.defaultFolder)});
 
-    EXPECT_EQ(authoritiesOf({}), std::nullopt) << "Qt's own default stays";
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", authorityFile}}), QList{authority} + system);
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_DIR", first.path()}}), QList{authority} + system);
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_DIR", first.path() + u':' + second.path()}}),
-              QList({authority, server}) + system);
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", authorityFile}, {"SSL_CERT_DIR", second.path()}}),
-              QList({authority, server}))
-        << "both variables leave the system's authorities out";
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", first.filePath(u"missing.pem"_s)}}), system);
+    std::optional<QList<QSslCertificate>> expected;
+    if (c.expected) {
+        expected.emplace();
+        for (const char *letter = c.expected; *letter; ++letter)
+            expected->append(*letter == 'A' ? authority : server);
+    }
+    EXPECT_EQ(environment.socketCaCertificates(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SocketAuthoritiesTable,
+    testing::Values(
+        AuthoritiesCase{"NeitherSetReadsBothDefaults", {}, "{A}", "{dirS}", "AS"},
+        AuthoritiesCase{"FileTakesTheBundlesPlace", {{"SSL_CERT_FILE", "{A}"}}, "{S}", "{empty}", "A"},
+        AuthoritiesCase{"FileKeepsTheDefaultFolder", {{"SSL_CERT_FILE", "{A}"}}, "{missing}", "{dirS}", "AS"},
+        AuthoritiesCase{"FolderTakesTheDefaultFoldersPlace", {{"SSL_CERT_DIR", "{dirA}"}}, "{missing}", "{dirS}", "A"},
+        AuthoritiesCase{"FolderKeepsTheDefaultBundle", {{"SSL_CERT_DIR", "{dirA}"}}, "{S}", "{empty}", "SA"},
+        AuthoritiesCase{"BothSetLeaveTheDefaultsOut",
+                        {{"SSL_CERT_FILE", "{A}"}, {"SSL_CERT_DIR", "{empty}"}},
+                        "{S}",
+                        "{dirS}",
+                        "A"},
+        AuthoritiesCase{"SeveralFolders", {{"SSL_CERT_DIR", "{dirA}:{dirS}"}}, "{missing}", "", "AS"},
+        AuthoritiesCase{"EachAuthorityOnce", {}, "{A}", "{dirA}", "A"},
+        AuthoritiesCase{"AMissingFileTrustsNothing", {{"SSL_CERT_FILE", "{missing}"}}, "", "", ""},
+        AuthoritiesCase{"NoDefaultFileOnlyTheVariable", {{"SSL_CERT_FILE", "{A}"}}, "", "", "A"},
+        AuthoritiesCase{"NothingKnownLeavesQtsOwn", {}, "", "", nullptr}),
+    [](const testing::TestParamInfo<AuthoritiesCase> &param) { return std::string(param.param.name); });
+
+// The defaults the program works with are the ones libcurl itself reports.
+TEST(NetworkEnvironment, SystemTrustDefaultsAreLibcurls)
+{
+    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    CURL *handle = curl_easy_init();
+    ASSERT_NE(handle, nullptr);
+    char *file = nullptr;
+    char *folder = nullptr;
+    ASSERT_EQ(curl_easy_getinfo(handle, CURLINFO_CAINFO, &file), CURLE_OK);
+    ASSERT_EQ(curl_easy_getinfo(handle, CURLINFO_CAPATH, &folder), CURLE_OK);
+    const QString reportedFile = file ? QFile::decodeName(file) : QString();
+    const QString reportedFolder = folder ? QFile::decodeName(folder) : QString();
+    curl_easy_cleanup(handle);
+    curl_global_cleanup();
+
+    const NetworkEnvironment::TrustDefaults defaults = NetworkEnvironment::libcurlTrustDefaults();
+    EXPECT_EQ(defaults.caFile, reportedFile);
+    EXPECT_EQ(defaults.caDirectory, reportedFolder);
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    const NetworkEnvironment system = NetworkEnvironment::system();
+    EXPECT_EQ(system.caFileInForce(), reportedFile);
+    EXPECT_EQ(system.caDirectoriesInForce(), reportedFolder);
 }
 
 // HTTP requests take their proxy from the same rule, and trust the test authority through
