@@ -1,5 +1,6 @@
 #include "ui/app/app_delegate.h"
 #include "ui/app/application.h"
+#include "ui/app/exit_watchdog.h"
 #include "ui/app/quit_on_signals.h"
 #include "ui/app/single_instance.h"
 #include "ui/input/global_hotkey.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
         return ToggleRequest::run();
     }
 
+    // Outlives the application object, whose teardown it bounds once the quit is done.
+    ExitWatchdog watchdog;
     Application::choosePlatform();
     Application app(argc, argv);
     SingleInstance instance;
@@ -26,5 +29,6 @@ int main(int argc, char *argv[])
     delegate.applicationDidFinishLaunching();
     const int code = app.run();
     delegate.applicationWillTerminate();
+    watchdog.arm(code);
     return code;
 }

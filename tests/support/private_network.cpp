@@ -1,6 +1,7 @@
 #include "private_network.h"
 
 #include <QNetworkDatagram>
+#include <QString>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -112,9 +113,28 @@ SilentNameServer::SilentNameServer()
 
 int SilentNameServer::queries()
 {
-    while (m_socket.hasPendingDatagrams()) {
-        m_socket.receiveDatagram();
-        ++m_queries;
-    }
+    receive();
     return m_queries;
+}
+
+QStringList SilentNameServer::names()
+{
+    receive();
+    return m_names;
+}
+
+void SilentNameServer::receive()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QByteArray query = m_socket.receiveDatagram().data();
+        ++m_queries;
+        // The question's name follows the 12-byte header as length-prefixed labels.
+        QStringList labels;
+        qsizetype at = 12;
+        while (at < query.size() && query[at] > 0 && (query[at] & 0xc0) == 0 && at + 1 + query[at] <= query.size()) {
+            labels.append(QString::fromLatin1(query.mid(at + 1, query[at])));
+            at += 1 + query[at];
+        }
+        m_names.append(labels.join(u'.'));
+    }
 }

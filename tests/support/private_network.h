@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QUdpSocket>
 
 // A network of the test process's own: a network and mount namespace in which only loopback
@@ -30,8 +31,13 @@ public:
     bool isListening() const { return m_socket.state() == QAbstractSocket::BoundState; }
     // Queries that arrived so far.
     int queries();
+    // The names they asked for, in order of arrival (a name asked twice is listed twice).
+    QStringList names();
 
 private:
+    void receive();
+
     QUdpSocket m_socket;
     int m_queries = 0;
+    QStringList m_names;
 };

@@ -47,7 +47,7 @@ HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, Options options, QObje
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_backoff(m_options.firstDelay, m_options.maxDelay, m_options.delayFactor)
-    , m_failures(Log::data(), QtDebugMsg, &m_clock)
+    , m_failures(Log::data(), QtInfoMsg, &m_clock)
 {
     // Nobody left to hand prices to: no reason to keep a connection open.
     if (owner)
@@ -108,8 +108,8 @@ void HLMidsStream::connectNow()
     dropSocket();
     const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
     const NetworkEnvironment network = NetworkEnvironment::system();
-    // Only a secure connection checks certificates; the authorities the environment names are
-    // read off this thread first, once while the variables stay as they are.
+    // Only a secure connection checks certificates, against the authorities libcurl trusts; they
+    // are read off this thread first, once while the variables stay as they are.
     const bool secure = url.scheme() == u"wss"_s;
     if (secure && !m_authorities.isReadFor(network)) {
         m_authorities.read(network, [this, generation = m_generation] {

@@ -122,7 +122,8 @@ private:
     Options m_options;
     Clock &m_clock;
     ReconnectBackoff m_backoff;
-    // Offline, every attempt fails the same way: written once until a batch arrives again.
+    // Offline, every attempt fails the same way: written once, at the info level like every
+    // other service's outage, until a batch arrives again.
     OutageLog m_failures;
     Clock::Timer m_reconnect;
     Clock::Timer m_openingDeadline;

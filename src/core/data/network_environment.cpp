@@ -2,9 +2,13 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPromise>
-#include <QSslConfiguration>
+#include <QSet>
 #include <QThreadPool>
+
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -210,17 +214,40 @@ std::optional<QNetworkProxy> ProxyAddress::socketProxy() const
 
 NetworkEnvironment NetworkEnvironment::system()
 {
-    return NetworkEnvironment(QProcessEnvironment::systemEnvironment());
+    return NetworkEnvironment(QProcessEnvironment::systemEnvironment(), libcurlTrustDefaults());
 }
 
-NetworkEnvironment::NetworkEnvironment(const QProcessEnvironment &environment)
+NetworkEnvironment::NetworkEnvironment(const QProcessEnvironment &environment, TrustDefaults defaults)
     : m_httpProxy(firstSet(environment, {"http_proxy"_L1}))
     , m_httpsProxy(firstSet(environment, {"https_proxy"_L1, "HTTPS_PROXY"_L1}))
     , m_allProxy(firstSet(environment, {"all_proxy"_L1, "ALL_PROXY"_L1}))
     , m_noProxy(firstSet(environment, {"no_proxy"_L1, "NO_PROXY"_L1}))
     , m_caFile(environment.value(u"SSL_CERT_FILE"_s))
     , m_caDirectories(environment.value(u"SSL_CERT_DIR"_s))
+    , m_defaults(std::move(defaults))
 { }
+
+NetworkEnvironment::TrustDefaults NetworkEnvironment::libcurlTrustDefaults()
+{
+    // Built into libcurl, so the same for the whole run. A fresh handle reports them.
+    static const TrustDefaults defaults = [] {
+        TrustDefaults found;
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return found;
+        if (CURL *handle = curl_easy_init()) {
+            char *file = nullptr;
+            char *folder = nullptr;
+            if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &file) == CURLE_OK && file)
+                found.caFile = QFile::decodeName(file);
+            if (curl_easy_getinfo(handle, CURLINFO_CAPATH, &folder) == CURLE_OK && folder)
+                found.caDirectory = QFile::decodeName(folder);
+            curl_easy_cleanup(handle);
+        }
+        curl_global_cleanup();
+        return found;
+    }();
+    return defaults;
+}
 
 QByteArray NetworkEnvironment::proxyFor(const QUrl &url) const
 {
@@ -246,19 +273,34 @@ std::optional<QNetworkProxy> NetworkEnvironment::socketProxyFor(const QUrl &url)
 
 std::optional<QList<QSslCertificate>> NetworkEnvironment::socketCaCertificates() const
 {
-    if (m_caFile.isEmpty() && m_caDirectories.isEmpty())
+    const QString &file = caFileInForce();
+    const QString &folders = caDirectoriesInForce();
+    if (file.isEmpty() && folders.isEmpty())
         return std::nullopt;
+    // A system folder holds its bundle and each authority under two names besides: every file
+    // is read once, every authority kept once.
+    QSet<QString> filesRead;
     QList<QSslCertificate> authorities;
-    if (!m_caFile.isEmpty())
-        authorities += QSslCertificate::fromPath(m_caFile, QSsl::Pem);
-    for (const QString &folder : m_caDirectories.split(u':', Qt::SkipEmptyParts)) {
+    QSet<QSslCertificate> known;
+    const auto readFile = [&](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || filesRead.contains(canonical))
+            return;
+        filesRead.insert(canonical);
+        for (const QSslCertificate &authority : QSslCertificate::fromPath(canonical, QSsl::Pem)) {
+            if (!known.contains(authority)) {
+                known.insert(authority);
+                authorities.append(authority);
+            }
+        }
+    };
+    if (!file.isEmpty())
+        readFile(file);
+    for (const QString &folder : folders.split(u':', Qt::SkipEmptyParts)) {
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-        for (const QFileInfo &file : files)
-            authorities += QSslCertificate::fromPath(file.filePath(), QSsl::Pem);
+        for (const QFileInfo &entry : files)
+            readFile(entry.filePath());
     }
-    // The system's bundle and folder hold the same authorities: either left in place keeps them.
-    if (m_caFile.isEmpty() || m_caDirectories.isEmpty())
-        authorities += QSslConfiguration::systemCaCertificates();
     return authorities;
 }
 
@@ -269,12 +311,12 @@ SocketAuthorities::~SocketAuthorities() = default;
 
 bool SocketAuthorities::isReadFor(const NetworkEnvironment &environment) const
 {
-    return m_readFor == Variables{environment.caFile(), environment.caDirectories()};
+    return m_readFor == Variables{environment.caFileInForce(), environment.caDirectoriesInForce()};
 }
 
 void SocketAuthorities::read(const NetworkEnvironment &environment, std::function<void()> done)
 {
-    const Variables variables{environment.caFile(), environment.caDirectories()};
+    const Variables variables{environment.caFileInForce(), environment.caDirectoriesInForce()};
     m_done = std::move(done);
     if (m_reading == variables)
         return;

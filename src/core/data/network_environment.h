@@ -24,14 +24,25 @@
 //   unset. `no_proxy` (or `NO_PROXY`) lists hosts reached directly: "*" alone for all, else
 //   names separated by commas or blanks, each matching itself and its subdomains, and IPv4
 //   addresses or ranges ("10.0.0.0/8").
-// - Trust: `SSL_CERT_FILE` takes the place of the system's certificate bundle, `SSL_CERT_DIR`
-//   (folders separated by ':') that of its folder; each keeps the other's default.
+// - Trust: `SSL_CERT_FILE` takes the place of libcurl's certificate bundle, `SSL_CERT_DIR`
+//   (folders separated by ':') that of its certificate folder; each keeps the other's default.
 class NetworkEnvironment
 {
 public:
-    // The process's environment as it is now.
+    // Where libcurl finds the authorities that no variable names: its bundle file and its
+    // certificate folder, each empty when it has none.
+    struct TrustDefaults
+    {
+        QString caFile;
+        QString caDirectory;
+    };
+
+    // The process's environment as it is now, with libcurl's own defaults.
     static NetworkEnvironment system();
-    explicit NetworkEnvironment(const QProcessEnvironment &environment);
+    explicit NetworkEnvironment(const QProcessEnvironment &environment, TrustDefaults defaults = {});
+
+    // The defaults libcurl reports (asked once).
+    static TrustDefaults libcurlTrustDefaults();
 
     // The proxy for `url` in libcurl's own form ("proxy:3128", "http://user:pw@proxy:3128",
     // "socks5h://…"), handed to libcurl unchanged; empty for a direct connection.
@@ -46,10 +57,17 @@ public:
     // As given, for libcurl; empty when not set.
     const QString &caFile() const { return m_caFile; }
     const QString &caDirectories() const { return m_caDirectories; }
+    // What libcurl reads: the variable, else its default; empty for none.
+    const QString &caFileInForce() const { return m_caFile.isEmpty() ? m_defaults.caFile : m_caFile; }
+    const QString &caDirectoriesInForce() const
+    {
+        return m_caDirectories.isEmpty() ? m_defaults.caDirectory : m_caDirectories;
+    }
 
-    // The authorities a Qt socket must trust to agree with libcurl; nothing when neither
-    // variable is set, so that Qt's own default (the system's store) stays in force. Reads the
-    // files named.
+    // The authorities a Qt socket must trust to agree with libcurl: those of the bundle and the
+    // folders in force, every file of a folder read, each authority once. Nothing when neither
+    // a variable nor a default names any, so that Qt's own default stays in force. Reads the
+    // files.
     std::optional<QList<QSslCertificate>> socketCaCertificates() const;
 
 private:
@@ -59,6 +77,7 @@ private:
     QByteArray m_noProxy;
     QString m_caFile;
     QString m_caDirectories;
+    TrustDefaults m_defaults;
 };
 
 // NetworkEnvironment::socketCaCertificates(), read on a pool thread (the system's store, some
@@ -80,7 +99,7 @@ public:
     void read(const NetworkEnvironment &environment, std::function<void()> done);
 
 private:
-    using Variables = std::pair<QString, QString>; // file, directories
+    using Variables = std::pair<QString, QString>; // file, directories in force
     std::optional<Variables> m_readFor;
     std::optional<QList<QSslCertificate>> m_authorities;
     std::optional<Variables> m_reading;

@@ -6,18 +6,23 @@
 
 #include "connect_proxy.h"
 #include "core/data/endpoints.h"
+#include "core/data/http.h"
 #include "fake_clock.h"
 #include "fake_websocket_server.h"
 #include "flood_server.h"
 #include "log_capture.h"
+#include "loopback_tls.h"
+#include "private_network.h"
+#include "proxy_cases.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "scoped_environment.h"
+#include "task_result.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,33 +30,13 @@
 
 #include <memory>
 
+#include <sys/mount.h>
+
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using namespace HLMidsTest;
 
 namespace {
-
-QString fixturePath(const QString &relative)
-{
-    return QStringLiteral(FIXTURES_DIR "/") + relative;
-}
-
-QByteArray authorityFile()
-{
-    return QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s));
-}
-
-// The loopback server's side of TLS: a certificate that only the test authority vouches for.
-QSslConfiguration loopbackServerTls()
-{
-    QSslConfiguration tls;
-    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
-    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
-    if (!key.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "the server key fixture is missing";
-    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    return tls;
-}
 
 // The stream connects to `server`, subscribes and hands on a batch the server sends.
 ::testing::AssertionResult delivers(FakeWebSocketServer &server, const Receiver &receiver)
@@ -68,12 +53,13 @@ QSslConfiguration loopbackServerTls()
 
 } // namespace
 
-// A wss server whose certificate the test authority signed: trusted when SSL_CERT_FILE or
-// SSL_CERT_DIR names that authority, as it is for HTTP requests, and refused otherwise.
+// The stream trusts what HTTP requests trust: a wss server and an https server, each with the
+// certificate the test authority signed, are both reached or both refused, wherever the
+// authority is: named by SSL_CERT_FILE or SSL_CERT_DIR, or only in libcurl's default bundle.
 struct TrustCase
 {
     const char *name;
-    enum class Authority { Nowhere, InCertFile, InCertDir } authority;
+    enum class Authority { Nowhere, InCertFile, InCertDir, InDefaultBundle } authority;
 };
 
 void PrintTo(const TrustCase &c, std::ostream *os)
@@ -84,75 +70,103 @@ void PrintTo(const TrustCase &c, std::ostream *os)
 class HLMidsStreamTrust : public testing::TestWithParam<TrustCase>
 { };
 
-TEST_P(HLMidsStreamTrust, FollowsTheEnvironmentsAuthorities)
+TEST_P(HLMidsStreamTrust, IsWhatHttpTrusts)
 {
+    using Authority = TrustCase::Authority;
+    const Authority authority = GetParam().authority;
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
     QTemporaryDir folder;
-    switch (GetParam().authority) {
-    case TrustCase::Authority::Nowhere:
+    const QString bundle = NetworkEnvironment::libcurlTrustDefaults().caFile;
+    bool bundleReplaced = false;
+    const auto restoreBundle = qScopeGuard([&] {
+        if (bundleReplaced)
+            ::umount2(QFile::encodeName(bundle).constData(), MNT_DETACH);
+    });
+    switch (authority) {
+    case Authority::Nowhere:
         break;
-    case TrustCase::Authority::InCertFile:
-        environment.set("SSL_CERT_FILE", authorityFile());
+    case Authority::InCertFile:
+        environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
         break;
-    case TrustCase::Authority::InCertDir:
-        ASSERT_TRUE(QFile::copy(QFile::decodeName(authorityFile()), folder.filePath(u"test-ca.pem"_s)));
+    case Authority::InCertDir:
+        // Under the name OpenSSL looks it up by, as libcurl needs.
+        ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), folder.filePath(LoopbackTls::authorityHashedName())));
         environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
         break;
+    case Authority::InDefaultBundle: {
+        if (!PrivateNetwork::entered())
+            GTEST_SKIP() << "no private mount namespace to replace the default bundle in";
+        if (bundle.isEmpty() || !QFileInfo(bundle).isFile())
+            GTEST_SKIP() << "libcurl has no default bundle file here";
+        // The system's authorities and the test's, over the default bundle, seen by this
+        // process alone.
+        QFile real(bundle);
+        QFile test(LoopbackTls::authorityPath());
+        QFile replacement(folder.filePath(u"bundle.pem"_s));
+        ASSERT_TRUE(real.open(QIODevice::ReadOnly) && test.open(QIODevice::ReadOnly) &&
+                    replacement.open(QIODevice::WriteOnly));
+        replacement.write(real.readAll() + '\n' + test.readAll());
+        replacement.close();
+        ASSERT_EQ(::mount(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(bundle).constData(),
+                          nullptr, MS_BIND, nullptr),
+                  0);
+        bundleReplaced = true;
+        break;
     }
-    FakeWebSocketServer server(loopbackServerTls());
+    }
+    const bool trusted = authority != Authority::Nowhere;
+
+    TlsPageServer page;
+    Http::Request request;
+    request.url = page.url();
+    const auto reply = resultOf(Http::fetch(request));
+    ASSERT_TRUE(reply.has_value()) << "the fetch did not finish";
+    EXPECT_EQ(reply->has_value(), trusted) << "HTTP";
+
+    FakeWebSocketServer server(LoopbackTls::serverConfiguration());
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
 
     stream.start();
 
-    if (GetParam().authority != TrustCase::Authority::Nowhere) {
-        EXPECT_TRUE(delivers(server, receiver));
+    if (trusted) {
+        EXPECT_TRUE(delivers(server, receiver)) << "the stream";
         EXPECT_TRUE(scheduled.isEmpty());
         return;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000)) << "it retries";
     EXPECT_EQ(server.connectionCount(), 0) << "no WebSocket over a certificate nobody vouches for";
+    // An outage of the default log: its first failure, at the info level, and no repeat.
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(log.lines()[0].startsWith(u"HL mids socket: "_s)) << log.lines()[0].toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(u"info: HL mids socket: "_s)) << log.lines()[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
-                         testing::Values(TrustCase{"AuthorityInCertFile", TrustCase::Authority::InCertFile},
+                         testing::Values(TrustCase{"AuthorityNowhere", TrustCase::Authority::Nowhere},
+                                         TrustCase{"AuthorityInCertFile", TrustCase::Authority::InCertFile},
                                          TrustCase{"AuthorityInCertDir", TrustCase::Authority::InCertDir},
-                                         TrustCase{"AuthorityNowhere", TrustCase::Authority::Nowhere}),
+                                         TrustCase{"AuthorityInDefaultBundle", TrustCase::Authority::InDefaultBundle}),
                          [](const testing::TestParamInfo<TrustCase> &param) { return std::string(param.param.name); });
 
 // The stream goes through the proxy that an HTTP request to the same host would take.
-struct StreamProxyCase
-{
-    const char *name;
-    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
-    bool secure;
-    bool throughProxy;
-};
-
-void PrintTo(const StreamProxyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class HLMidsStreamProxy : public testing::TestWithParam<StreamProxyCase>
+class HLMidsStreamProxy : public testing::TestWithParam<ProxyCase>
 { };
 
 TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
 {
-    const StreamProxyCase &c = GetParam();
+    const ProxyCase &c = GetParam();
     ConnectProxy proxy;
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
-    environment.set("SSL_CERT_FILE", authorityFile());
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     for (const auto &[name, value] : c.variables)
         environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
-    std::unique_ptr<FakeWebSocketServer> server =
-        c.secure ? std::make_unique<FakeWebSocketServer>(loopbackServerTls()) : std::make_unique<FakeWebSocketServer>();
+    std::unique_ptr<FakeWebSocketServer> server = c.secure
+        ? std::make_unique<FakeWebSocketServer>(LoopbackTls::serverConfiguration())
+        : std::make_unique<FakeWebSocketServer>();
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
 
@@ -165,19 +179,7 @@ TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
                   : QList<QByteArray>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HLMidsStreamProxy,
-    testing::Values(StreamProxyCase{"WsThroughHttpProxy", {{"http_proxy", "{proxy}"}}, false, true},
-                    StreamProxyCase{"WssThroughHttpsProxy", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
-                    StreamProxyCase{"WssThroughAllProxy", {{"all_proxy", "{proxy}"}}, true, true},
-                    StreamProxyCase{"NoVariableIsDirect", {}, false, false},
-                    StreamProxyCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
-                    StreamProxyCase{"WssIgnoresHttpProxy", {{"http_proxy", "{proxy}"}}, true, false},
-                    StreamProxyCase{"NoProxyListsTheHost",
-                                    {{"https_proxy", "{proxy}"}, {"no_proxy", "localhost, 127.0.0.1"}},
-                                    true,
-                                    false}),
-    [](const testing::TestParamInfo<StreamProxyCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamProxy, testing::ValuesIn(proxyCases()), proxyCaseName);
 
 // A proxy this socket cannot go through (here SOCKS4) fails the attempt: the stream never goes
 // around it, and says why.
@@ -190,14 +192,15 @@ TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
 
     stream.start();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3; }, 5000));
     EXPECT_EQ(server.connectionCount(), 0);
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_EQ(log.lines()[0], u"HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
+    EXPECT_EQ(log.lines()[0],
+              u"info: HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
 }
 
 // Whatever holds an opening up, it ends at the deadline as a failed attempt: the pause grows as
@@ -286,7 +289,7 @@ TEST_P(HLMidsStreamOpening, EndsAtTheDeadlineAndTriesAgain)
     options.clock = &clock;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
     ASSERT_EQ(HLMidsStream::maxOpeningTime, 15s);
 
     stream.start();
@@ -304,7 +307,7 @@ TEST_P(HLMidsStreamOpening, EndsAtTheDeadlineAndTriesAgain)
             clock.advance(1s);
     }
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ(log.lines()[0], u"HL mids socket: not open within 15 s"_s);
+    EXPECT_EQ(log.lines()[0], u"info: HL mids socket: not open within 15 s"_s);
 
     // The way is clear again.
     environment.unset("http_proxy");

@@ -194,7 +194,8 @@ TEST(HLMidsStream, BacksOffWhileConnectionsDropBeforeAnyBatch)
 }
 
 // Offline, every attempt fails the same way: the first failure is logged, then nothing until a
-// batch arrives again, and the next failure after that is news again.
+// batch arrives again, and the next failure after that is news again. Both ends of an outage
+// are in the default log, at the info level, as for every other service.
 TEST(HLMidsStream, FailedAttemptsAreLoggedOncePerOutage)
 {
     FakeWebSocketServer server;
@@ -202,11 +203,11 @@ TEST(HLMidsStream, FailedAttemptsAreLoggedOncePerOutage)
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
     QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
     stream.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 5; }, 5000));
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(log.lines()[0].startsWith(u"HL mids socket: "_s)) << log.lines()[0].toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(u"info: HL mids socket: "_s)) << log.lines()[0].toStdString();
 
     server.setDropNewConnections(false);
     const int connections = server.connectionCount();
@@ -216,13 +217,14 @@ TEST(HLMidsStream, FailedAttemptsAreLoggedOncePerOutage)
     server.sendText(batchFrame(u"BTC"_s, u"2"_s));
     ASSERT_TRUE(receiver.waitForBatches(2));
     ASSERT_EQ(log.lines().size(), 2);
-    EXPECT_TRUE(log.lines()[1].startsWith(u"HL mids socket delivering again after "_s)) << log.lines()[1].toStdString();
+    EXPECT_TRUE(log.lines()[1].startsWith(u"info: HL mids socket delivering again after "_s))
+        << log.lines()[1].toStdString();
 
     scheduled.clear();
     server.dropConnections();
     ASSERT_TRUE(scheduled.wait(5000));
     ASSERT_EQ(log.lines().size(), 3);
-    EXPECT_TRUE(log.lines()[2].startsWith(u"HL mids socket: "_s)) << log.lines()[2].toStdString();
+    EXPECT_TRUE(log.lines()[2].startsWith(u"info: HL mids socket: "_s)) << log.lines()[2].toStdString();
 }
 
 TEST(HLMidsStream, RetriesWhenNobodyListens)

@@ -3,26 +3,23 @@
 #include "connect_proxy.h"
 #include "core/data/http.h"
 #include "fake_http_server.h"
+#include "loopback_tls.h"
+#include "proxy_cases.h"
 #include "qt_printers.h"
 #include "scoped_environment.h"
 #include "task_result.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
 #include <QTemporaryDir>
+
+#include <curl/curl.h>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString fixturePath(const QString &relative)
-{
-    return QStringLiteral(FIXTURES_DIR "/") + relative;
-}
 
 QProcessEnvironment environmentOf(const QList<std::pair<const char *, const char *>> &variables)
 {
@@ -31,44 +28,6 @@ QProcessEnvironment environmentOf(const QList<std::pair<const char *, const char
         environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
     return environment;
 }
-
-QSslConfiguration loopbackServerTls()
-{
-    QSslConfiguration tls;
-    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
-    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
-    if (!key.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "the server key fixture is missing";
-    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    return tls;
-}
-
-// An https server on loopback, with the certificate the test authority signed, that answers
-// every request with "secure".
-class TlsPageServer : public QObject
-{
-public:
-    TlsPageServer()
-    {
-        m_server.setSslConfiguration(loopbackServerTls());
-        connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-                    socket->setProperty("request", request);
-                    if (request.contains("\r\n\r\n"))
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
-                });
-            }
-        });
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-    }
-    QUrl url() const { return QUrl(u"https://127.0.0.1:"_s + QString::number(m_server.serverPort()) + u"/page"_s); }
-
-private:
-    QSslServer m_server;
-};
 
 } // namespace
 
@@ -263,67 +222,125 @@ TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
     EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "http://"}})).socketProxyFor(url), std::nullopt);
 }
 
-// The authorities a Qt socket trusts: SSL_CERT_FILE takes the place of the system's bundle and
-// SSL_CERT_DIR that of its folder, as for libcurl; either alone keeps the system's authorities.
-TEST(NetworkEnvironment, SocketAuthoritiesAreLibcurls)
-{
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    const QString authorityFile = fixturePath(u"data/tls/test-ca.pem"_s);
-    const QSslCertificate authority = QSslCertificate::fromPath(authorityFile).value(0);
-    const QSslCertificate server = QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0);
-    ASSERT_FALSE(authority.isNull());
-    ASSERT_FALSE(server.isNull());
-    QTemporaryDir first;
-    QTemporaryDir second;
-    ASSERT_TRUE(QFile::copy(authorityFile, first.filePath(u"a1b2c3d4.0"_s)));
-    ASSERT_TRUE(QFile::copy(fixturePath(u"data/tls/loopback-server.pem"_s), second.filePath(u"server.pem"_s)));
-    QFile notACertificate(second.filePath(u"README"_s));
-    ASSERT_TRUE(notACertificate.open(QIODevice::WriteOnly));
-    notACertificate.write("not a certificate\n");
-    notACertificate.close();
-    const auto authoritiesOf = [](QList<std::pair<const char *, QString>> variables) {
-        QProcessEnvironment environment;
-        for (const auto &[name, value] : variables)
-            environment.insert(QString::fromLatin1(name), value);
-        return NetworkEnvironment(environment).socketCaCertificates();
-    };
-
-    EXPECT_EQ(authoritiesOf({}), std::nullopt) << "Qt's own default stays";
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", authorityFile}}), QList{authority} + system);
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_DIR", first.path()}}), QList{authority} + system);
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_DIR", first.path() + u':' + second.path()}}),
-              QList({authority, server}) + system);
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", authorityFile}, {"SSL_CERT_DIR", second.path()}}),
-              QList({authority, server}))
-        << "both variables leave the system's authorities out";
-    EXPECT_EQ(authoritiesOf({{"SSL_CERT_FILE", first.filePath(u"missing.pem"_s)}}), system);
-}
-
-// HTTP requests take their proxy from the same rule, and trust the test authority through
-// SSL_CERT_FILE: a proxy of the test's own, on loopback, sees what went through it.
-struct HttpProxyCase
+// The authorities a Qt socket trusts are those libcurl reads: SSL_CERT_FILE takes the place of
+// its default bundle and SSL_CERT_DIR that of its default folder, each keeping the other's
+// default. "A" stands for the test authority, "S" for the server certificate; the defaults and
+// variables name files and folders holding them.
+struct AuthoritiesCase
 {
     const char *name;
-    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
-    bool secure;
-    bool throughProxy;
+    QList<std::pair<const char *, const char *>> variables;
+    const char *defaultFile;
+    const char *defaultFolder;
+    const char *expected; // in order; nullptr: nothing, so Qt's own default stays
 };
 
-void PrintTo(const HttpProxyCase &c, std::ostream *os)
+void PrintTo(const AuthoritiesCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class HttpProxyRule : public testing::TestWithParam<HttpProxyCase>
+class SocketAuthoritiesTable : public testing::TestWithParam<AuthoritiesCase>
+{ };
+
+TEST_P(SocketAuthoritiesTable, AreWhatLibcurlReads)
+{
+    const AuthoritiesCase &c = GetParam();
+    const QSslCertificate authority = QSslCertificate::fromPath(LoopbackTls::authorityPath()).value(0);
+    const QSslCertificate server = QSslCertificate::fromPath(LoopbackTls::serverCertificatePath()).value(0);
+    ASSERT_FALSE(authority.isNull());
+    ASSERT_FALSE(server.isNull());
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkpath(u"dirA"_s);
+    QDir(scratch.path()).mkpath(u"dirS"_s);
+    QDir(scratch.path()).mkpath(u"empty"_s);
+    ASSERT_TRUE(
+        QFile::copy(LoopbackTls::authorityPath(), scratch.filePath(u"dirA/"_s + LoopbackTls::authorityHashedName())));
+    ASSERT_TRUE(QFile::copy(LoopbackTls::serverCertificatePath(), scratch.filePath(u"dirS/server.pem"_s)));
+    QFile notACertificate(scratch.filePath(u"dirS/README"_s));
+    ASSERT_TRUE(notACertificate.open(QIODevice::WriteOnly));
+    notACertificate.write("not a certificate\n");
+    notACertificate.close();
+    const auto resolve = [&](const char *text) {
+        return QString::fromLatin1(text)
+            .replace(u"{A}"_s, LoopbackTls::authorityPath())
+            .replace(u"{S}"_s, LoopbackTls::serverCertificatePath())
+            .replace(u"{missing}"_s, scratch.filePath(u"missing.pem"_s))
+            .replace(u"{dirA}"_s, scratch.filePath(u"dirA"_s))
+            .replace(u"{dirS}"_s, scratch.filePath(u"dirS"_s))
+            .replace(u"{empty}"_s, scratch.filePath(u"empty"_s));
+    };
+    QProcessEnvironment variables;
+    for (const auto &[name, value] : c.variables)
+        variables.insert(QString::fromLatin1(name), resolve(value));
+    const NetworkEnvironment environment(variables, {resolve(c.defaultFile), resolve(c.defaultFolder)});
+
+    std::optional<QList<QSslCertificate>> expected;
+    if (c.expected) {
+        expected.emplace();
+        for (const char *letter = c.expected; *letter; ++letter)
+            expected->append(*letter == 'A' ? authority : server);
+    }
+    EXPECT_EQ(environment.socketCaCertificates(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SocketAuthoritiesTable,
+    testing::Values(
+        AuthoritiesCase{"NeitherSetReadsBothDefaults", {}, "{A}", "{dirS}", "AS"},
+        AuthoritiesCase{"FileTakesTheBundlesPlace", {{"SSL_CERT_FILE", "{A}"}}, "{S}", "{empty}", "A"},
+        AuthoritiesCase{"FileKeepsTheDefaultFolder", {{"SSL_CERT_FILE", "{A}"}}, "{missing}", "{dirS}", "AS"},
+        AuthoritiesCase{"FolderTakesTheDefaultFoldersPlace", {{"SSL_CERT_DIR", "{dirA}"}}, "{missing}", "{dirS}", "A"},
+        AuthoritiesCase{"FolderKeepsTheDefaultBundle", {{"SSL_CERT_DIR", "{dirA}"}}, "{S}", "{empty}", "SA"},
+        AuthoritiesCase{"BothSetLeaveTheDefaultsOut",
+                        {{"SSL_CERT_FILE", "{A}"}, {"SSL_CERT_DIR", "{empty}"}},
+                        "{S}",
+                        "{dirS}",
+                        "A"},
+        AuthoritiesCase{"SeveralFolders", {{"SSL_CERT_DIR", "{dirA}:{dirS}"}}, "{missing}", "", "AS"},
+        AuthoritiesCase{"EachAuthorityOnce", {}, "{A}", "{dirA}", "A"},
+        AuthoritiesCase{"AMissingFileTrustsNothing", {{"SSL_CERT_FILE", "{missing}"}}, "", "", ""},
+        AuthoritiesCase{"NoDefaultFileOnlyTheVariable", {{"SSL_CERT_FILE", "{A}"}}, "", "", "A"},
+        AuthoritiesCase{"NothingKnownLeavesQtsOwn", {}, "", "", nullptr}),
+    [](const testing::TestParamInfo<AuthoritiesCase> &param) { return std::string(param.param.name); });
+
+// The defaults the program works with are the ones libcurl itself reports.
+TEST(NetworkEnvironment, SystemTrustDefaultsAreLibcurls)
+{
+    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    CURL *handle = curl_easy_init();
+    ASSERT_NE(handle, nullptr);
+    char *file = nullptr;
+    char *folder = nullptr;
+    ASSERT_EQ(curl_easy_getinfo(handle, CURLINFO_CAINFO, &file), CURLE_OK);
+    ASSERT_EQ(curl_easy_getinfo(handle, CURLINFO_CAPATH, &folder), CURLE_OK);
+    const QString reportedFile = file ? QFile::decodeName(file) : QString();
+    const QString reportedFolder = folder ? QFile::decodeName(folder) : QString();
+    curl_easy_cleanup(handle);
+    curl_global_cleanup();
+
+    const NetworkEnvironment::TrustDefaults defaults = NetworkEnvironment::libcurlTrustDefaults();
+    EXPECT_EQ(defaults.caFile, reportedFile);
+    EXPECT_EQ(defaults.caDirectory, reportedFolder);
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    const NetworkEnvironment system = NetworkEnvironment::system();
+    EXPECT_EQ(system.caFileInForce(), reportedFile);
+    EXPECT_EQ(system.caDirectoriesInForce(), reportedFolder);
+}
+
+// HTTP requests take their proxy from the same rule, and trust the test authority through
+// SSL_CERT_FILE: a proxy of the test's own, on loopback, sees what went through it.
+class HttpProxyRule : public testing::TestWithParam<ProxyCase>
 { };
 
 TEST_P(HttpProxyRule, RequestsGoWhereTheEnvironmentSays)
 {
-    const HttpProxyCase &c = GetParam();
+    const ProxyCase &c = GetParam();
     ConnectProxy proxy;
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
-    environment.set("SSL_CERT_FILE", QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s)));
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     for (const auto &[name, value] : c.variables)
         environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
     FakeHttpServer plain;
@@ -351,13 +368,4 @@ TEST_P(HttpProxyRule, RequestsGoWhereTheEnvironmentSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HttpProxyRule,
-    testing::Values(HttpProxyCase{"HttpProxy", {{"http_proxy", "{proxy}"}}, false, true},
-                    HttpProxyCase{"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
-                    HttpProxyCase{"AllProxy", {{"ALL_PROXY", "{proxy}"}}, false, true},
-                    HttpProxyCase{
-                        "NoProxy", {{"http_proxy", "{proxy}"}, {"no_proxy", "localhost,127.0.0.1"}}, false, false},
-                    HttpProxyCase{"HttpsThroughConnect", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
-                    HttpProxyCase{"HttpsDirect", {{"http_proxy", "{proxy}"}}, true, false}),
-    [](const testing::TestParamInfo<HttpProxyCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HttpProxyRule, testing::ValuesIn(proxyCases()), proxyCaseName);

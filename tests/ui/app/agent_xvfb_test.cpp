@@ -1,11 +1,15 @@
 // The real program on a virtual X server: it maps one panel at the top centre, takes no focus,
-// hands a second launch over to the first, and quits cleanly on SIGTERM.
+// hands a second launch over to the first, and quits cleanly on SIGTERM, at once even while a
+// host name lookup hangs.
 #include "agent_environment.h"
+#include "private_network.h"
 #include "private_session_bus.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +22,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+// The program runs in a network of its own, where a test can stand in for the name server.
+[[maybe_unused]] const bool privateNetwork = PrivateNetwork::enter();
 
 namespace {
 
@@ -237,6 +244,40 @@ TEST_F(AgentOnXvfb, ClicksInTheHousingGapReachTheWindowBelow)
     EXPECT_FALSE(below.wasClicked()) << "a click on a strip went through the panel";
     run(u"xdotool"_s, {u"mousemove"_s, u"960"_s, u"10"_s, u"click"_s, u"1"_s}, environment);
     EXPECT_TRUE(below.wasClicked()) << "the housing gap swallowed the click";
+}
+
+// A name server that never answers holds up the stream's host lookup, which nothing can cancel
+// and Qt's teardown waits for: the program still ends within a second of SIGTERM, its settings
+// written. The scripted agent sends the stream to a name nothing else asks for, and every HTTP
+// request to a closed port on loopback.
+TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsLookupHangs)
+{
+    if (!PrivateNetwork::entered())
+        GTEST_SKIP() << "no private network namespace here";
+    SilentNameServer nameServer;
+    ASSERT_TRUE(nameServer.isListening());
+    for (const QString &variable :
+         {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"all_proxy"_s, u"ALL_PROXY"_s})
+        environment.remove(variable);
+    environment.insert(u"FENNERWHISK_SCRIPTED_HTTP"_s, u"http://127.0.0.1:9"_s);
+    environment.insert(u"FENNERWHISK_SCRIPTED_STREAM"_s, u"wss://mids.silent.test/ws"_s);
+    agent.setProcessEnvironment(environment);
+    agent.start(QStringLiteral(FENNERWHISK_SCRIPTED_AGENT), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameServer.names().contains(u"mids.silent.test"_s); }, 20'000))
+        << "the stream never looked its host up";
+
+    QElapsedTimer sinceTerm;
+    sinceTerm.start();
+    agent.terminate();
+    ASSERT_TRUE(agent.waitForFinished(30'000));
+    const qint64 quitMs = sinceTerm.elapsed();
+    EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 0);
+    QFile settings(home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "no settings were written";
+    EXPECT_TRUE(settings.readAll().contains("<plist")) << "the settings file is not whole";
 }
 
 } // namespace
