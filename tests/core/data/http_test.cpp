@@ -4,6 +4,7 @@
 #include "fake_http_server.h"
 #include "flood_server.h"
 #include "log_capture.h"
+#include "loopback_tls.h"
 #include "network_idle.h"
 #include "private_network.h"
 #include "qt_printers.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QTcpServer>
 #include <QThread>
 
@@ -638,21 +638,11 @@ const QByteArray trailerLine = "HTTP/1.1-Flood: " + QByteArray(3982, 'a') + "\r\
 constexpr char chunkedHead[] =
     "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nTransfer-Encoding: chunked\r\n\r\n";
 
-QString fixturePath(const QString &relative)
+// The loopback server's side of TLS, offering HTTP/2 and nothing else.
+QSslConfiguration http2OnlyTls()
 {
-    return QStringLiteral(FIXTURES_DIR "/") + relative;
-}
-
-// The loopback certificate, which only the test authority vouches for, offering `protocols`.
-QSslConfiguration loopbackServerTls(const QList<QByteArray> &protocols)
-{
-    QSslConfiguration tls;
-    tls.setLocalCertificate(QSslCertificate::fromPath(fixturePath(u"data/tls/loopback-server.pem"_s)).value(0));
-    QFile key(fixturePath(u"data/tls/loopback-server-key.pem"_s));
-    if (!key.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "the server key fixture is missing";
-    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    tls.setAllowedNextProtocols(protocols);
+    QSslConfiguration tls = LoopbackTls::serverConfiguration();
+    tls.setAllowedNextProtocols({"h2"});
     return tls;
 }
 
@@ -687,9 +677,9 @@ TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
     const FloodCase &param = GetParam();
     ScopedEnvironment environment;
     if (param.http2Only)
-        environment.set("SSL_CERT_FILE", QFile::encodeName(fixturePath(u"data/tls/test-ca.pem"_s)));
+        environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     FloodServer flood(param.head, param.unit, param.total,
-                      param.http2Only ? std::optional(loopbackServerTls({"h2"})) : std::nullopt);
+                      param.http2Only ? std::optional(http2OnlyTls()) : std::nullopt);
     if (param.drip > 0ms)
         flood.drip(param.drip);
     SilentNameServer nameServer;
