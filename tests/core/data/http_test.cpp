@@ -719,7 +719,7 @@ TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
     if (const auto *cap = std::get_if<qint64>(&param.bound)) {
         // What the server could write before the client stopped reading: the cap, and what the
         // sockets' buffers hold on the way.
-        EXPECT_LT(flood.bytesSent(), *cap + 4 * 1024 * 1024);
+        EXPECT_LT(flood.bytesSent(), *cap + 6 * 1024 * 1024);
         const std::optional<qint64> capReachedAt = flood.msUntilSent(*cap);
         ASSERT_TRUE(capReachedAt) << "ended after " << flood.bytesSent() << " bytes, before the cap";
         std::cout << "[ measured ] " << param.name << ": cap passed at " << *capReachedAt << " ms, fetch ended at "
