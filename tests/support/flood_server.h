@@ -43,10 +43,10 @@ public:
     // Milliseconds from the first request until the client closed its last connection.
     std::optional<qint64> msUntilClosed() const;
 
+private:
     struct Counts;
     class Pump;
 
-private:
     const std::shared_ptr<Counts> m_counts;
     QThread m_thread;
     Pump *m_pump = nullptr; // lives on m_thread, deleted there

@@ -407,14 +407,8 @@ QByteArray Transfer::connectionKey() const
         QByteArray::number(m_url.port(secure ? 443 : 80));
 }
 
-void Transfer::awaitConnection()
-{
-    m_awaitingConnection = true;
-}
-
 void Transfer::connectionGranted(QByteArray key)
 {
-    m_awaitingConnection = false;
     m_connection = std::move(key);
     m_lastActivity = Clock::now();
 }
@@ -423,7 +417,7 @@ Transfer::Clock::time_point Transfer::nextCheck() const
 {
     const Request &request = m_submission->request;
     const Clock::time_point deadline = m_started + request.deadline;
-    return m_awaitingConnection ? deadline : std::min(m_lastActivity + request.timeout, deadline);
+    return m_connection ? std::min(m_lastActivity + request.timeout, deadline) : deadline;
 }
 
 std::optional<QString> Transfer::expired(Clock::time_point now) const
@@ -433,7 +427,7 @@ std::optional<QString> Transfer::expired(Clock::time_point now) const
     // connection, so that a request waiting for one of a busy host's connections is not idle.
     if (now >= m_started + request.deadline)
         return u"no complete reply within "_s + millisecondsText(request.deadline);
-    if (!m_awaitingConnection && now >= m_lastActivity + request.timeout)
+    if (m_connection && now >= m_lastActivity + request.timeout)
         return u"nothing received for "_s + millisecondsText(request.timeout);
     return std::nullopt;
 }

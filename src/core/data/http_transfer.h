@@ -64,13 +64,12 @@ public:
     // What the current hop's connection is counted under: its host and port, or the proxy a
     // plain http request goes through.
     QByteArray connectionKey() const;
-    // The current hop waits for one of its host's connections; its idle clock stands still.
-    void awaitConnection();
-    // The current hop may connect, counted under `key`; its idle clock starts now.
+    // The current hop may connect, counted under `key`; its idle clock starts now. Until then
+    // it waits for one of its host's connections, and its idle clock stands still.
     void connectionGranted(QByteArray key);
     // The key of the connection the current hop holds, while it holds one.
     const std::optional<QByteArray> &connection() const { return m_connection; }
-    // The hop no longer holds a connection: it ended, or is to be sent on.
+    // The hop no longer holds a connection: it ended, or waits to be sent on.
     void connectionReleased() { m_connection.reset(); }
 
     // When this transfer must next be looked at: its idle timeout or its deadline.
@@ -111,8 +110,7 @@ private:
     bool m_sendsBody = false;
     const Clock::time_point m_started = Clock::now();
     Clock::time_point m_lastActivity = m_started;
-    bool m_awaitingConnection = false;
-    std::optional<QByteArray> m_connection;
+    std::optional<QByteArray> m_connection; // none while waiting for one
     curl_off_t m_progressSeen = 0;
     // Every hop's body as it came off the connection: chunk framing included, before decoding.
     qint64 m_receivedBodyBytes = 0;

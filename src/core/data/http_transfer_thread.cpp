@@ -112,7 +112,6 @@ void TransferThread::admit(std::vector<std::shared_ptr<Submission>> submissions)
             continue;
         }
         CURL *const handle = transfer->handle();
-        transfer->awaitConnection();
         m_waiting.push_back(handle);
         m_transfers.emplace(handle, std::move(transfer));
     }
@@ -125,8 +124,8 @@ bool TransferThread::startWaiting()
         CURL *const handle = *waiting;
         Transfer &transfer = *m_transfers.at(handle);
         QByteArray key = transfer.connectionKey();
-        int &inUse = m_connectionsInUse[key];
-        if (inUse >= maxConnectionsPerHost) {
+        if (const auto inUse = m_connectionsInUse.find(key);
+            inUse != m_connectionsInUse.end() && inUse->second >= maxConnectionsPerHost) {
             ++waiting;
             continue;
         }
@@ -136,7 +135,7 @@ bool TransferThread::startWaiting()
             m_transfers.erase(handle);
             continue;
         }
-        ++inUse;
+        ++m_connectionsInUse[key];
         transfer.connectionGranted(std::move(key));
         started = true;
     }
@@ -171,7 +170,6 @@ void TransferThread::reap()
         std::optional<Outcome> outcome = transfer.completed(code);
         if (!outcome) {
             // On to the redirect's target, ahead of requests that have not started yet.
-            transfer.awaitConnection();
             m_waiting.push_front(handle);
             continue;
         }
