@@ -91,7 +91,11 @@ void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, c
                   text);
     };
     double left = 0;
-    field(fonts.name(), content.symbol, Qt::white, left, columns.name);
+    // A page's symbol column may be narrower than a long symbol: its beginning shows, elided.
+    const QString symbol = content.columns && fonts.name().width(content.symbol) > columns.name
+        ? fonts.name().metrics().elidedText(content.symbol, Qt::ElideRight, columns.name)
+        : content.symbol;
+    field(fonts.name(), symbol, Qt::white, left, columns.name);
     if (!columns.hasValue)
         return;
     left += columns.name + TickerGrid::fieldSpacing;

@@ -69,7 +69,7 @@ inline constexpr double staleOpacity = 0.45;
 QSizeF size(const TickerCellContent &content, const TickerCellFonts &fonts);
 
 // Draws the cell's fields with its top-left corner at `origin`, each field right-aligned in its
-// column and centred vertically, at full opacity.
+// column and centred vertically, at full opacity; a symbol wider than a fixed column is elided.
 void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, const TickerCellFonts &fonts);
 
 } // namespace TickerCell

@@ -70,6 +70,21 @@ FieldWidths FieldWidths::only(CellParts shown) const
     return widths;
 }
 
+FieldWidths FieldWidths::withShortNames() const
+{
+    // The change's column holds about as many characters as a common symbol, so a watchlist
+    // of common symbols keeps them whole; a long label gives up what it takes beyond that.
+    FieldWidths widths = *this;
+    widths.name = std::min({name, value, secondary});
+    return widths;
+}
+
+FieldWidths GridFit::columns(const FieldWidths &measured) const
+{
+    const FieldWidths shown = measured.only(parts);
+    return shortNames ? shown.withShortNames() : shown;
+}
+
 TickerPaging::Range laneShare(int total, int lane, int laneCount)
 {
     const TickerPaging::Range range = TickerPaging::laneRange(total, lane, laneCount);
@@ -138,26 +153,27 @@ GridFit fitGrid(const GridRequest &request)
 {
     const int slotLimit = slotCount(request.compactCount, request.lineCount);
     GridRequest trimmed = request;
-    // A page of every slot: with the change, then without it. The chooser's one-cell fallback
-    // does not count here unless one cell is every slot: its page would drop cells while the
-    // change stays.
-    for (const CellParts parts : {CellParts::All, CellParts::SymbolAndValue}) {
-        trimmed.reference = request.reference.only(parts);
-        const GridChoice choice = chooseGrid(trimmed);
-        if (choice.shown == slotLimit && pageFits(trimmed, choice))
-            return {choice, parts};
-    }
-    // Then cells go, one at a time, down to one symbol and value.
-    for (int count = slotLimit - 1; count >= 1; --count) {
+    // Each page size from every slot down to one: its cells whole, then with their symbols
+    // shortened, then without the change, and shortened again. The chooser's one-cell fallback
+    // counts only for a page of one cell.
+    for (int count = slotLimit; count >= 1; --count) {
         trimmed.compactCount = count;
-        const GridChoice choice = chooseGrid(trimmed);
-        if (choice.shown == count && pageFits(trimmed, choice))
-            return {choice, CellParts::SymbolAndValue};
+        for (const CellParts parts : {CellParts::All, CellParts::SymbolAndValue}) {
+            for (const bool shortNames : {false, true}) {
+                const GridFit fit{{}, parts, shortNames};
+                trimmed.reference = fit.columns(request.reference);
+                if (shortNames && trimmed.reference == request.reference.only(parts))
+                    continue; // no symbol is wider than its share: nothing to shorten
+                const GridChoice choice = chooseGrid(trimmed);
+                if (choice.shown == count && pageFits(trimmed, choice))
+                    return {choice, parts, shortNames};
+            }
+        }
     }
     // The value goes last: a symbol alone, as large as it fits.
     trimmed.reference = request.reference.only(CellParts::Symbol);
     trimmed.compactCount = 1;
-    return {chooseGrid(trimmed), CellParts::Symbol};
+    return {chooseGrid(trimmed), CellParts::Symbol, false};
 }
 
 int pageCount(int lineCount, int shown)

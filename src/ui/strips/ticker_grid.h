@@ -55,6 +55,9 @@ struct FieldWidths
     double cellWidth() const { return sum() + gaps(); }
     // These widths with only `shown` of the fields.
     FieldWidths only(CellParts shown) const;
+    // These widths with the symbol's column no wider than the narrower of the other two, shown
+    // or not: a longer symbol is elided to it.
+    FieldWidths withShortNames() const;
 
     friend bool operator==(const FieldWidths &, const FieldWidths &) = default;
 };
@@ -108,19 +111,25 @@ GridChoice chooseGrid(const GridRequest &request);
 // the columns of `request.reference` scaled to that size, side by side in the usable width.
 bool pageFits(const GridRequest &request, const GridChoice &choice);
 
-// A page layout and the fields its cells show.
+// A page layout, the fields its cells show and whether their symbols are shortened.
 struct GridFit
 {
     GridChoice choice;
     CellParts parts = CellParts::All;
+    bool shortNames = false;
+
+    // The columns the cells are drawn with, from the columns measured at the cells' size.
+    FieldWidths columns(const FieldWidths &measured) const;
 
     friend bool operator==(const GridFit &, const GridFit &) = default;
 };
 
 // The page layout for a flank: chooseGrid() with whole cells wherever a page of every slot fits.
-// On a flank too narrow for that, the cells drop their secondary text first, and only then as
-// many cells as it takes, down to one; when one symbol and value still do not fit, one symbol
-// alone is shown. A cell is never cut short of its symbol: whatever goes, the symbol stays.
+// A symbol and its value are what a cell is for, so what does not fit goes in this order: first
+// the length of a symbol wider than its share (withShortNames()), which is elided to it; then
+// the secondary text; and only then a cell, one at a time, each smaller page again tried whole
+// before its cells lose anything. When one symbol and value still do not fit, one symbol alone
+// is shown: whatever goes, the symbol stays.
 GridFit fitGrid(const GridRequest &request);
 
 // Pages needed for `lineCount` lines at `shown` per page; at least 1.

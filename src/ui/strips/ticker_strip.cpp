@@ -192,10 +192,10 @@ void TickerStrip::relayout()
         // while the measured page is wider than the content area.
         const double available = TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset);
         m_cellFontSize = std::max(std::floor(m_choice.fontSize), 1.0);
-        m_columns = fieldWidths(m_cellFontSize).only(fit.parts);
+        m_columns = fit.columns(fieldWidths(m_cellFontSize));
         while (m_cellFontSize > TickerGrid::fallbackFontFloor && pageWidth(m_columns, m_choice.columns) > available) {
             m_cellFontSize -= 1;
-            m_columns = fieldWidths(m_cellFontSize).only(fit.parts);
+            m_columns = fit.columns(fieldWidths(m_cellFontSize));
         }
         m_fonts = cellFonts(m_cellFontSize);
         for (const TickerLine &line : lines)

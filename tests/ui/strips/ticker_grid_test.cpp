@@ -40,6 +40,10 @@ using TickerPaging::Range;
 constexpr double ampleWidth = 2000;
 // Reference columns 100 pt wide in all, split as a cell would be.
 constexpr FieldWidths hundred{30, 45, 25};
+// The same, with a symbol no wider than its share: the layout never shortens it.
+constexpr FieldWidths common{25, 50, 25};
+// A symbol twelve times as wide as its change.
+constexpr FieldWidths longName{300, 45, 25};
 
 // A flank whose usable width (after the insets of 22 and 14 and the 3 pt margin) is `usable`.
 constexpr double flankForUsable(double usable)
@@ -114,6 +118,16 @@ TEST(TickerGridCellParts, DroppedFieldsTakeTheirGapsWithThem)
     EXPECT_DOUBLE_EQ(hundred.only(TickerGrid::CellParts::Symbol).cellWidth(), 30);
 }
 
+TEST(TickerGridCellParts, AShortNameTakesNoMoreThanTheNarrowerColumn)
+{
+    EXPECT_EQ(FieldWidths({300, 45, 25}).withShortNames(), FieldWidths({25, 45, 25}));
+    EXPECT_EQ(FieldWidths({300, 20, 25}).withShortNames(), FieldWidths({20, 20, 25}));
+    EXPECT_EQ(common.withShortNames(), common);
+    // The change's width counts where the change is not shown.
+    const TickerGrid::GridFit fit{{}, TickerGrid::CellParts::SymbolAndValue, true};
+    EXPECT_EQ(fit.columns({300, 45, 25}), FieldWidths({25, 45, 25, TickerGrid::CellParts::SymbolAndValue}));
+}
+
 struct FitCase
 {
     const char *name;
@@ -124,6 +138,7 @@ struct FitCase
     FieldWidths reference;
     GridChoice expected;
     TickerGrid::CellParts parts;
+    bool shortNames = false; // symbols are elided to the value's column
     bool fits = true; // the page fits the flank whole
 };
 
@@ -135,15 +150,16 @@ void PrintTo(const FitCase &c, std::ostream *os)
 class FitGridTest : public testing::TestWithParam<FitCase>
 { };
 
-TEST_P(FitGridTest, DropsTheChangeThenCellsAndNeverTheSymbol)
+TEST_P(FitGridTest, ShortensNamesThenDropsTheChangeThenCellsAndNeverTheSymbol)
 {
     const FitCase &c = GetParam();
     const GridRequest request{c.height, flankForUsable(c.usable), 22, 14, c.compactCount, c.lineCount, c.reference};
     const TickerGrid::GridFit fit = TickerGrid::fitGrid(request);
     EXPECT_EQ(fit.choice, c.expected);
     EXPECT_EQ(fit.parts, c.parts);
+    EXPECT_EQ(fit.shortNames, c.shortNames);
     GridRequest shown = request;
-    shown.reference = c.reference.only(c.parts);
+    shown.reference = fit.columns(c.reference);
     EXPECT_EQ(TickerGrid::pageFits(shown, fit.choice), c.fits);
 }
 
@@ -153,27 +169,38 @@ INSTANTIATE_TEST_SUITE_P(
     NarrowFlanks, FitGridTest,
     testing::Values(
         // Wide enough: the chooser's page, whole cells.
-        FitCase{"WholeCellsWhereTheyFit", 32, 2000, 3, 3, hundred, {3, 1, 3, 16}, Parts::All},
+        FitCase{"WholeCellsWhereTheyFit", 32, 2000, 3, 3, common, {3, 1, 3, 16}, Parts::All},
         // Too narrow for 8 pt, but one whole cell fits at 7 pt: still the chooser's page.
-        FitCase{"SmallWholeCellThatFits", 32, 60, 1, 1, hundred, {1, 1, 1, 7}, Parts::All},
+        FitCase{"SmallWholeCellThatFits", 32, 60, 1, 1, common, {1, 1, 1, 7}, Parts::All},
         // Whole cells would be cut even at 6 pt; without the change both cells fit at 9.5 pt.
-        FitCase{"DropsTheChangeFirst", 60, 38, 2, 2, hundred, {1, 2, 2, 9.5}, Parts::SymbolAndValue},
+        FitCase{"DropsTheChangeFirst", 60, 38, 2, 2, common, {1, 2, 2, 9.5}, Parts::SymbolAndValue},
         // Two whole cells would need 7 pt, which the chooser gives one cell alone: the change
         // goes before a cell does, and both cells stay, from 50 to 70 points.
-        FitCase{"KeepsCellsWithoutTheChangeAt50", 32, 50, 2, 2, hundred, {1, 2, 2, 8.5}, Parts::SymbolAndValue},
-        FitCase{"KeepsCellsWithoutTheChangeAt60", 32, 60, 2, 2, hundred, {1, 2, 2, 11}, Parts::SymbolAndValue},
-        FitCase{"KeepsCellsWithoutTheChangeAt65", 32, 65, 2, 2, hundred, {1, 2, 2, 12}, Parts::SymbolAndValue},
-        FitCase{"WholeCellsAgainAt70", 32, 70, 2, 2, hundred, {1, 2, 2, 8.5}, Parts::All},
+        FitCase{"KeepsCellsWithoutTheChangeAt50", 32, 50, 2, 2, common, {1, 2, 2, 8.5}, Parts::SymbolAndValue},
+        FitCase{"KeepsCellsWithoutTheChangeAt60", 32, 60, 2, 2, common, {1, 2, 2, 11}, Parts::SymbolAndValue},
+        FitCase{"KeepsCellsWithoutTheChangeAt65", 32, 65, 2, 2, common, {1, 2, 2, 12}, Parts::SymbolAndValue},
+        FitCase{"WholeCellsAgainAt70", 32, 70, 2, 2, common, {1, 2, 2, 8.5}, Parts::All},
+        // Three cells do not fit even without the change; two fit with it, as a page of two
+        // does on this flank.
+        FitCase{"ASmallerPageKeepsTheChange", 32, 90, 3, 3, common, {1, 2, 2, 11.5}, Parts::All},
         // Three cells of symbol and value do not fit either: two do, before one.
-        FitCase{"DropsOneCellAtATime", 32, 90, 3, 3, hundred, {1, 2, 2, 12.5}, Parts::SymbolAndValue},
+        FitCase{"DropsOneCellAtATime", 32, 65, 3, 3, common, {1, 2, 2, 12}, Parts::SymbolAndValue},
+        // A symbol far wider than its share is elided to it before anything else goes.
+        FitCase{"ALongNameIsShortenedFirst", 32, 148, 2, 2, longName, {1, 2, 2, 12.5}, Parts::All, true},
+        // Shortened names keep every cell and their change.
+        FitCase{"ALongNameIsShortenedBeforeACellGoes", 32, 148, 3, 3, longName, {2, 2, 3, 8.5}, Parts::All, true},
+        // A name that fits whole at a readable size stays whole, at a smaller size.
+        FitCase{"ANameThatFitsStaysWhole", 32, 148, 2, 2, FieldWidths{120, 45, 25}, {1, 2, 2, 11}, Parts::All},
+        // Shortened and without the change, on a flank that fits no more.
+        FitCase{"ShortenedWithoutTheChange", 32, 60, 2, 2, longName, {1, 2, 2, 11.5}, Parts::SymbolAndValue, true},
         // Without the change two cells still do not fit: one cell of symbol and value.
-        FitCase{"ThenDropsCells", 20, 50, 2, 2, hundred, {1, 1, 1, 7}, Parts::SymbolAndValue},
+        FitCase{"ThenDropsCells", 20, 50, 2, 2, common, {1, 1, 1, 7}, Parts::SymbolAndValue},
         // Not even one symbol and value: one symbol alone, as large as the flank allows.
-        FitCase{"ThenTheValue", 20, 38, 2, 2, hundred, {1, 1, 1, 13}, Parts::Symbol},
+        FitCase{"ThenTheValue", 20, 38, 2, 2, common, {1, 1, 1, 13}, Parts::Symbol},
         // Three symbols would fit in three rows; a symbol alone is one cell.
-        FitCase{"SymbolAloneIsOneCell", 60, 37, 6, 6, FieldWidths{30, 90, 25}, {1, 1, 1, 24}, Parts::Symbol},
+        FitCase{"SymbolAloneIsOneCell", 60, 37, 6, 6, FieldWidths{25, 95, 25}, {1, 1, 1, 24}, Parts::Symbol},
         // A symbol wider than the flank stays, at the smallest size.
-        FitCase{"SymbolWiderThanTheFlank", 20, 38, 2, 2, FieldWidths{300, 45, 25}, {1, 1, 1, 6}, Parts::Symbol, false}),
+        FitCase{"SymbolWiderThanTheFlank", 20, 38, 2, 2, longName, {1, 1, 1, 6}, Parts::Symbol, false, false}),
     [](const testing::TestParamInfo<FitCase> &param) { return std::string(param.param.name); });
 
 TEST(TickerGridSizes, ReferenceMarqueeAndSecondarySizes)

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -298,6 +300,116 @@ TEST_F(TickerStripTest, WithoutLinesADashStandsAtTheOuterEdge)
             }
         }
     }
+}
+
+// The flank beside the default island of a 1920 × 1080 monitor.
+constexpr double fullHdFlank = 186.8;
+
+// The symbols of the default watchlist, with prices of their size.
+QList<TickerLine> defaultWatchlist()
+{
+    return {line(u"BTC"_s, u"97,123"_s, u"+1.24"_s),   line(u"SPX"_s, u"6,012.5"_s, u"-0.31"_s),
+            line(u"NDX"_s, u"21,345"_s, u"+0.85"_s),   line(u"CL"_s, u"71.20"_s, u"-2.10"_s),
+            line(u"NG"_s, u"3.452"_s, u"+4.02"_s),     line(u"NVDA"_s, u"135.20"_s, u"+3.33"_s),
+            line(u"GOLD"_s, u"2,650.1"_s, u"+0.12"_s), line(u"VIX"_s, u"14.20"_s, u"-5.60"_s)};
+}
+
+TickerLine weather(const QString &label)
+{
+    return TickerLine(TickerLine::Fields{
+        .symbol = label, .priceText = u"12.5°"_s, .kind = SlotKind::Weather, .secondaryText = u"62%"_s});
+}
+
+struct CrowdedCase
+{
+    const char *name;
+    std::optional<TickerLine> first; // put before the default watchlist
+    qint64 compactCount;
+};
+
+void PrintTo(const CrowdedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TickerStripCrowdedTest : public TickerStripTest, public testing::WithParamInterface<CrowdedCase>
+{ };
+
+// A long name or a larger page size never costs a cell its value, nor the change where the
+// default page shows it: a name too wide for its share is elided instead.
+TEST_P(TickerStripCrowdedTest, EveryCellKeepsItsValueAndTheDefaultsChange)
+{
+    TickerStrip standard(env.context());
+    standard.setLayout(flank(fullHdFlank));
+    standard.setLines(defaultWatchlist());
+    const int defaultShown = standard.gridChoice().shown;
+    const bool defaultChange = standard.columnWidths().showsSecondary();
+    ASSERT_EQ(defaultShown, 2);
+    ASSERT_TRUE(defaultChange);
+
+    const CrowdedCase &c = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), c.compactCount);
+    QList<TickerLine> crowded = defaultWatchlist();
+    if (c.first)
+        crowded.prepend(*c.first);
+    TickerStrip strip(env.context());
+    strip.setLayout(flank(fullHdFlank));
+    strip.setLines(crowded);
+    strip.setShown(true);
+
+    EXPECT_GE(strip.gridChoice().shown, defaultShown);
+    const TickerGrid::FieldWidths columns = strip.columnWidths();
+    EXPECT_TRUE(columns.showsValue());
+    EXPECT_EQ(columns.showsSecondary(), defaultChange);
+    EXPECT_GE(strip.cellFontSize(), TickerGrid::minimumFontSize);
+
+    // Every value fits its column, and the page fits the flank.
+    const TickerCellFonts fonts(strip.cellFontSize());
+    for (const TickerLine &each : crowded)
+        EXPECT_LE(fonts.value().width(each.valueText()), columns.value + 1e-9) << each.valueText().toStdString();
+    const QRectF frame(0, 0, fullHdFlank, 32);
+    const QList<QRectF> cells = strip.pageCellRects(frame);
+    ASSERT_FALSE(cells.isEmpty());
+    for (const QRectF &cell : cells)
+        EXPECT_LE(cell.right(), outerInset + TickerGrid::availableWidth(fullHdFlank, notchInset, outerInset) + 1e-9);
+    if (c.first) {
+        EXPECT_LT(columns.name, fonts.name().width(c.first->symbol())) << "the long name is elided";
+    }
+
+    // The first cell shows its symbol's beginning and its value.
+    const Ink ink = render(strip, 2);
+    const QRectF first = cells.first();
+    const double valueLeft = first.left() + columns.name + TickerGrid::fieldSpacing;
+    EXPECT_GT(ink.countIn(first.left(), first.left() + columns.name / 2), 0);
+    EXPECT_GT(ink.countIn(valueLeft, valueLeft + columns.value), 0);
+    EXPECT_EQ(ink.countIn(0, first.left() - 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FullHd, TickerStripCrowdedTest,
+    testing::Values(CrowdedCase{"WeatherLabelOf36Characters", weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s), 2},
+                    CrowdedCase{"WeatherLabelOf10Characters", weather(u"PARIS TEMP"_s), 2},
+                    CrowdedCase{"OptionContractOf19Characters", line(u"AAPL250117C00150000"_s, u"12.35"_s, u"-4.10"_s),
+                                2},
+                    CrowdedCase{"ThreePerPage", std::nullopt, 3}, CrowdedCase{"SixPerPage", std::nullopt, 6}),
+    [](const testing::TestParamInfo<CrowdedCase> &param) { return std::string(param.param.name); });
+
+TEST_F(TickerStripTest, ASymbolWiderThanItsColumnShowsItsBeginningElided)
+{
+    const TickerCellFonts fonts(14);
+    const QString symbol = u"AAPL250117C00150000"_s;
+    TickerGrid::FieldWidths columns{fonts.name().width(u"AAPL"_s), fonts.value().width(u"$12.35"_s), 0,
+                                    TickerGrid::CellParts::SymbolAndValue};
+    TickerCellContent content{symbol, u"$12.35"_s, std::nullopt, Qt::white, Qt::white, 14, AppFont::chosen(), columns};
+    QImage image(400, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    TickerCell::draw(painter, QPointF(200, 0), content, fonts);
+    painter.end();
+    const Ink ink{image, 1};
+    EXPECT_EQ(ink.countIn(0, 199), 0) << "nothing of the symbol stands before its column";
+    EXPECT_GT(ink.countIn(200, 200 + columns.name), 0);
+    EXPECT_GT(ink.countIn(200 + columns.name + TickerGrid::fieldSpacing, 400), 0);
 }
 
 TEST_F(TickerStripTest, SevenLinesTwoPerPageTurnThroughFourBalancedPages)
