@@ -6,6 +6,7 @@
 #include "ui/app/expansion.h"
 #include "ui/components/paint_scale.h"
 #include "ui/components/ping_pong_loader.h"
+#include "ui/strips/news_font_size.h"
 
 #include <QPainter>
 #include <QSet>
@@ -117,9 +118,7 @@ NewsStrip::Settings NewsStrip::Settings::read()
     Settings settings;
     settings.hiddenSources = Prefs::value(fennerwhiskHiddenNewsSources());
     settings.stripCount = Prefs::value(fennerwhiskNewsStripCount());
-    const double size = Prefs::value(fennerwhiskNewsFontSize());
-    // A size that is no number would leave the text and the dot undrawable.
-    settings.fontSize = std::isfinite(size) ? size : fennerwhiskNewsFontSize().defaultValue();
+    settings.fontSize = NewsFontSize::inEffect(Prefs::value(fennerwhiskNewsFontSize()));
     settings.speed = Prefs::value(fennerwhiskMarqueeSpeed());
     settings.fontFamily = Prefs::value(fennerwhiskFontFamily());
     return settings;

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -482,6 +484,60 @@ TEST_F(NewsStripTest, AFontSizeThatIsNoNumberKeepsTheTextDrawable)
     ASSERT_FALSE(strip->row().itemWidths().isEmpty());
     EXPECT_GT(strip->row().itemWidths().first(), 0);
     EXPECT_GT(brightest(render(*strip, 1), QRectF(14, 0, 40, flankHeight)), 200);
+}
+
+struct StoredSizeCase
+{
+    const char *name;
+    double stored;
+    double inEffect;
+};
+
+void PrintTo(const StoredSizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NewsStripStoredSize : public NewsStripTest, public testing::WithParamInterface<StoredSizeCase>
+{ };
+
+// The Text pane stores 8 to 26 points; a settings file may hold anything, and the strip keeps
+// to the pane's range.
+TEST_P(NewsStripStoredSize, DrawsAtTheSizeInEffect)
+{
+    const StoredSizeCase &c = GetParam();
+    Prefs::setValue(SettingsKeys::fennerwhiskNewsFontSize(), c.stored);
+    const auto strip = makeStrip(longNews());
+    ASSERT_FALSE(strip->row().itemWidths().isEmpty());
+    EXPECT_DOUBLE_EQ(strip->row().itemWidths().first(),
+                     AppFont::font(c.inEffect, QFont::DemiBold, false).width(strip->currentSegments().first().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NewsStripStoredSize,
+                         testing::Values(StoredSizeCase{"InRange", 12, 12}, StoredSizeCase{"AFraction", 12.5, 12.5},
+                                         StoredSizeCase{"Smallest", 8, 8}, StoredSizeCase{"Largest", 26, 26},
+                                         StoredSizeCase{"AboveTheRange", 30, 26}, StoredSizeCase{"TenMillion", 1e7, 26},
+                                         StoredSizeCase{"TheLargestNumber", std::numeric_limits<double>::max(), 26},
+                                         StoredSizeCase{"Infinity", std::numeric_limits<double>::infinity(), 26},
+                                         StoredSizeCase{"BelowTheRange", 3, 8}, StoredSizeCase{"Zero", 0, 8},
+                                         StoredSizeCase{"Negative", -40, 8},
+                                         StoredSizeCase{"MinusInfinity", -std::numeric_limits<double>::infinity(), 8},
+                                         StoredSizeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 16}),
+                         [](const testing::TestParamInfo<StoredSizeCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(NewsStripTest, AHugeStoredSizeKeepsTheLoaderADot)
+{
+    Prefs::setValue(SettingsKeys::fennerwhiskNewsFontSize(), 1e7);
+    const auto strip = makeStrip(NewsSnapshot{});
+    ASSERT_EQ(strip->content(), NewsStrip::Content::Loader);
+    const QImage image = render(*strip, 1);
+    // A dot of the largest size the pane offers, at the leading end of the padded area.
+    const double dot = 26 * 0.55;
+    EXPECT_GT(brightest(image, QRectF(14, 0, dot, flankHeight)), 200);
+    EXPECT_EQ(brightest(image, QRectF(14 + dot + 2, 0, flankWidth - 14 - dot - 2, flankHeight)), 0);
+    EXPECT_EQ(Prefs::value(SettingsKeys::fennerwhiskNewsFontSize()), 1e7) << "the stored value stays as it was";
 }
 
 TEST_F(NewsStripTest, SettingsChangesAfterTheStripIsGoneAreHarmless)

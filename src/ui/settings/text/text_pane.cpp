@@ -2,6 +2,7 @@
 
 #include "core/models/settings_keys.h"
 #include "ui/settings/kit/form_section.h"
+#include "ui/strips/news_font_size.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -60,9 +61,12 @@ TextPane::TextPane(QWidget *parent)
     digits.setStyleHint(QFont::TypeWriter);
     m_value->setFont(digits);
     row->addWidget(m_value);
-    PrefBind::slider(m_slider, SettingsKeys::fennerwhiskNewsFontSize(), TextPaneModel::newsSizeScale);
-    PrefBind::follow<double>(m_value, SettingsKeys::fennerwhiskNewsFontSize(),
-                             [label = m_value](const double &size) { label->setText(TextPaneModel::sizeText(size)); });
+    // Both show the size the strip draws at, whatever the settings file holds.
+    PrefBind::slider(m_slider, SettingsKeys::fennerwhiskNewsFontSize(), TextPaneModel::newsSizeScale,
+                     NewsFontSize::inEffect);
+    PrefBind::follow<double>(m_value, SettingsKeys::fennerwhiskNewsFontSize(), [label = m_value](const double &size) {
+        label->setText(TextPaneModel::sizeText(NewsFontSize::inEffect(size)));
+    });
 
     section->setCaption(TextPaneModel::footer());
 }

@@ -2,6 +2,7 @@
 
 #include "ui/components/strip_fonts.h"
 #include "ui/settings/kit/pref_binding.h"
+#include "ui/strips/news_font_size.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     void chooseFontRow(int row) const;
 
     // The news size slider: 8 to 26 points in whole points.
-    static constexpr SliderScale newsSizeScale{8, 26, 1};
+    static constexpr SliderScale newsSizeScale{NewsFontSize::minimum, NewsFontSize::maximum, 1};
     double newsFontSize() const;
     // Stores a size from the slider: whole points within the range.
     void setNewsFontSize(double size) const;

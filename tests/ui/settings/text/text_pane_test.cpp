@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using namespace SettingsKeys;
 
@@ -178,6 +182,41 @@ TEST_F(TextPaneTest, AStoredFractionReadsItsWholePart)
     EXPECT_EQ(pane.findChild<QSlider *>(u"newsSizeSlider"_s)->value(), 4); // 12 on a scale from 8
     EXPECT_EQ(fennerwhiskNewsFontSize().value(), 12.5) << "showing it writes nothing";
 }
+
+struct StoredSizeCase
+{
+    const char *name;
+    double stored;
+    QString text;
+    int tick;
+};
+
+void PrintTo(const StoredSizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextPaneStoredSizes : public TextPaneTest, public testing::WithParamInterface<StoredSizeCase>
+{ };
+
+// A settings file may hold a size the pane never offers: the pane shows the size the strip
+// draws at, and writes nothing until the user moves the slider.
+TEST_P(TextPaneStoredSizes, ShowTheSizeInEffect)
+{
+    const StoredSizeCase &c = GetParam();
+    fennerwhiskNewsFontSize().setValue(c.stored);
+    TextPane pane;
+    EXPECT_EQ(pane.findChild<QLabel *>(u"newsSizeValue"_s)->text(), c.text);
+    EXPECT_EQ(pane.findChild<QSlider *>(u"newsSizeSlider"_s)->value(), c.tick);
+    const double stored = fennerwhiskNewsFontSize().value();
+    EXPECT_TRUE(stored == c.stored || (std::isnan(stored) && std::isnan(c.stored))) << "showing it writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TextPaneStoredSizes,
+    testing::Values(StoredSizeCase{"TenMillion", 1e7, u"26 pt"_s, 18}, StoredSizeCase{"Negative", -3, u"8 pt"_s, 0},
+                    StoredSizeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), u"16 pt"_s, 8}),
+    [](const testing::TestParamInfo<StoredSizeCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TextPaneTest, ChoosingATypefaceStoresItsNumber)
 {
