@@ -33,14 +33,10 @@ bool beyond(AlertDirection direction, double pct, double threshold)
     return false;
 }
 
-bool cooledDown(const std::optional<QDateTime> &lastFired, const QDateTime &now, double cooldownSec)
+bool cooledDown(std::optional<std::chrono::milliseconds> lastFired, std::chrono::milliseconds now,
+                std::chrono::milliseconds cooldown)
 {
-    return !lastFired || double(lastFired->msecsTo(now)) / 1000 >= cooldownSec;
-}
-
-qint64 milliseconds(double seconds)
-{
-    return qint64(std::llround(seconds * 1000));
+    return !lastFired || now - *lastFired >= cooldown;
 }
 
 // A level rule stays latched while the price is within this fraction of the level.
@@ -53,8 +49,8 @@ constexpr double moveLatchShare = 0.9;
 namespace AlertEvaluation {
 
 std::optional<MoveDecision> decideMove(std::optional<double> reference, const AlertRule &rule, double current,
-                                       bool latched, const std::optional<QDateTime> &lastFired, const QDateTime &now,
-                                       double cooldownSec)
+                                       bool latched, std::optional<std::chrono::milliseconds> lastFired,
+                                       std::chrono::milliseconds now, std::chrono::milliseconds cooldown)
 {
     if (!reference || !(*reference > 0) || !std::isfinite(*reference) || !std::isfinite(current))
         return std::nullopt;
@@ -63,7 +59,7 @@ std::optional<MoveDecision> decideMove(std::optional<double> reference, const Al
     const double pct = (current - *reference) / *reference * 100;
     if (latched)
         return MoveDecision{pct, false, beyond(rule.direction, pct, moveLatchShare * rule.percent)};
-    if (beyond(rule.direction, pct, rule.percent) && cooledDown(lastFired, now, cooldownSec))
+    if (beyond(rule.direction, pct, rule.percent) && cooledDown(lastFired, now, cooldown))
         return MoveDecision{pct, true, true};
     return MoveDecision{pct, false, false};
 }
@@ -77,7 +73,7 @@ AlertEngine &AlertEngine::shared()
 }
 
 void AlertEngine::evaluate(const QList<AlertRule> &rules, const QHash<QString, double> &prices,
-                           const QHash<QString, double> &dailyOpens, const QDateTime &now)
+                           const QHash<QString, double> &dailyOpens, Time now)
 {
     QList<AlertRule> active;
     for (const AlertRule &rule : rules) {
@@ -127,24 +123,24 @@ void AlertEngine::evaluate(const QList<AlertRule> &rules, const QHash<QString, d
     m_lastFired.removeIf([&](const auto &entry) { return !activeIds.contains(entry.key()); });
 }
 
-void AlertEngine::sample(const QHash<QString, int> &needs, const QHash<QString, double> &prices, const QDateTime &now)
+void AlertEngine::sample(const QHash<QString, int> &needs, const QHash<QString, double> &prices, Time now)
 {
     for (auto need = needs.constBegin(); need != needs.constEnd(); ++need) {
         const auto price = usablePrice(prices, need.key());
         if (!price)
             continue; // a gap in the feed leaves the history as it is
         std::deque<Sample> &history = m_priceHistory[need.key()];
-        if (history.empty() || history.back().at.msecsTo(now) >= milliseconds(sampleSec))
+        if (history.empty() || now - history.back().at >= sampleInterval)
             history.push_back(Sample{now, *price});
         // One sample interval of slack keeps a sample at least a full window old.
-        const QDateTime cutoff = now.addMSecs(-milliseconds(need.value() + sampleSec));
+        const Time cutoff = now - std::chrono::seconds(need.value()) - sampleInterval;
         while (!history.empty() && history.front().at < cutoff)
             history.pop_front();
     }
     m_priceHistory.removeIf([&](const auto &entry) { return !needs.contains(entry.key()); });
 }
 
-void AlertEngine::evaluateLevel(const AlertRule &rule, double price, const QDateTime &now)
+void AlertEngine::evaluateLevel(const AlertRule &rule, double price, Time now)
 {
     const auto previous = m_prevPrice.constFind(rule.symbol);
     if (previous == m_prevPrice.constEnd())
@@ -154,7 +150,7 @@ void AlertEngine::evaluateLevel(const AlertRule &rule, double price, const QDate
     bool latchedAfter = false;
     if (latched) {
         latchedAfter = !(rule.price > 0) || std::fabs(price - rule.price) / rule.price < levelLatchBand;
-    } else if (rule.crosses(*previous, price) && cooledDown(lastFired(rule.id), now, cooldownSec)) {
+    } else if (rule.crosses(*previous, price) && cooledDown(lastFired(rule.id), now, cooldown)) {
         fires = true;
         latchedAfter = true;
     }
@@ -163,8 +159,7 @@ void AlertEngine::evaluateLevel(const AlertRule &rule, double price, const QDate
         fire(rule, price, now);
 }
 
-void AlertEngine::evaluateMove(const AlertRule &rule, double price, const QHash<QString, double> &dailyOpens,
-                               const QDateTime &now)
+void AlertEngine::evaluateMove(const AlertRule &rule, double price, const QHash<QString, double> &dailyOpens, Time now)
 {
     std::optional<double> reference;
     if (rule.anchor == AlertAnchor::DailyOpen) {
@@ -175,7 +170,7 @@ void AlertEngine::evaluateMove(const AlertRule &rule, double price, const QHash<
         reference = windowReference(rule.symbol, rule.windowSec(), now);
     }
     const auto decision = AlertEvaluation::decideMove(reference, rule, price, m_latched.value(rule.id, false),
-                                                      lastFired(rule.id), now, cooldownSec);
+                                                      lastFired(rule.id), now, cooldown);
     if (!decision)
         return;
     m_latched.insert(rule.id, decision->latchedAfter);
@@ -183,13 +178,13 @@ void AlertEngine::evaluateMove(const AlertRule &rule, double price, const QHash<
         fire(rule, decision->pct, now);
 }
 
-std::optional<double> AlertEngine::windowReference(const QString &symbol, int windowSec, const QDateTime &now) const
+std::optional<double> AlertEngine::windowReference(const QString &symbol, int windowSec, Time now) const
 {
     const auto found = m_priceHistory.constFind(symbol);
     if (found == m_priceHistory.constEnd() || found->empty())
         return std::nullopt;
     const std::deque<Sample> &history = *found;
-    const QDateTime windowStart = now.addSecs(-windowSec);
+    const Time windowStart = now - std::chrono::seconds(windowSec);
     for (auto sample = history.rbegin(); sample != history.rend(); ++sample) {
         if (sample->at <= windowStart)
             return sample->price;
@@ -198,7 +193,7 @@ std::optional<double> AlertEngine::windowReference(const QString &symbol, int wi
     return history.front().price;
 }
 
-void AlertEngine::fire(const AlertRule &rule, double value, const QDateTime &now)
+void AlertEngine::fire(const AlertRule &rule, double value, Time now)
 {
     m_lastFired.insert(rule.id, now);
     // A copy, so a callback that replaces onFire does not destroy itself while it runs.
@@ -227,7 +222,7 @@ bool AlertEngine::isLatched(const QUuid &ruleId) const
     return m_latched.value(ruleId, false);
 }
 
-std::optional<QDateTime> AlertEngine::lastFired(const QUuid &ruleId) const
+std::optional<AlertEngine::Time> AlertEngine::lastFired(const QUuid &ruleId) const
 {
     const auto found = m_lastFired.constFind(ruleId);
     if (found == m_lastFired.constEnd())

@@ -15,6 +15,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -102,7 +103,6 @@ MarketDataSource::MarketDataSource(Options options, QObject *parent)
     , m_clock(options.clock ? *options.clock : Clock::system())
     , m_alerts(options.alerts ? *options.alerts : AlertEngine::shared())
     , m_systemRoot(std::move(options.systemRoot))
-    , m_lastMidsAt(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
 { }
 
 MarketDataSource::~MarketDataSource()
@@ -154,7 +154,10 @@ void MarketDataSource::start()
     streamOptions.clock = &m_clock;
     m_stream = new HLMidsStream(
         this, [this](const HLMidsStream::Mids &mids) { applyMids(mids); }, std::move(streamOptions), this);
+    m_connectionStamp.reset();
+    m_connectionLookedAt = m_clock.monotonicNow();
     m_stream->start();
+    followConnection();
 
     m_yahooCursor = 0;
     m_candleCursor = 0;
@@ -241,7 +244,7 @@ bool MarketDataSource::storePrice(const QString &sym, double price)
 
 void MarketDataSource::applyMids(const QHash<QString, double> &mids)
 {
-    m_lastMidsAt = now();
+    m_lastMidsAt = m_clock.monotonicNow();
     m_streamSilenceLog.succeeded(u"HL mids arriving again"_s);
     bool matched = false;
     for (auto it = mids.cbegin(); it != mids.cend(); ++it) {
@@ -312,18 +315,16 @@ void MarketDataSource::tick()
     if (!m_running)
         return;
 
-    const QDateTime current = now();
-    // Only a connection can fall silent: between failed attempts the stream waits out its own
-    // pause, which a recycle would cut short. A connection gets the whole limit to bring prices.
-    const std::optional<QDateTime> connectedAt = m_stream ? m_stream->connectionStartedAt() : std::nullopt;
-    if (connectedAt &&
-        std::max(m_lastMidsAt, *connectedAt).msecsTo(current) > std::chrono::milliseconds(socketSilenceLimit).count()) {
+    followConnection();
+    if (streamFellSilent()) {
         // Behind a network that swallows connections, every attempt stays silent: one line
         // for the whole outage, and one when prices flow again.
         m_streamSilenceLog.failed(u"HL mids silent >60s — recycling WebSocket"_s);
         m_stream->recycle();
+        followConnection();
     }
 
+    const QDateTime current = now();
     const QDateTime today = m_clock.startOfLocalDay(current);
     if (m_anchorDay != today) {
         m_anchorDay = today;
@@ -331,7 +332,34 @@ void MarketDataSource::tick()
     }
 
     rebuild();
-    m_alerts.evaluate(Prefs::value(SettingsKeys::fennerwhiskAlerts()), m_lastPrice, m_prevClose, current);
+    m_alerts.evaluate(Prefs::value(SettingsKeys::fennerwhiskAlerts()), m_lastPrice, m_prevClose,
+                      m_clock.monotonicNow());
+}
+
+void MarketDataSource::followConnection()
+{
+    const std::chrono::milliseconds monotonic = m_clock.monotonicNow();
+    const std::optional<QDateTime> stamp = m_stream ? m_stream->connectionStartedAt() : std::nullopt;
+    if (stamp != m_connectionStamp) {
+        m_connectionStamp = stamp;
+        // Opened since the last look: its stamp tells how long ago, unless the wall clock
+        // stepped meanwhile, so the age is kept between nothing and the time since that look.
+        const qint64 stampAge = stamp ? stamp->msecsTo(now()) : 0;
+        m_connectionSince = monotonic -
+            std::clamp(std::chrono::milliseconds(stampAge), std::chrono::milliseconds(0),
+                       monotonic - m_connectionLookedAt);
+    }
+    m_connectionLookedAt = monotonic;
+}
+
+bool MarketDataSource::streamFellSilent() const
+{
+    // Only a connection can fall silent: between failed attempts the stream waits out its own
+    // pause, which a recycle would cut short. A connection gets the whole limit to bring prices.
+    if (!m_connectionStamp)
+        return false;
+    const std::chrono::milliseconds quietSince = std::max(m_connectionSince, m_lastMidsAt.value_or(m_connectionSince));
+    return m_clock.monotonicNow() - quietSince > socketSilenceLimit;
 }
 
 void MarketDataSource::startReanchor()

@@ -164,6 +164,9 @@ private:
     };
 
     QDateTime now() const;
+    // Takes note of a connection the stream opened since the last look.
+    void followConnection();
+    bool streamFellSilent() const;
     void markDataArrived();
     // Publishes `items` (newest first) as the headlines and moves lastDataAt.
     void publishHeadlines(QList<NewsItem> items, const NewsMarking &marking);
@@ -230,7 +233,13 @@ private:
     std::optional<SystemClient::Counters> m_lastSystemCounters;
 
     QPointer<HLMidsStream> m_stream;
-    QDateTime m_lastMidsAt;
+    // The silence of the stream, on the monotonic clock: the stream stamps its connections with
+    // the wall clock, which may step. The connection the engine last saw, by its stamp, since
+    // when it counts as open, and when the engine last looked.
+    std::optional<std::chrono::milliseconds> m_lastMidsAt;
+    std::optional<QDateTime> m_connectionStamp;
+    std::chrono::milliseconds m_connectionSince{0};
+    std::chrono::milliseconds m_connectionLookedAt{0};
     Clock::Timer m_tickTimer;
     quint64 m_tickGeneration = 0;
     int m_yahooCursor = 0;

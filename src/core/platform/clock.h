@@ -34,7 +34,12 @@ public:
 
     virtual ~Clock() = default;
 
-    virtual QDateTime wallNow() const = 0; // UTC
+    // UTC. It steps back or forth whenever the system corrects its clock (after a resume, by
+    // time synchronisation, when a virtual machine is restored): for what is shown and for
+    // calendar days, never for how long something took.
+    virtual QDateTime wallNow() const = 0;
+    // Never steps, and runs on while the machine sleeps: cool-downs, silences and sampling
+    // steps are measured on it.
     virtual std::chrono::milliseconds monotonicNow() const = 0;
     virtual QTimeZone timeZone() const = 0;
 

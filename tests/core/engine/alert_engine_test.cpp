@@ -77,20 +77,19 @@ protected:
         };
     }
 
-    int seconds() const { return int(start.secsTo(clock.wallNow())); }
+    int seconds() const { return int(std::chrono::duration_cast<std::chrono::seconds>(clock.monotonicNow()).count()); }
 
     // Moves the clock to `at` seconds after the start and evaluates there.
     void tick(int at, const QList<AlertRule> &rules, const QHash<QString, double> &prices,
               const QHash<QString, double> &opens = {})
     {
         clock.advance(std::chrono::seconds(at - seconds()));
-        engine.evaluate(rules, prices, opens, clock.wallNow());
+        engine.evaluate(rules, prices, opens, clock.monotonicNow());
     }
 
-    QDateTime secondsIn(int at) const { return start.addSecs(at); }
+    static AlertEngine::Time secondsIn(int at) { return std::chrono::seconds(at); }
 
     FakeClock clock;
-    const QDateTime start = clock.wallNow();
     AlertEngine engine;
     std::vector<Firing> fired;
 };
@@ -115,12 +114,13 @@ class DecideMove : public testing::TestWithParam<DecideCase>
 TEST_P(DecideMove, Table)
 {
     const DecideCase &c = GetParam();
-    const QDateTime now(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+    const AlertEngine::Time now = 3h;
     AlertRule rule = moveRule(c.percent, c.direction, AlertAnchor::Window);
-    const std::optional<QDateTime> lastFired =
-        c.firedSecondsAgo ? std::optional(now.addSecs(-*c.firedSecondsAgo)) : std::nullopt;
+    const std::optional<AlertEngine::Time> lastFired = c.firedSecondsAgo
+        ? std::optional<AlertEngine::Time>(now - std::chrono::seconds(*c.firedSecondsAgo))
+        : std::nullopt;
 
-    const auto decision = AlertEvaluation::decideMove(c.reference, rule, c.current, c.latched, lastFired, now, 60);
+    const auto decision = AlertEvaluation::decideMove(c.reference, rule, c.current, c.latched, lastFired, now, 60s);
 
     ASSERT_EQ(decision.has_value(), c.expected.has_value());
     if (!decision)

@@ -416,8 +416,8 @@ TEST_F(AlertNotifierBus, InstalledOnTheEngineDeliversEveryFiring)
     AlertEngine engine;
     notifier.install(engine);
     const QList<AlertRule> rules{levelRule(u"BTC"_s, 100, someId), levelRule(u"BTC"_s, 99.5, otherId)};
-    engine.evaluate(rules, {{u"BTC"_s, 99}}, {}, clock.wallNow());
-    engine.evaluate(rules, {{u"BTC"_s, 100}}, {}, clock.wallNow().addSecs(1));
+    engine.evaluate(rules, {{u"BTC"_s, 99}}, {}, clock.monotonicNow());
+    engine.evaluate(rules, {{u"BTC"_s, 100}}, {}, clock.monotonicNow() + 1s);
 
     ASSERT_TRUE(server.waitForNotifications(2));
     EXPECT_EQ(server.notifications()[0].summary, AlertNotifier::title(rules[0], 100));
@@ -601,11 +601,11 @@ TEST(AlertNotifierWithoutBus, AlertsStillEvaluateAndEachIsOneWarning)
     EXPECT_EQ(log.lines(QtWarningMsg).size(), 1);
 
     const AlertRule rule = levelRule(u"BTC"_s, 100);
-    const QDateTime now(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+    const AlertEngine::Time now = 12h;
     engine.evaluate({rule}, {{u"BTC"_s, 99}}, {}, now);
-    engine.evaluate({rule}, {{u"BTC"_s, 100}}, {}, now.addSecs(1));
+    engine.evaluate({rule}, {{u"BTC"_s, 100}}, {}, now + 1s);
 
-    EXPECT_EQ(engine.lastFired(rule.id), now.addSecs(1));
+    EXPECT_EQ(engine.lastFired(rule.id), now + 1s);
     const QStringList warnings = log.lines(QtWarningMsg);
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_TRUE(warnings[1].contains(AlertNotifier::title(rule, 100))) << warnings[1].toStdString();
@@ -620,10 +620,10 @@ TEST(AlertNotifierLifetime, FiringsAfterTheNotifierIsGoneAreDropped)
 
     DataLog log;
     const AlertRule rule = levelRule(u"BTC"_s, 100);
-    const QDateTime now(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+    const AlertEngine::Time now = 12h;
     engine.evaluate({rule}, {{u"BTC"_s, 99}}, {}, now);
-    engine.evaluate({rule}, {{u"BTC"_s, 100}}, {}, now.addSecs(1));
-    EXPECT_EQ(engine.lastFired(rule.id), now.addSecs(1));
+    engine.evaluate({rule}, {{u"BTC"_s, 100}}, {}, now + 1s);
+    EXPECT_EQ(engine.lastFired(rule.id), now + 1s);
     EXPECT_TRUE(log.lines(QtWarningMsg).isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/feeds/feed_client.h"
 #include "core/data/http.h"
 #include "core/engine/alert_engine.h"
+#include "core/engine/alert_notifier.h"
 #include "core/engine/marketd_presence.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
@@ -14,12 +15,15 @@
 #include "raw_tcp_server.h"
 #include "scripted_market.h"
 #include "task_result.h"
+#include "wall_step_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -481,6 +485,131 @@ TEST_F(MarketDataSourceTest, SilentStreamIsRecycledAfterSixtySeconds)
     clock.advance(60s);
     EXPECT_TRUE(streamOpened(2)) << "the silent stream was not recycled";
 }
+
+// The engine on a clock whose wall time the test steps, as the system does after a resume or
+// when a virtual machine is restored; its timers and the monotonic clock go on regardless.
+class WallStepTest : public MarketDataSourceTest
+{
+protected:
+    MarketDataSource &makeSteppedEngine()
+    {
+        engine = std::make_unique<MarketDataSource>(MarketDataSource::Options{&wall, &alerts, u"/"_s});
+        return *engine;
+    }
+
+    WallStepClock wall{clock};
+};
+
+struct AlertStepCase
+{
+    const char *name;
+    AlertRule (*rule)();
+    double (*price)(int second); // the mid price at each second
+    int stepAt; // second at which the wall clock steps
+    std::chrono::hours step;
+    int firings; // in 50 minutes
+};
+
+void PrintTo(const AlertStepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AlertsAcrossAWallStep : public WallStepTest, public testing::WithParamInterface<AlertStepCase>
+{ };
+
+// The stream brings a price every second for 50 minutes, the tick evaluates every second, and
+// the wall clock steps once in between.
+TEST_P(AlertsAcrossAWallStep, FireAsWithoutTheStep)
+{
+    const AlertStepCase &c = GetParam();
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    Prefs::setValue(SettingsKeys::fennerwhiskAlerts(), QList<AlertRule>{c.rule()});
+    QStringList fired;
+    alerts.onFire = [&](const AlertRule &rule, double value) {
+        fired.append(u"at %1 ms: "_s.arg(clock.monotonicNow().count()) +
+                     AlertNotifier::body(rule, value, QLocale::c()));
+    };
+    makeSteppedEngine();
+    startAndSettle();
+
+    for (int second = 0; second < 3000; ++second) {
+        if (second == c.stepAt)
+            wall.stepWall(c.step);
+        engine->applyMids({{u"BTC"_s, c.price(second)}});
+        clock.advance(1s);
+    }
+    EXPECT_EQ(fired.size(), c.firings) << "first firings:\n" << fired.mid(0, 5).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlertsAcrossAWallStep,
+    testing::Values(
+        // Below 100 for 35 s, above for 35 s: a crossing every 70 s, each past the cool-down.
+        AlertStepCase{"CrossingsEvery70sAfterAStepBack",
+                      [] { return *AlertRule::makePrice(u"BTC"_s, 100, AlertDirection::Up, true); },
+                      [](int second) { return second % 70 < 35 ? 99.0 : 101.0; }, 120, -1h, 43},
+        // A crossing every 30 s: every other one falls inside the cool-down of the one before,
+        // the one just after the step included.
+        AlertStepCase{"CrossingsEvery30sAcrossAStepForward",
+                      [] { return *AlertRule::makePrice(u"BTC"_s, 100, AlertDirection::Up, true); },
+                      [](int second) { return second % 30 < 15 ? 99.0 : 101.0; }, 30, 1h, 50},
+        // Up 0.2 % a minute: never 5 % within one.
+        AlertStepCase{
+            "SlowDriftAfterAStepBack",
+            [] { return *AlertRule::makeMove(u"BTC"_s, 5, u"1m"_s, AlertDirection::Both, AlertAnchor::Window, true); },
+            [](int second) { return 100 * std::pow(1.002, second / 60.0); }, 120, -1h, 0}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct SilenceStepCase
+{
+    const char *name;
+    std::chrono::hours step; // taken 30 s after the connection opened
+    bool batchBeforeStep; // the connection brings prices just before the step
+};
+
+void PrintTo(const SilenceStepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SilenceAcrossAWallStep : public WallStepTest, public testing::WithParamInterface<SilenceStepCase>
+{ };
+
+// The connection is recycled once it has been silent for 60 s since it opened or since its
+// last batch, however the wall clock stepped meanwhile: not an hour early, not an hour late.
+TEST_P(SilenceAcrossAWallStep, RecyclesAfterSixtySilentSeconds)
+{
+    const SilenceStepCase &c = GetParam();
+    setWatchlist({exchangeTicker(u"BTC"_s)});
+    makeSteppedEngine();
+    engine->start();
+    ASSERT_TRUE(streamOpened(1));
+    const std::optional<QDateTime> connectedAt = engine->stream()->connectionStartedAt();
+    ASSERT_TRUE(connectedAt.has_value());
+
+    clock.advance(30s);
+    if (c.batchBeforeStep) {
+        market.stream.sendText(uR"({"channel":"allMids","data":{"mids":{"DOGE":"0.1"}}})"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->stream()->lastBatchAt().has_value(); }, 5'000));
+        // The batch reaches the engine through its event queue.
+        QCoreApplication::sendPostedEvents(engine.get(), QEvent::MetaCall);
+    }
+    wall.stepWall(c.step);
+
+    const auto silentSince = c.batchBeforeStep ? 30s : 0s;
+    clock.advance(silentSince + 59s - 30s);
+    EXPECT_EQ(engine->stream()->connectionStartedAt(), connectedAt) << "recycled after 59 silent seconds";
+    clock.advance(2s);
+    EXPECT_TRUE(streamOpened(2)) << "not recycled after 61 silent seconds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SilenceAcrossAWallStep,
+                         testing::Values(SilenceStepCase{"SilentConnectionStepBack", -1h, false},
+                                         SilenceStepCase{"SilentConnectionStepForward", 1h, false},
+                                         SilenceStepCase{"BatchThenStepBack", -1h, true},
+                                         SilenceStepCase{"BatchThenStepForward", 1h, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(MarketDataSourceTest, RestartedLoopsNeverRunTwice)
 {

@@ -76,4 +76,28 @@ TEST(SystemClock, SingleShotRunsFromTheEventLoop)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
 }
 
+// The monotonic clock measures cool-downs and silences: it must move with the timers that end
+// them, and never back.
+TEST(SystemClock, MonotonicTimeKeepsPaceWithTheTimersAndNeverGoesBack)
+{
+    Clock &clock = Clock::system();
+    const std::chrono::milliseconds start = clock.monotonicNow();
+    std::chrono::milliseconds previous = start;
+    bool ordered = true;
+    bool ran = false;
+    clock.singleShot(50ms, nullptr, [&] { ran = true; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::chrono::milliseconds now = clock.monotonicNow();
+            ordered = ordered && now >= previous;
+            previous = now;
+            return ran;
+        },
+        5000));
+    EXPECT_TRUE(ordered);
+    const std::chrono::milliseconds elapsed = clock.monotonicNow() - start;
+    EXPECT_GE(elapsed, 40ms);
+    EXPECT_LT(elapsed, 5s);
+}
+
 } // namespace
