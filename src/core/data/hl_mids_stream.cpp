@@ -106,18 +106,26 @@ void HLMidsStream::connectNow()
     if (!m_running)
         return;
     dropSocket();
-    const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
+    const QUrl url = currentUrl();
     const NetworkEnvironment network = NetworkEnvironment::system();
-    // Only a secure connection checks certificates, against the authorities libcurl trusts; they
-    // are read off this thread first, once while the variables stay as they are.
-    const bool secure = url.scheme() == u"wss"_s;
-    if (secure && !m_authorities.isReadFor(network)) {
+    // Only a secure connection checks certificates, against the authorities libcurl trusts. They
+    // are read off this thread, and again whenever the variables or a file of the store have
+    // changed since, so an authority added while the program runs is trusted from the next
+    // attempt on. What a read brings is used as it is: a store that changes all the time must
+    // not hold the connection up.
+    if (url.scheme() == u"wss"_s && !m_authorities.isCurrentFor(network)) {
         m_authorities.read(network, [this, generation = m_generation] {
             if (generation == m_generation)
-                connectNow();
+                open(currentUrl(), NetworkEnvironment::system());
         });
         return;
     }
+    open(url, network);
+}
+
+void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
+{
+    const bool secure = url.scheme() == u"wss"_s;
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
     m_connectionStartedAt = now();
@@ -225,6 +233,11 @@ void HLMidsStream::dropSocket()
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+}
+
+QUrl HLMidsStream::currentUrl() const
+{
+    return m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
 }
 
 QDateTime HLMidsStream::now() const

@@ -109,12 +109,14 @@ Q_SIGNALS:
 private:
     void run(); // running, under a new generation, connecting now
     void connectNow();
+    void open(const QUrl &url, const NetworkEnvironment &network);
     void onConnected();
     void onFrame(const QByteArray &frame);
     void onFailure();
     void fail(const QString &why);
     void dropSocket();
     void deliver(const Mids &batch);
+    QUrl currentUrl() const;
     QDateTime now() const;
 
     QPointer<QObject> m_owner;

@@ -4,11 +4,13 @@
 
 #include "hl_mids_stream_support.h"
 
+#include "bundle_overlay.h"
 #include "connect_proxy.h"
 #include "core/data/endpoints.h"
 #include "core/data/http.h"
 #include "fake_clock.h"
 #include "fake_websocket_server.h"
+#include "file_bytes.h"
 #include "flood_server.h"
 #include "log_capture.h"
 #include "loopback_tls.h"
@@ -20,7 +22,6 @@
 #include "task_result.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,8 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <sys/mount.h>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -77,12 +77,7 @@ TEST_P(HLMidsStreamTrust, IsWhatHttpTrusts)
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
     QTemporaryDir folder;
-    const QString bundle = NetworkEnvironment::libcurlTrustDefaults().caFile;
-    bool bundleReplaced = false;
-    const auto restoreBundle = qScopeGuard([&] {
-        if (bundleReplaced)
-            ::umount2(QFile::encodeName(bundle).constData(), MNT_DETACH);
-    });
+    std::optional<BundleOverlay> bundle;
     switch (authority) {
     case Authority::Nowhere:
         break;
@@ -94,26 +89,14 @@ TEST_P(HLMidsStreamTrust, IsWhatHttpTrusts)
         ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), folder.filePath(LoopbackTls::authorityHashedName())));
         environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
         break;
-    case Authority::InDefaultBundle: {
-        if (!PrivateNetwork::entered())
-            GTEST_SKIP() << "no private mount namespace to replace the default bundle in";
-        if (bundle.isEmpty() || !QFileInfo(bundle).isFile())
-            GTEST_SKIP() << "libcurl has no default bundle file here";
+    case Authority::InDefaultBundle:
         // The system's authorities and the test's, over the default bundle, seen by this
         // process alone.
-        QFile real(bundle);
-        QFile test(LoopbackTls::authorityPath());
-        QFile replacement(folder.filePath(u"bundle.pem"_s));
-        ASSERT_TRUE(real.open(QIODevice::ReadOnly) && test.open(QIODevice::ReadOnly) &&
-                    replacement.open(QIODevice::WriteOnly));
-        replacement.write(real.readAll() + '\n' + test.readAll());
-        replacement.close();
-        ASSERT_EQ(::mount(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(bundle).constData(),
-                          nullptr, MS_BIND, nullptr),
-                  0);
-        bundleReplaced = true;
+        bundle.emplace();
+        if (!bundle->isMounted())
+            GTEST_SKIP() << bundle->whyNot().toStdString();
+        ASSERT_TRUE(bundle->append(readFile(LoopbackTls::authorityPath())));
         break;
-    }
     }
     const bool trusted = authority != Authority::Nowhere;
 
@@ -150,6 +133,93 @@ INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
                                          TrustCase{"AuthorityInCertDir", TrustCase::Authority::InCertDir},
                                          TrustCase{"AuthorityInDefaultBundle", TrustCase::Authority::InDefaultBundle}),
                          [](const testing::TestParamInfo<TrustCase> &param) { return std::string(param.param.name); });
+
+// An authority added to the store while the stream keeps failing on the certificate is trusted
+// at the next attempt, wherever libcurl would find it: in its default bundle (as
+// update-ca-certificates rewrites it), in the file SSL_CERT_FILE names, or in the folder
+// SSL_CERT_DIR names.
+struct MendedStoreCase
+{
+    const char *name;
+    enum class Store { DefaultBundle, CertFile, CertDir } store;
+};
+
+void PrintTo(const MendedStoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HLMidsStreamMendedStore : public testing::TestWithParam<MendedStoreCase>
+{ };
+
+TEST_P(HLMidsStreamMendedStore, IsTrustedAtTheNextAttempt)
+{
+    using Store = MendedStoreCase::Store;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    QTemporaryDir folder;
+    const QString certFile = folder.filePath(u"company.pem"_s);
+    std::optional<BundleOverlay> bundle;
+    switch (GetParam().store) {
+    case Store::DefaultBundle:
+        bundle.emplace();
+        if (!bundle->isMounted())
+            GTEST_SKIP() << bundle->whyNot().toStdString();
+        break;
+    case Store::CertFile:
+        // A certificate, but not the authority the server's was signed by.
+        ASSERT_TRUE(QFile::copy(LoopbackTls::serverCertificatePath(), certFile));
+        environment.set("SSL_CERT_FILE", QFile::encodeName(certFile));
+        break;
+    case Store::CertDir:
+        environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
+        break;
+    }
+    const auto mend = [&] {
+        const QByteArray authority = readFile(LoopbackTls::authorityPath());
+        switch (GetParam().store) {
+        case Store::DefaultBundle:
+            return bundle->append(authority);
+        case Store::CertFile: {
+            QFile file(certFile);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(authority) == authority.size();
+        }
+        case Store::CertDir:
+            return QFile::copy(LoopbackTls::authorityPath(), folder.filePath(LoopbackTls::authorityHashedName()));
+        }
+        return false;
+    };
+
+    FakeWebSocketServer server(LoopbackTls::serverConfiguration());
+    FakeClock clock;
+    Receiver receiver;
+    HLMidsStream::Options options; // the program's pauses: 1 s, then 2 s …
+    options.url = server.url();
+    options.clock = &clock;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+
+    stream.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() == 1; }, 5000)) << "the certificate was trusted";
+    clock.advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() == 2; }, 5000)) << "the second attempt";
+    EXPECT_EQ(server.connectionCount(), 0);
+
+    // A few seconds in, while the stream pauses, the user adds the authority.
+    ASSERT_TRUE(mend());
+    clock.advance(2s);
+
+    EXPECT_TRUE(delivers(server, receiver));
+    EXPECT_EQ(scheduled.size(), 2) << "the attempt after the mend failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamMendedStore,
+                         testing::Values(MendedStoreCase{"DefaultBundle", MendedStoreCase::Store::DefaultBundle},
+                                         MendedStoreCase{"CertFile", MendedStoreCase::Store::CertFile},
+                                         MendedStoreCase{"CertDir", MendedStoreCase::Store::CertDir}),
+                         [](const testing::TestParamInfo<MendedStoreCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 // The stream goes through the proxy that an HTTP request to the same host would take.
 class HLMidsStreamProxy : public testing::TestWithParam<ProxyCase>
@@ -350,3 +420,4 @@ TEST(HLMidsStreamOpeningOnRealTimers, DeadlineHoldsWhileAProxyFloods)
     environment.unset("http_proxy");
     EXPECT_TRUE(delivers(server, receiver));
 }
+
