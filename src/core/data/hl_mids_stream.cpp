@@ -17,6 +17,12 @@ namespace {
 // Far above any real batch (a few tens of kilobytes), far below what would hurt.
 constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
 
+// What an opening may hold of what it was sent before it is open. Unbounded, a reply to the
+// upgrade that never ends a line is read as fast as it comes and searched for a line end again
+// and again, on this thread: a core busy until the deadline. A real reply's header is well under
+// a kilobyte.
+constexpr qint64 openingReadBufferBytes = 64 * 1024;
+
 QString durationText(std::chrono::milliseconds duration)
 {
     return duration < std::chrono::seconds(1) ? QString::number(duration.count()) + u" ms"_s
@@ -137,6 +143,10 @@ void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
     connect(socket, &QWebSocket::binaryMessageReceived, this, &HLMidsStream::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &HLMidsStream::onFailure);
     connect(socket, &QWebSocket::disconnected, this, &HLMidsStream::onFailure);
+    // Until open, a bounded read: a reply that never ends cannot hold this thread or grow the
+    // process (onConnected() lifts it). A proxy's answer to CONNECT is read by Qt's proxy layer
+    // beneath this socket, which the bound does not reach; the deadline ends that one.
+    socket->setReadBufferSize(openingReadBufferBytes);
 
     // Never around a proxy the environment names: one this socket cannot go through fails the
     // attempt instead.
@@ -166,6 +176,8 @@ void HLMidsStream::onConnected()
     if (!socket)
         return;
     m_openingDeadline.cancel();
+    // Open: frames up to the message limit may come in one piece.
+    socket->setReadBufferSize(0);
     for (const std::optional<QString> &dex : {std::optional<QString>(), std::optional(u"xyz"_s)}) {
         const QString message = QString::fromUtf8(HLMidsFrame::subscription(dex));
         if (socket->sendTextMessage(message) != message.toUtf8().size()) {

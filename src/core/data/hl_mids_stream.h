@@ -48,9 +48,10 @@ private:
 // connection stays.
 //
 // It trusts the authorities and goes through the proxy that HTTP requests do (see
-// NetworkEnvironment). Opening a connection (name lookup, proxy, TLS and WebSocket handshakes)
-// may take maxOpeningTime at most: a connection not open by then is dropped and counts as a
-// failed attempt.
+// NetworkEnvironment), and reads the authorities again once the store has changed. Opening a
+// connection (name lookup, proxy, TLS and WebSocket handshakes) may take maxOpeningTime at most,
+// and holds no more than a little of what the server sends before it is open: a connection not
+// open by then is dropped and counts as a failed attempt.
 //
 // The engine starts it once, and recycles a connection that has stayed silent for a while.
 class HLMidsStream : public QObject

@@ -21,14 +21,19 @@
 #include "scoped_environment.h"
 #include "task_result.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -421,3 +426,135 @@ TEST(HLMidsStreamOpeningOnRealTimers, DeadlineHoldsWhileAProxyFloods)
     EXPECT_TRUE(delivers(server, receiver));
 }
 
+namespace {
+
+// The process's resident memory now, in bytes.
+qint64 residentBytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// CPU time the whole process has spent, on every thread.
+std::chrono::milliseconds processCpuTime()
+{
+    rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
+    return std::chrono::milliseconds(ms(usage.ru_utime) + ms(usage.ru_stime));
+}
+
+// The largest resident memory seen, every 50 ms, while the event loop runs for `duration`.
+qint64 peakResidentDuring(std::chrono::milliseconds duration)
+{
+    qint64 peak = residentBytes();
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &sample, [&] { peak = std::max(peak, residentBytes()); });
+    sample.start(50ms);
+    QTest::qWait(int(std::max<qint64>(duration.count(), 0)));
+    return std::max(peak, residentBytes());
+}
+
+} // namespace
+
+// A TLS server that answers the upgrade with bytes that never end a line, for 20 s on real
+// timers with the program's 15 s deadline: the attempt ends at its deadline, and meanwhile the
+// stream reads little, spends little and keeps its memory where a calm run has it.
+TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
+{
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+
+    // A calm run: a server that opens and sends a batch every 50 ms.
+    qint64 calmPeak = 0;
+    {
+        FakeWebSocketServer calm(LoopbackTls::serverConfiguration());
+        Receiver receiver;
+        HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(calm.url()));
+        stream.start();
+        ASSERT_TRUE(delivers(calm, receiver));
+        QTimer batches;
+        QObject::connect(&batches, &QTimer::timeout, &calm, [&] { calm.sendText(batchFrame(u"BTC"_s, u"2"_s)); });
+        batches.start(50ms);
+        calmPeak = peakResidentDuring(2s);
+    }
+
+    FloodServer endless("HTTP/1.1 101 Switching Protocols\r\nX-Endless: ", QByteArray(16 * 1024, 'a'), std::nullopt,
+                        LoopbackTls::serverConfiguration());
+    QUrl url = endless.url(u"/ws"_s);
+    url.setScheme(u"wss"_s);
+    Receiver receiver;
+    HLMidsStream::Options options = fastOptions(url);
+    ASSERT_EQ(options.openingDeadline, 15s);
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+    const std::chrono::milliseconds cpuBefore = processCpuTime();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    stream.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.bytesSent() > 16 * 1024; }, 5000)) << "no upgrade was answered";
+    qint64 peak = peakResidentDuring(14s - std::chrono::milliseconds(sinceStart.elapsed()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduled.isEmpty(); }, 5000)) << "the attempt outlived its deadline";
+    const qint64 attemptMs = sinceStart.elapsed();
+    peak = std::max(peak, peakResidentDuring(20s - std::chrono::milliseconds(sinceStart.elapsed())));
+    const std::chrono::milliseconds cpu = processCpuTime() - cpuBefore;
+    const qint64 bytesRead = endless.bytesSent();
+    stream.stop();
+
+    // Coarse, the deadline's timer may fire up to 5 % early.
+    EXPECT_GE(attemptMs, 14'000) << "the attempt ended well before its deadline";
+    EXPECT_LT(attemptMs, 15'500) << "the attempt ended " << attemptMs << " ms after it began";
+    EXPECT_LT(cpu, 2s) << "the process spent " << cpu.count() << " ms of CPU in 20 s";
+    EXPECT_LT(peak - calmPeak, 20 * 1024 * 1024)
+        << "resident memory peaked at " << peak / 1024 << " KiB against " << calmPeak / 1024 << " KiB calm";
+    // What the opening took off the wire: its own bound, and what the kernel queues besides.
+    EXPECT_LT(bytesRead, 16 * 1024 * 1024) << bytesRead << " bytes went out to the stream";
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_EQ(log.lines()[0], u"info: HL mids socket: not open within 15 s"_s);
+}
+
+// Once open, the stream reads batches of any size up to its message limit, over TLS as over
+// a plain connection: the bound on an opening is lifted once it is open.
+class HLMidsStreamLargeBatch : public testing::TestWithParam<bool>
+{ };
+
+TEST_P(HLMidsStreamLargeBatch, ArrivesWhole)
+{
+    const bool secure = GetParam();
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+    std::unique_ptr<FakeWebSocketServer> server = secure
+        ? std::make_unique<FakeWebSocketServer>(LoopbackTls::serverConfiguration())
+        : std::make_unique<FakeWebSocketServer>();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
+    stream.start();
+    ASSERT_TRUE(server->waitForMessages(2));
+
+    // Some 900 KB: 62,000 coins.
+    QString frame = uR"({"channel":"allMids","data":{"mids":{)"_s;
+    for (int coin = 0; coin < 62'000; ++coin)
+        frame += (coin ? u","_s : QString()) + u"\"C"_s + QString::number(coin) + u"\":\"1.5\""_s;
+    frame += u"}}}"_s;
+    ASSERT_GT(frame.size(), 900'000);
+    ASSERT_LT(frame.size(), 1024 * 1024);
+    server->sendText(frame);
+
+    ASSERT_TRUE(receiver.waitForBatches(1));
+    EXPECT_EQ(receiver.batches->first().size(), 62'000);
+    EXPECT_EQ(receiver.batches->first().value(u"C61999"_s), 1.5);
+    EXPECT_EQ(server->connectionCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamLargeBatch, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &param) { return param.param ? "Tls" : "Plain"; });
