@@ -3,6 +3,8 @@
 #include "core/data/hl_client.h"
 #include "core/platform/log.h"
 
+#include <QCoreApplication>
+#include <QMetaEnum>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QWebSocket>
@@ -22,6 +24,44 @@ constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
 // and again, on this thread: a core busy until the deadline. A real reply's header is well under
 // a kilobyte.
 constexpr qint64 openingReadBufferBytes = 64 * 1024;
+
+// Qt's text for an error, unless it has none of its own.
+std::optional<QString> qtText(QAbstractSocket::SocketError error, const QString &text)
+{
+    if (error == QAbstractSocket::UnknownSocketError || text.isEmpty() ||
+        text == QCoreApplication::translate("QIODevice", "Unknown error"))
+        return std::nullopt;
+    return text;
+}
+
+// Why the connection failed, in words. A secure connection's socket does not always pass on
+// the error of the plain socket beneath it (a failed name lookup comes up as "Unknown error"),
+// so the sockets the WebSocket is made of are asked too.
+QString failureText(const QWebSocket &webSocket, QAbstractSocket::SocketError error)
+{
+    if (const std::optional<QString> text = qtText(error, webSocket.errorString()))
+        return *text;
+    for (const QAbstractSocket *socket : webSocket.findChildren<QAbstractSocket *>()) {
+        if (const std::optional<QString> text = qtText(socket->error(), socket->errorString()))
+            return *text;
+    }
+    switch (error) {
+    case QAbstractSocket::UnknownSocketError:
+        return u"connection ended"_s;
+    case QAbstractSocket::HostNotFoundError:
+        return u"host not found"_s;
+    case QAbstractSocket::ConnectionRefusedError:
+        return u"connection refused"_s;
+    case QAbstractSocket::RemoteHostClosedError:
+        return u"connection closed by the server"_s;
+    case QAbstractSocket::NetworkError:
+        return u"network unreachable"_s;
+    case QAbstractSocket::SslHandshakeFailedError:
+        return u"TLS handshake failed"_s;
+    default:
+        return QString::fromLatin1(QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error));
+    }
+}
 
 QString durationText(std::chrono::milliseconds duration)
 {
@@ -142,7 +182,7 @@ void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
             [this](const QString &message) { onFrame(message.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, &HLMidsStream::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &HLMidsStream::onFailure);
-    connect(socket, &QWebSocket::disconnected, this, &HLMidsStream::onFailure);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { onFailure(socket->error()); });
     // Until open, a bounded read: a reply that never ends cannot hold this thread or grow the
     // process (onConnected() lifts it). A proxy's answer to CONNECT is read by Qt's proxy layer
     // beneath this socket, which the bound does not reach; the deadline ends that one.
@@ -181,7 +221,7 @@ void HLMidsStream::onConnected()
     for (const std::optional<QString> &dex : {std::optional<QString>(), std::optional(u"xyz"_s)}) {
         const QString message = QString::fromUtf8(HLMidsFrame::subscription(dex));
         if (socket->sendTextMessage(message) != message.toUtf8().size()) {
-            onFailure();
+            onFailure(socket->error());
             return;
         }
     }
@@ -213,10 +253,10 @@ void HLMidsStream::deliver(const Mids &batch)
         owner, [onMids = m_onMids, batch] { onMids(batch); }, Qt::QueuedConnection);
 }
 
-void HLMidsStream::onFailure()
+void HLMidsStream::onFailure(QAbstractSocket::SocketError error)
 {
     if (m_socket)
-        fail(m_socket->errorString());
+        fail(failureText(*m_socket, error));
 }
 
 void HLMidsStream::fail(const QString &why)

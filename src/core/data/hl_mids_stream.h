@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/outage_log.h"
 
+#include <QAbstractSocket>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -113,7 +114,7 @@ private:
     void open(const QUrl &url, const NetworkEnvironment &network);
     void onConnected();
     void onFrame(const QByteArray &frame);
-    void onFailure();
+    void onFailure(QAbstractSocket::SocketError error);
     void fail(const QString &why);
     void dropSocket();
     void deliver(const Mids &batch);

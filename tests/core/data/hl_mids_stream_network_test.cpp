@@ -278,6 +278,35 @@ TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
               u"info: HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
 }
 
+// Where no name server answers at all (nothing listens on the private network's port 53), the
+// outage line says what failed, in words, for a plain and a secure address alike.
+class HLMidsStreamNoNameServer : public testing::TestWithParam<const char *>
+{ };
+
+TEST_P(HLMidsStreamNoNameServer, SaysTheHostWasNotFound)
+{
+    if (!PrivateNetwork::entered())
+        GTEST_SKIP() << "no private network namespace here";
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(),
+                        fastOptions(QUrl(QString::fromLatin1(GetParam()) + u"://mids.nowhere.test/ws"_s)));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+
+    stream.start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 2; }, 10'000));
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines()[0], u"info: HL mids socket: Host not found"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamNoNameServer, testing::Values("ws", "wss"),
+                         [](const testing::TestParamInfo<const char *> &param) {
+                             return std::string(param.param) == "ws" ? "Plain" : "Tls";
+                         });
+
 // Whatever holds an opening up, it ends at the deadline as a failed attempt: the pause grows as
 // after any failure, the outage is written once, and once the way is clear a connection delivers.
 struct OpeningCase
