@@ -515,8 +515,7 @@ TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
         calmPeak = peakResidentDuring(2s);
     }
 
-    FloodServer endless("HTTP/1.1 101 Switching Protocols\r\nX-Endless: ", QByteArray(16 * 1024, 'a'), std::nullopt,
-                        LoopbackTls::serverConfiguration());
+    FloodServer endless("HTTP/1.1 101 ", QByteArray(16 * 1024, 'a'), std::nullopt, LoopbackTls::serverConfiguration());
     QUrl url = endless.url(u"/ws"_s);
     url.setScheme(u"wss"_s);
     Receiver receiver;
