@@ -3,6 +3,8 @@
 #include "core/data/hl_client.h"
 #include "core/platform/log.h"
 
+#include <QCoreApplication>
+#include <QMetaEnum>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QWebSocket>
@@ -16,6 +18,50 @@ namespace {
 
 // Far above any real batch (a few tens of kilobytes), far below what would hurt.
 constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
+
+// What an opening may hold of what it was sent before it is open. Unbounded, a reply to the
+// upgrade that never ends a line is read as fast as it comes and searched for a line end again
+// and again, on this thread: a core busy until the deadline. A real reply's header is well under
+// a kilobyte.
+constexpr qint64 openingReadBufferBytes = 64 * 1024;
+
+// Qt's text for an error, unless it has none of its own.
+std::optional<QString> qtText(QAbstractSocket::SocketError error, const QString &text)
+{
+    if (error == QAbstractSocket::UnknownSocketError || text.isEmpty() ||
+        text == QCoreApplication::translate("QIODevice", "Unknown error"))
+        return std::nullopt;
+    return text;
+}
+
+// Why the connection failed, in words. A secure connection's socket does not always pass on
+// the error of the plain socket beneath it (a failed name lookup comes up as "Unknown error"),
+// so the sockets the WebSocket is made of are asked too.
+QString failureText(const QWebSocket &webSocket, QAbstractSocket::SocketError error)
+{
+    if (const std::optional<QString> text = qtText(error, webSocket.errorString()))
+        return *text;
+    for (const QAbstractSocket *socket : webSocket.findChildren<QAbstractSocket *>()) {
+        if (const std::optional<QString> text = qtText(socket->error(), socket->errorString()))
+            return *text;
+    }
+    switch (error) {
+    case QAbstractSocket::UnknownSocketError:
+        return u"connection ended"_s;
+    case QAbstractSocket::HostNotFoundError:
+        return u"host not found"_s;
+    case QAbstractSocket::ConnectionRefusedError:
+        return u"connection refused"_s;
+    case QAbstractSocket::RemoteHostClosedError:
+        return u"connection closed by the server"_s;
+    case QAbstractSocket::NetworkError:
+        return u"network unreachable"_s;
+    case QAbstractSocket::SslHandshakeFailedError:
+        return u"TLS handshake failed"_s;
+    default:
+        return QString::fromLatin1(QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error));
+    }
+}
 
 QString durationText(std::chrono::milliseconds duration)
 {
@@ -106,18 +152,26 @@ void HLMidsStream::connectNow()
     if (!m_running)
         return;
     dropSocket();
-    const QUrl url = m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
+    const QUrl url = currentUrl();
     const NetworkEnvironment network = NetworkEnvironment::system();
-    // Only a secure connection checks certificates, against the authorities libcurl trusts; they
-    // are read off this thread first, once while the variables stay as they are.
-    const bool secure = url.scheme() == u"wss"_s;
-    if (secure && !m_authorities.isReadFor(network)) {
+    // Only a secure connection checks certificates, against the authorities libcurl trusts. They
+    // are read off this thread, and again whenever the variables or a file of the store have
+    // changed since, so an authority added while the program runs is trusted from the next
+    // attempt on. What a read brings is used as it is: a store that changes all the time must
+    // not hold the connection up.
+    if (url.scheme() == u"wss"_s && !m_authorities.isCurrentFor(network)) {
         m_authorities.read(network, [this, generation = m_generation] {
             if (generation == m_generation)
-                connectNow();
+                open(currentUrl(), NetworkEnvironment::system());
         });
         return;
     }
+    open(url, network);
+}
+
+void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
+{
+    const bool secure = url.scheme() == u"wss"_s;
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
     m_connectionStartedAt = now();
@@ -128,7 +182,11 @@ void HLMidsStream::connectNow()
             [this](const QString &message) { onFrame(message.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, &HLMidsStream::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &HLMidsStream::onFailure);
-    connect(socket, &QWebSocket::disconnected, this, &HLMidsStream::onFailure);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { onFailure(socket->error()); });
+    // Until open, a bounded read: a reply that never ends cannot hold this thread or grow the
+    // process (onConnected() lifts it). A proxy's answer to CONNECT is read by Qt's proxy layer
+    // beneath this socket, which the bound does not reach; the deadline ends that one.
+    socket->setReadBufferSize(openingReadBufferBytes);
 
     // Never around a proxy the environment names: one this socket cannot go through fails the
     // attempt instead.
@@ -158,10 +216,12 @@ void HLMidsStream::onConnected()
     if (!socket)
         return;
     m_openingDeadline.cancel();
+    // Open: frames up to the message limit may come in one piece.
+    socket->setReadBufferSize(0);
     for (const std::optional<QString> &dex : {std::optional<QString>(), std::optional(u"xyz"_s)}) {
         const QString message = QString::fromUtf8(HLMidsFrame::subscription(dex));
         if (socket->sendTextMessage(message) != message.toUtf8().size()) {
-            onFailure();
+            onFailure(socket->error());
             return;
         }
     }
@@ -193,10 +253,10 @@ void HLMidsStream::deliver(const Mids &batch)
         owner, [onMids = m_onMids, batch] { onMids(batch); }, Qt::QueuedConnection);
 }
 
-void HLMidsStream::onFailure()
+void HLMidsStream::onFailure(QAbstractSocket::SocketError error)
 {
     if (m_socket)
-        fail(m_socket->errorString());
+        fail(failureText(*m_socket, error));
 }
 
 void HLMidsStream::fail(const QString &why)
@@ -225,6 +285,11 @@ void HLMidsStream::dropSocket()
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+}
+
+QUrl HLMidsStream::currentUrl() const
+{
+    return m_options.url.isEmpty() ? HLClient::wsURL() : m_options.url;
 }
 
 QDateTime HLMidsStream::now() const

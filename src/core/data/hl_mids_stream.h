@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/outage_log.h"
 
+#include <QAbstractSocket>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -48,9 +49,10 @@ private:
 // connection stays.
 //
 // It trusts the authorities and goes through the proxy that HTTP requests do (see
-// NetworkEnvironment). Opening a connection (name lookup, proxy, TLS and WebSocket handshakes)
-// may take maxOpeningTime at most: a connection not open by then is dropped and counts as a
-// failed attempt.
+// NetworkEnvironment), and reads the authorities again once the store has changed. Opening a
+// connection (name lookup, proxy, TLS and WebSocket handshakes) may take maxOpeningTime at most,
+// and holds no more than a little of what the server sends before it is open: a connection not
+// open by then is dropped and counts as a failed attempt.
 //
 // The engine starts it once, and recycles a connection that has stayed silent for a while.
 class HLMidsStream : public QObject
@@ -109,12 +111,14 @@ Q_SIGNALS:
 private:
     void run(); // running, under a new generation, connecting now
     void connectNow();
+    void open(const QUrl &url, const NetworkEnvironment &network);
     void onConnected();
     void onFrame(const QByteArray &frame);
-    void onFailure();
+    void onFailure(QAbstractSocket::SocketError error);
     void fail(const QString &why);
     void dropSocket();
     void deliver(const Mids &batch);
+    QUrl currentUrl() const;
     QDateTime now() const;
 
     QPointer<QObject> m_owner;

@@ -10,6 +10,8 @@
 
 #include <curl/curl.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
@@ -304,14 +306,52 @@ std::optional<QList<QSslCertificate>> NetworkEnvironment::socketCaCertificates()
     return authorities;
 }
 
+TrustStoreStamp NetworkEnvironment::trustStoreStamp() const
+{
+    return TrustStoreStamp::take(caFileInForce(), caDirectoriesInForce());
+}
+
+TrustStoreStamp TrustStoreStamp::take(const QString &file, const QString &folders)
+{
+    TrustStoreStamp stamp;
+    if (!file.isEmpty())
+        stamp.m_entries.append(entryOf(file));
+    for (const QString &folder : folders.split(u':', Qt::SkipEmptyParts)) {
+        stamp.m_entries.append(entryOf(folder));
+        // The files socketCaCertificates() reads; a link is followed, so a file rewritten behind
+        // the link counts as well.
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QString &name : names)
+            stamp.m_entries.append(entryOf(folder + u'/' + name));
+    }
+    return stamp;
+}
+
+TrustStoreStamp::Entry TrustStoreStamp::entryOf(const QString &path)
+{
+    Entry entry;
+    entry.path = path;
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return entry;
+    entry.exists = true;
+    entry.device = quint64(status.st_dev);
+    entry.inode = quint64(status.st_ino);
+    entry.size = qint64(status.st_size);
+    entry.modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    entry.changedNs = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+    return entry;
+}
+
 SocketAuthorities::SocketAuthorities() = default;
 
 // The watcher goes first: a read still running finishes on its pool thread, unheard.
 SocketAuthorities::~SocketAuthorities() = default;
 
-bool SocketAuthorities::isReadFor(const NetworkEnvironment &environment) const
+bool SocketAuthorities::isCurrentFor(const NetworkEnvironment &environment) const
 {
-    return m_readFor == Variables{environment.caFileInForce(), environment.caDirectoriesInForce()};
+    return m_readFor == Variables{environment.caFileInForce(), environment.caDirectoriesInForce()} &&
+        m_readStamp == environment.trustStoreStamp();
 }
 
 void SocketAuthorities::read(const NetworkEnvironment &environment, std::function<void()> done)
@@ -321,11 +361,13 @@ void SocketAuthorities::read(const NetworkEnvironment &environment, std::functio
     if (m_reading == variables)
         return;
     m_reading = variables;
-    auto promise = std::make_shared<QPromise<std::optional<QList<QSslCertificate>>>>();
+    auto promise = std::make_shared<QPromise<Read>>();
     promise->start();
-    m_watcher = std::make_unique<QFutureWatcher<std::optional<QList<QSslCertificate>>>>();
+    m_watcher = std::make_unique<QFutureWatcher<Read>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this, variables] {
-        m_authorities = m_watcher->result();
+        Read read = m_watcher->result();
+        m_authorities = std::move(read.authorities);
+        m_readStamp = std::move(read.stamp);
         m_readFor = variables;
         m_reading.reset();
         if (const std::function<void()> then = std::exchange(m_done, {}))
@@ -333,7 +375,12 @@ void SocketAuthorities::read(const NetworkEnvironment &environment, std::functio
     });
     m_watcher->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, environment] {
-        promise->addResult(environment.socketCaCertificates());
+        // Stamped before reading: a change made during the read shows at the next check, and
+        // the store is read again then.
+        Read read;
+        read.stamp = environment.trustStoreStamp();
+        read.authorities = environment.socketCaCertificates();
+        promise->addResult(std::move(read));
         promise->finish();
     });
 }

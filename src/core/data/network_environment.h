@@ -14,6 +14,38 @@
 #include <optional>
 #include <utility>
 
+// How a trust store's bundle file and certificate folders stand on disk: for the bundle, each
+// folder and each file in a folder, whether it is there, which file it is (device and inode, so
+// a file put in another's place or mounted over it counts), its size and its modification and
+// change times. Any file added, removed, replaced or rewritten gives another stamp, so a store
+// read once can be read again when, and only when, it has changed. A handful of stat() calls
+// per file, no reading.
+class TrustStoreStamp
+{
+public:
+    TrustStoreStamp() = default;
+    // `folders` separated by ':', as in SSL_CERT_DIR.
+    static TrustStoreStamp take(const QString &file, const QString &folders);
+
+    bool operator==(const TrustStoreStamp &) const = default;
+
+private:
+    struct Entry
+    {
+        QString path;
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const Entry &) const = default;
+    };
+    static Entry entryOf(const QString &path);
+
+    QList<Entry> m_entries;
+};
+
 // What the environment says about reaching the network, read the way libcurl and OpenSSL read
 // it, so that every connection the program makes (libcurl's and Qt's sockets alike) trusts the
 // same authorities and goes through the same proxy:
@@ -69,6 +101,8 @@ public:
     // a variable nor a default names any, so that Qt's own default stays in force. Reads the
     // files.
     std::optional<QList<QSslCertificate>> socketCaCertificates() const;
+    // How the bundle and the folders in force stand on disk now, without reading them.
+    TrustStoreStamp trustStoreStamp() const;
 
 private:
     QByteArray m_httpProxy;
@@ -81,16 +115,19 @@ private:
 };
 
 // NetworkEnvironment::socketCaCertificates(), read on a pool thread (the system's store, some
-// 300 authorities, takes a tenth of a second or more) and kept until the variables change.
-// Lives on its owner's thread.
+// 300 authorities, takes a tenth of a second or more) and kept until the variables change or a
+// file of the store does: an authority the user adds (update-ca-certificates, a company CA in
+// the bundle SSL_CERT_FILE names) is trusted from the next connection on, as libcurl, which
+// reads the store for every connection, trusts it. Lives on its owner's thread.
 class SocketAuthorities
 {
 public:
     SocketAuthorities();
     ~SocketAuthorities();
 
-    // Whether the authorities of `environment` have been read.
-    bool isReadFor(const NetworkEnvironment &environment) const;
+    // Whether the authorities last read are those of `environment` as its store stands now: the
+    // same variables, and no file or folder of the store changed since it was read.
+    bool isCurrentFor(const NetworkEnvironment &environment) const;
     // The authorities last read; nothing for Qt's own default.
     const std::optional<QList<QSslCertificate>> &authorities() const { return m_authorities; }
     // Reads the authorities of `environment` and then runs `done` on this object's thread,
@@ -100,11 +137,19 @@ public:
 
 private:
     using Variables = std::pair<QString, QString>; // file, directories in force
+    // The store as it stood just before it was read, and what was read.
+    struct Read
+    {
+        TrustStoreStamp stamp;
+        std::optional<QList<QSslCertificate>> authorities;
+    };
+
     std::optional<Variables> m_readFor;
+    TrustStoreStamp m_readStamp;
     std::optional<QList<QSslCertificate>> m_authorities;
     std::optional<Variables> m_reading;
     std::function<void()> m_done;
-    std::unique_ptr<QFutureWatcher<std::optional<QList<QSslCertificate>>>> m_watcher;
+    std::unique_ptr<QFutureWatcher<Read>> m_watcher;
 };
 
 // A proxy address as libcurl reads one: "host", "host:port" or "scheme://user:password@host:port".

@@ -4,11 +4,13 @@
 
 #include "hl_mids_stream_support.h"
 
+#include "bundle_overlay.h"
 #include "connect_proxy.h"
 #include "core/data/endpoints.h"
 #include "core/data/http.h"
 #include "fake_clock.h"
 #include "fake_websocket_server.h"
+#include "file_bytes.h"
 #include "flood_server.h"
 #include "log_capture.h"
 #include "loopback_tls.h"
@@ -19,18 +21,21 @@
 #include "scoped_environment.h"
 #include "task_result.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <sys/resource.h>
 
-#include <sys/mount.h>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -77,12 +82,7 @@ TEST_P(HLMidsStreamTrust, IsWhatHttpTrusts)
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
     QTemporaryDir folder;
-    const QString bundle = NetworkEnvironment::libcurlTrustDefaults().caFile;
-    bool bundleReplaced = false;
-    const auto restoreBundle = qScopeGuard([&] {
-        if (bundleReplaced)
-            ::umount2(QFile::encodeName(bundle).constData(), MNT_DETACH);
-    });
+    std::optional<BundleOverlay> bundle;
     switch (authority) {
     case Authority::Nowhere:
         break;
@@ -94,26 +94,14 @@ TEST_P(HLMidsStreamTrust, IsWhatHttpTrusts)
         ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), folder.filePath(LoopbackTls::authorityHashedName())));
         environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
         break;
-    case Authority::InDefaultBundle: {
-        if (!PrivateNetwork::entered())
-            GTEST_SKIP() << "no private mount namespace to replace the default bundle in";
-        if (bundle.isEmpty() || !QFileInfo(bundle).isFile())
-            GTEST_SKIP() << "libcurl has no default bundle file here";
+    case Authority::InDefaultBundle:
         // The system's authorities and the test's, over the default bundle, seen by this
         // process alone.
-        QFile real(bundle);
-        QFile test(LoopbackTls::authorityPath());
-        QFile replacement(folder.filePath(u"bundle.pem"_s));
-        ASSERT_TRUE(real.open(QIODevice::ReadOnly) && test.open(QIODevice::ReadOnly) &&
-                    replacement.open(QIODevice::WriteOnly));
-        replacement.write(real.readAll() + '\n' + test.readAll());
-        replacement.close();
-        ASSERT_EQ(::mount(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(bundle).constData(),
-                          nullptr, MS_BIND, nullptr),
-                  0);
-        bundleReplaced = true;
+        bundle.emplace();
+        if (!bundle->isMounted())
+            GTEST_SKIP() << bundle->whyNot().toStdString();
+        ASSERT_TRUE(bundle->append(readFile(LoopbackTls::authorityPath())));
         break;
-    }
     }
     const bool trusted = authority != Authority::Nowhere;
 
@@ -150,6 +138,93 @@ INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamTrust,
                                          TrustCase{"AuthorityInCertDir", TrustCase::Authority::InCertDir},
                                          TrustCase{"AuthorityInDefaultBundle", TrustCase::Authority::InDefaultBundle}),
                          [](const testing::TestParamInfo<TrustCase> &param) { return std::string(param.param.name); });
+
+// An authority added to the store while the stream keeps failing on the certificate is trusted
+// at the next attempt, wherever libcurl would find it: in its default bundle (as
+// update-ca-certificates rewrites it), in the file SSL_CERT_FILE names, or in the folder
+// SSL_CERT_DIR names.
+struct MendedStoreCase
+{
+    const char *name;
+    enum class Store { DefaultBundle, CertFile, CertDir } store;
+};
+
+void PrintTo(const MendedStoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HLMidsStreamMendedStore : public testing::TestWithParam<MendedStoreCase>
+{ };
+
+TEST_P(HLMidsStreamMendedStore, IsTrustedAtTheNextAttempt)
+{
+    using Store = MendedStoreCase::Store;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    QTemporaryDir folder;
+    const QString certFile = folder.filePath(u"company.pem"_s);
+    std::optional<BundleOverlay> bundle;
+    switch (GetParam().store) {
+    case Store::DefaultBundle:
+        bundle.emplace();
+        if (!bundle->isMounted())
+            GTEST_SKIP() << bundle->whyNot().toStdString();
+        break;
+    case Store::CertFile:
+        // A certificate, but not the authority the server's was signed by.
+        ASSERT_TRUE(QFile::copy(LoopbackTls::serverCertificatePath(), certFile));
+        environment.set("SSL_CERT_FILE", QFile::encodeName(certFile));
+        break;
+    case Store::CertDir:
+        environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
+        break;
+    }
+    const auto mend = [&] {
+        const QByteArray authority = readFile(LoopbackTls::authorityPath());
+        switch (GetParam().store) {
+        case Store::DefaultBundle:
+            return bundle->append(authority);
+        case Store::CertFile: {
+            QFile file(certFile);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(authority) == authority.size();
+        }
+        case Store::CertDir:
+            return QFile::copy(LoopbackTls::authorityPath(), folder.filePath(LoopbackTls::authorityHashedName()));
+        }
+        return false;
+    };
+
+    FakeWebSocketServer server(LoopbackTls::serverConfiguration());
+    FakeClock clock;
+    Receiver receiver;
+    HLMidsStream::Options options; // the program's pauses: 1 s, then 2 s …
+    options.url = server.url();
+    options.clock = &clock;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+
+    stream.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() == 1; }, 5000)) << "the certificate was trusted";
+    clock.advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() == 2; }, 5000)) << "the second attempt";
+    EXPECT_EQ(server.connectionCount(), 0);
+
+    // A few seconds in, while the stream pauses, the user adds the authority.
+    ASSERT_TRUE(mend());
+    clock.advance(2s);
+
+    EXPECT_TRUE(delivers(server, receiver));
+    EXPECT_EQ(scheduled.size(), 2) << "the attempt after the mend failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamMendedStore,
+                         testing::Values(MendedStoreCase{"DefaultBundle", MendedStoreCase::Store::DefaultBundle},
+                                         MendedStoreCase{"CertFile", MendedStoreCase::Store::CertFile},
+                                         MendedStoreCase{"CertDir", MendedStoreCase::Store::CertDir}),
+                         [](const testing::TestParamInfo<MendedStoreCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 // The stream goes through the proxy that an HTTP request to the same host would take.
 class HLMidsStreamProxy : public testing::TestWithParam<ProxyCase>
@@ -202,6 +277,35 @@ TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
     EXPECT_EQ(log.lines()[0],
               u"info: HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
 }
+
+// Where no name server answers at all (nothing listens on the private network's port 53), the
+// outage line says what failed, in words, for a plain and a secure address alike.
+class HLMidsStreamNoNameServer : public testing::TestWithParam<const char *>
+{ };
+
+TEST_P(HLMidsStreamNoNameServer, SaysTheHostWasNotFound)
+{
+    if (!PrivateNetwork::entered())
+        GTEST_SKIP() << "no private network namespace here";
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(),
+                        fastOptions(QUrl(QString::fromLatin1(GetParam()) + u"://mids.nowhere.test/ws"_s)));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+
+    stream.start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 2; }, 10'000));
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines()[0], u"info: HL mids socket: Host not found"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamNoNameServer, testing::Values("ws", "wss"),
+                         [](const testing::TestParamInfo<const char *> &param) {
+                             return std::string(param.param) == "ws" ? "Plain" : "Tls";
+                         });
 
 // Whatever holds an opening up, it ends at the deadline as a failed attempt: the pause grows as
 // after any failure, the outage is written once, and once the way is clear a connection delivers.
@@ -350,3 +454,135 @@ TEST(HLMidsStreamOpeningOnRealTimers, DeadlineHoldsWhileAProxyFloods)
     environment.unset("http_proxy");
     EXPECT_TRUE(delivers(server, receiver));
 }
+
+namespace {
+
+// The process's resident memory now, in bytes.
+qint64 residentBytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// CPU time the whole process has spent, on every thread.
+std::chrono::milliseconds processCpuTime()
+{
+    rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
+    return std::chrono::milliseconds(ms(usage.ru_utime) + ms(usage.ru_stime));
+}
+
+// The largest resident memory seen, every 50 ms, while the event loop runs for `duration`.
+qint64 peakResidentDuring(std::chrono::milliseconds duration)
+{
+    qint64 peak = residentBytes();
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &sample, [&] { peak = std::max(peak, residentBytes()); });
+    sample.start(50ms);
+    QTest::qWait(int(std::max<qint64>(duration.count(), 0)));
+    return std::max(peak, residentBytes());
+}
+
+} // namespace
+
+// A TLS server that answers the upgrade with bytes that never end a line, for 20 s on real
+// timers with the program's 15 s deadline: the attempt ends at its deadline, and meanwhile the
+// stream reads little, spends little and keeps its memory where a calm run has it.
+TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
+{
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+
+    // A calm run: a server that opens and sends a batch every 50 ms.
+    qint64 calmPeak = 0;
+    {
+        FakeWebSocketServer calm(LoopbackTls::serverConfiguration());
+        Receiver receiver;
+        HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(calm.url()));
+        stream.start();
+        ASSERT_TRUE(delivers(calm, receiver));
+        QTimer batches;
+        QObject::connect(&batches, &QTimer::timeout, &calm, [&] { calm.sendText(batchFrame(u"BTC"_s, u"2"_s)); });
+        batches.start(50ms);
+        calmPeak = peakResidentDuring(2s);
+    }
+
+    FloodServer endless("HTTP/1.1 101 ", QByteArray(16 * 1024, 'a'), std::nullopt, LoopbackTls::serverConfiguration());
+    QUrl url = endless.url(u"/ws"_s);
+    url.setScheme(u"wss"_s);
+    Receiver receiver;
+    HLMidsStream::Options options = fastOptions(url);
+    ASSERT_EQ(options.openingDeadline, 15s);
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+    const std::chrono::milliseconds cpuBefore = processCpuTime();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    stream.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.bytesSent() > 16 * 1024; }, 5000)) << "no upgrade was answered";
+    qint64 peak = peakResidentDuring(14s - std::chrono::milliseconds(sinceStart.elapsed()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduled.isEmpty(); }, 5000)) << "the attempt outlived its deadline";
+    const qint64 attemptMs = sinceStart.elapsed();
+    peak = std::max(peak, peakResidentDuring(20s - std::chrono::milliseconds(sinceStart.elapsed())));
+    const std::chrono::milliseconds cpu = processCpuTime() - cpuBefore;
+    const qint64 bytesRead = endless.bytesSent();
+    stream.stop();
+
+    // Coarse, the deadline's timer may fire up to 5 % early.
+    EXPECT_GE(attemptMs, 14'000) << "the attempt ended well before its deadline";
+    EXPECT_LT(attemptMs, 15'500) << "the attempt ended " << attemptMs << " ms after it began";
+    EXPECT_LT(cpu, 2s) << "the process spent " << cpu.count() << " ms of CPU in 20 s";
+    EXPECT_LT(peak - calmPeak, 20 * 1024 * 1024)
+        << "resident memory peaked at " << peak / 1024 << " KiB against " << calmPeak / 1024 << " KiB calm";
+    // What the opening took off the wire: its own bound, and what the kernel queues besides.
+    EXPECT_LT(bytesRead, 16 * 1024 * 1024) << bytesRead << " bytes went out to the stream";
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_EQ(log.lines()[0], u"info: HL mids socket: not open within 15 s"_s);
+}
+
+// Once open, the stream reads batches of any size up to its message limit, over TLS as over
+// a plain connection: the bound on an opening is lifted once it is open.
+class HLMidsStreamLargeBatch : public testing::TestWithParam<bool>
+{ };
+
+TEST_P(HLMidsStreamLargeBatch, ArrivesWhole)
+{
+    const bool secure = GetParam();
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+    std::unique_ptr<FakeWebSocketServer> server = secure
+        ? std::make_unique<FakeWebSocketServer>(LoopbackTls::serverConfiguration())
+        : std::make_unique<FakeWebSocketServer>();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
+    stream.start();
+    ASSERT_TRUE(server->waitForMessages(2));
+
+    // Some 900 KB: 62,000 coins.
+    QString frame = uR"({"channel":"allMids","data":{"mids":{)"_s;
+    for (int coin = 0; coin < 62'000; ++coin)
+        frame += (coin ? u","_s : QString()) + u"\"C"_s + QString::number(coin) + u"\":\"1.5\""_s;
+    frame += u"}}}"_s;
+    ASSERT_GT(frame.size(), 900'000);
+    ASSERT_LT(frame.size(), 1024 * 1024);
+    server->sendText(frame);
+
+    ASSERT_TRUE(receiver.waitForBatches(1));
+    EXPECT_EQ(receiver.batches->first().size(), 62'000);
+    EXPECT_EQ(receiver.batches->first().value(u"C61999"_s), 1.5);
+    EXPECT_EQ(server->connectionCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamLargeBatch, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &param) { return param.param ? "Tls" : "Plain"; });

@@ -3,6 +3,7 @@
 #include "connect_proxy.h"
 #include "core/data/http.h"
 #include "fake_http_server.h"
+#include "file_bytes.h"
 #include "loopback_tls.h"
 #include "proxy_cases.h"
 #include "qt_printers.h"
@@ -12,10 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <curl/curl.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -303,6 +308,141 @@ INSTANTIATE_TEST_SUITE_P(
         AuthoritiesCase{"NoDefaultFileOnlyTheVariable", {{"SSL_CERT_FILE", "{A}"}}, "", "", "A"},
         AuthoritiesCase{"NothingKnownLeavesQtsOwn", {}, "", "", nullptr}),
     [](const testing::TestParamInfo<AuthoritiesCase> &param) { return std::string(param.param.name); });
+
+// Authorities read once are read again when, and only when, a file or folder of the store has
+// changed since: a bundle named by SSL_CERT_FILE, a folder named by SSL_CERT_DIR, and the
+// files in it. Each row changes the store (or not), then checks whether the authorities read
+// before still count as current, and what a new read brings.
+struct StoreChangeCase
+{
+    const char *name;
+    std::function<void(const QTemporaryDir &store)> change;
+    bool stale; // the authorities must be read again
+    qsizetype authoritiesAfter; // how many a new read finds (the bundle starts with 1, the folder with 1)
+};
+
+void PrintTo(const StoreChangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SocketAuthoritiesStore : public testing::TestWithParam<StoreChangeCase>
+{ };
+
+namespace {
+
+// Reads the authorities and waits for them.
+bool readNow(SocketAuthorities &authorities, const NetworkEnvironment &environment)
+{
+    bool done = false;
+    authorities.read(environment, [&] { done = true; });
+    return QTest::qWaitFor([&] { return done; }, 5000);
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray authorityPem()
+{
+    return readFile(LoopbackTls::authorityPath());
+}
+
+QByteArray serverPem()
+{
+    return readFile(LoopbackTls::serverCertificatePath());
+}
+
+} // namespace
+
+TEST_P(SocketAuthoritiesStore, IsReadAgainOnlyWhenChanged)
+{
+    // bundle.pem holds the server certificate, certs/ the test authority.
+    QTemporaryDir store;
+    QDir(store.path()).mkpath(u"certs"_s);
+    writeBytes(store.filePath(u"bundle.pem"_s), serverPem());
+    writeBytes(store.filePath(u"certs/"_s + LoopbackTls::authorityHashedName()), authorityPem());
+    QProcessEnvironment variables;
+    variables.insert(u"SSL_CERT_FILE"_s, store.filePath(u"bundle.pem"_s));
+    variables.insert(u"SSL_CERT_DIR"_s, store.filePath(u"certs"_s));
+    const NetworkEnvironment environment(variables);
+    SocketAuthorities authorities;
+    EXPECT_FALSE(authorities.isCurrentFor(environment)) << "nothing read yet";
+    ASSERT_TRUE(readNow(authorities, environment));
+    ASSERT_TRUE(authorities.isCurrentFor(environment));
+    ASSERT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), 2);
+
+    GetParam().change(store);
+
+    EXPECT_EQ(authorities.isCurrentFor(environment), !GetParam().stale);
+    ASSERT_TRUE(readNow(authorities, environment));
+    EXPECT_TRUE(authorities.isCurrentFor(environment));
+    EXPECT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), GetParam().authoritiesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SocketAuthoritiesStore,
+    testing::Values(
+        StoreChangeCase{"Unchanged", [](const QTemporaryDir &) {}, false, 2},
+        StoreChangeCase{"OnlyRead", [](const QTemporaryDir &store) { (void)readFile(store.filePath(u"bundle.pem"_s)); },
+                        false, 2},
+        StoreChangeCase{"BundleRewrittenInPlace",
+                        [](const QTemporaryDir &store) {
+                            writeBytes(store.filePath(u"bundle.pem"_s), serverPem() + '\n' + authorityPem());
+                        },
+                        true, 2},
+        StoreChangeCase{"BundleEmptied",
+                        [](const QTemporaryDir &store) { writeBytes(store.filePath(u"bundle.pem"_s), {}); }, true, 1},
+        StoreChangeCase{"BundleReplacedByRename",
+                        [](const QTemporaryDir &store) {
+                            writeBytes(store.filePath(u"new.pem"_s), authorityPem());
+                            ASSERT_EQ(::rename(QFile::encodeName(store.filePath(u"new.pem"_s)).constData(),
+                                               QFile::encodeName(store.filePath(u"bundle.pem"_s)).constData()),
+                                      0);
+                        },
+                        true, 1},
+        StoreChangeCase{"BundleRemoved",
+                        [](const QTemporaryDir &store) { QFile::remove(store.filePath(u"bundle.pem"_s)); }, true, 1},
+        StoreChangeCase{
+            "FolderGainsAFile",
+            [](const QTemporaryDir &store) { writeBytes(store.filePath(u"certs/server.pem"_s), serverPem()); }, true,
+            2},
+        StoreChangeCase{"FolderFileRewritten",
+                        [](const QTemporaryDir &store) {
+                            writeBytes(store.filePath(u"certs/"_s + LoopbackTls::authorityHashedName()), serverPem());
+                        },
+                        true, 1},
+        StoreChangeCase{"FolderLosesAFile",
+                        [](const QTemporaryDir &store) {
+                            QFile::remove(store.filePath(u"certs/"_s + LoopbackTls::authorityHashedName()));
+                        },
+                        true, 1},
+        StoreChangeCase{"FolderRemoved",
+                        [](const QTemporaryDir &store) { QDir(store.filePath(u"certs"_s)).removeRecursively(); }, true,
+                        1}),
+    [](const testing::TestParamInfo<StoreChangeCase> &param) { return std::string(param.param.name); });
+
+// A store that appears where a variable names nothing yet is read once it is there.
+TEST(SocketAuthorities, AStoreThatAppearsIsRead)
+{
+    QTemporaryDir store;
+    QProcessEnvironment variables;
+    variables.insert(u"SSL_CERT_FILE"_s, store.filePath(u"bundle.pem"_s));
+    const NetworkEnvironment environment(variables);
+    SocketAuthorities authorities;
+    ASSERT_TRUE(readNow(authorities, environment));
+    EXPECT_EQ(authorities.authorities(), QList<QSslCertificate>());
+    EXPECT_TRUE(authorities.isCurrentFor(environment));
+
+    writeBytes(store.filePath(u"bundle.pem"_s), authorityPem());
+
+    EXPECT_FALSE(authorities.isCurrentFor(environment));
+    ASSERT_TRUE(readNow(authorities, environment));
+    EXPECT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), 1);
+}
 
 // The defaults the program works with are the ones libcurl itself reports.
 TEST(NetworkEnvironment, SystemTrustDefaultsAreLibcurls)

@@ -2,6 +2,8 @@
 // hands a second launch over to the first, and quits cleanly on SIGTERM, at once even while a
 // host name lookup hangs.
 #include "agent_environment.h"
+#include "flood_server.h"
+#include "loopback_tls.h"
 #include "private_network.h"
 #include "private_session_bus.h"
 #include "xvfb_server.h"
@@ -281,3 +283,37 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsLookupHangs)
 }
 
 } // namespace
+
+// A server that answers the stream's upgrade with bytes that never end a line holds the
+// opening until its deadline; meanwhile the program stays idle and a quit is as quick as ever.
+TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsOpeningIsFlooded)
+{
+    FloodServer endless("HTTP/1.1 101 ", QByteArray(16 * 1024, 'a'), std::nullopt, LoopbackTls::serverConfiguration());
+    QUrl stream = endless.url(u"/ws"_s);
+    stream.setScheme(u"wss"_s);
+    for (const QString &variable : {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s,
+                                    u"all_proxy"_s, u"ALL_PROXY"_s, u"SSL_CERT_DIR"_s})
+        environment.remove(variable);
+    environment.insert(u"SSL_CERT_FILE"_s, LoopbackTls::authorityPath());
+    environment.insert(u"FENNERWHISK_SCRIPTED_HTTP"_s, u"http://127.0.0.1:9"_s);
+    environment.insert(u"FENNERWHISK_SCRIPTED_STREAM"_s, stream.toString());
+    agent.setProcessEnvironment(environment);
+    agent.start(QStringLiteral(FENNERWHISK_SCRIPTED_AGENT), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.bytesSent() > 64 * 1024; }, 20'000))
+        << "the stream's upgrade was never answered";
+    // Two seconds into the attempt, well before its 15-second deadline.
+    QTest::qWait(8'000);
+    // Of all that was sent, the opening took little off the wire: what the kernel queues and a
+    // read buffer's worth.
+    EXPECT_LT(endless.bytesSent(), 16 * 1024 * 1024);
+
+    QElapsedTimer sinceTerm;
+    sinceTerm.start();
+    agent.terminate();
+    ASSERT_TRUE(agent.waitForFinished(30'000));
+    const qint64 quitMs = sinceTerm.elapsed();
+    EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 0);
+}
