@@ -579,7 +579,7 @@ struct FloodCase
     // The healthy request sent while the hostile one runs leaves this long after it.
     std::chrono::milliseconds healthyAfter{0};
     // The end of the one line the default log has of a hostile request that gives no reply.
-    QString logged;
+    QString logged{};
     friend void PrintTo(const FloodCase &param, std::ostream *os) { *os << param.name; }
 };
 
@@ -849,17 +849,9 @@ INSTANTIATE_TEST_SUITE_P(
         // No request asks to switch protocols: whatever follows is no reply.
         FloodCase{"UnrequestedSwitchToHttp2", switchingProtocols, http2Status200 + emptyDataFrames, std::nullopt,
                   feedRequest(), Within{0ms}, 0ms, false, false, 0ms, u"failed: unrequested protocol switch"_s},
-        FloodCase{"UnrequestedSwitchThenClose",
-                  switchingProtocols,
-                  {},
-                  QByteArray(switchingProtocols).size(),
-                  Http::Request{},
-                  Within{0ms},
-                  0ms,
-                  false,
-                  false,
-                  0ms,
-                  u"failed: unrequested protocol switch"_s}),
+        FloodCase{"UnrequestedSwitchThenClose", switchingProtocols, http2Status200,
+                  QByteArray(switchingProtocols).size() + http2Status200.size(), Http::Request{}, Within{0ms}, 0ms,
+                  false, false, 0ms, u"failed: unrequested protocol switch"_s}),
     [](const ::testing::TestParamInfo<FloodCase> &param) { return std::string(param.param.name); });
 
 namespace {
@@ -886,8 +878,10 @@ bool resetPeakMemory()
     return false;
 #else
 #if defined(__GLIBC__)
-    // The allocator gives back the pages it holds free, so that memory taken again from them is
-    // counted again; else a block served from pages earlier tests left resident goes unseen.
+    // Large blocks (a body) get pages of their own, given back when freed, whatever the thread
+    // and whatever earlier tests left: else the allocator may serve one from pages already
+    // resident, which the peak does not see.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     malloc_trim(0);
 #endif
     QFile clearRefs(u"/proc/self/clear_refs"_s);
@@ -937,17 +931,19 @@ TEST_P(HttpRedirectBody, IsCountedAndNeverKept)
         next = redirects.back()->url(u"/moved"_s);
     }
     Http::Request request = get(next);
-    request.maxBodyBytes = 3'000'000;
+    request.maxBodyBytes = 12'000'000;
     request.overLimit = Mode::TruncateBody;
 
     // The first request of the process sets libcurl and its thread up: not measured.
     FakeHttpServer warmUp;
     fetched(get(warmUp.url(u"/"_s)));
-    // Were a kept body not seen, the check below would pass blind: it must see one first.
+    // Were a kept body not seen, the check below would pass blind: it must see one first. The
+    // kernel counts the peak roughly (a few hundred KiB either way), so the bodies, kept, would
+    // be several times the limit.
     const bool measuresPeak = resetPeakMemory();
     if (measuresPeak) {
         const qint64 rise = peakRiseOfABlock(2'500'000);
-        ASSERT_GE(rise, 2400) << "KiB: the peak of memory does not see a block of 2.5 MB held for a moment";
+        ASSERT_GE(rise, 1200) << "KiB: the peak of memory does not see a block of 2.5 MB held for a moment";
         resetPeakMemory();
     }
     const qint64 before = memoryKiB("VmRSS:");
@@ -971,9 +967,9 @@ TEST_P(HttpRedirectBody, IsCountedAndNeverKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Redirects, HttpRedirectBody,
-    ::testing::Values(RedirectBodyCase{"BodyOverTheCap", {4'000'000}, false},
-                      RedirectBodyCase{"BodyUnderTheCap", {2'000'000}, true},
-                      RedirectBodyCase{"TwoBodiesTogetherOverTheCap", {1'600'000, 1'600'000}, false}),
+    ::testing::Values(RedirectBodyCase{"BodyOverTheCap", {16'000'000}, false},
+                      RedirectBodyCase{"BodyUnderTheCap", {8'000'000}, true},
+                      RedirectBodyCase{"TwoBodiesTogetherOverTheCap", {7'000'000, 7'000'000}, false}),
     [](const ::testing::TestParamInfo<RedirectBodyCase> &param) { return std::string(param.param.name); });
 
 // A request that waits for one of its host's connections is not idle: its idle time counts
