@@ -938,8 +938,8 @@ TEST_P(HttpRedirectBody, IsCountedAndNeverKept)
     FakeHttpServer warmUp;
     fetched(get(warmUp.url(u"/"_s)));
     // Were a kept body not seen, the check below would pass blind: it must see one first. The
-    // kernel counts the peak roughly (a few hundred KiB either way), so the bodies, kept, would
-    // be several times the limit.
+    // kernel counts the peak roughly (here up to 700 KiB short of a 2.4 MiB block), so the
+    // bodies, kept, would be several times the limit.
     const bool measuresPeak = resetPeakMemory();
     if (measuresPeak) {
         const qint64 rise = peakRiseOfABlock(2'500'000);
