@@ -43,3 +43,31 @@ inline std::string proxyCaseName(const testing::TestParamInfo<ProxyCase> &param)
 {
     return param.param.name;
 }
+
+// Proxy variables under which each host a plain http request names has connections of its own:
+// six requests hang on a silent host, and one to a healthy host is answered at once all the
+// same. (Only through an HTTP proxy do they all count against the proxy.)
+struct ConnectionSharingCase
+{
+    const char *name;
+    QList<std::pair<const char *, const char *>> variables; // "{socks}" stands for the relay's host:port
+};
+
+inline void PrintTo(const ConnectionSharingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+inline QList<ConnectionSharingCase> connectionSharingCases()
+{
+    return {
+        {"Direct", {}},
+        {"SocksLooksNamesUpItself", {{"all_proxy", "socks5h://{socks}"}}},
+        {"SocksGivenAddresses", {{"http_proxy", "socks5://{socks}"}}},
+    };
+}
+
+inline std::string connectionSharingCaseName(const testing::TestParamInfo<ConnectionSharingCase> &param)
+{
+    return param.param.name;
+}

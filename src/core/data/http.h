@@ -10,8 +10,9 @@
 #include <stop_token>
 #include <utility>
 
-// The one way the program talks HTTP. Callers never touch QNetworkReply: they describe a
-// request and get the status and body back, or nothing when no reply arrived at all.
+// The one way the program talks HTTP. Callers never touch libcurl, which carries the requests
+// out: they describe a request and get the status and body back, or nothing when no reply
+// arrived at all.
 namespace Http {
 
 struct Request
@@ -23,17 +24,21 @@ struct Request
     QByteArray userAgent;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    // Idle time after which the request is abandoned (no byte sent or received for this long,
-    // resolving the host name and connecting included).
+    // Idle time after which the request is abandoned: no byte sent or received for this long.
+    // It counts from when the request may connect (see maxConnectionsPerHost), so looking the
+    // host name up and connecting are idle time; a request waiting for one of its host's busy
+    // connections is not idle.
     std::chrono::milliseconds timeout{10'000};
-    // The request is abandoned this long after it was sent, however busy the connection: a
-    // server that trickles a byte now and then never trips the idle timeout.
+    // The request is abandoned this long after fetch() was asked for it, however busy the
+    // connection, and however long it waited for one: a server that trickles a byte now and then
+    // never trips the idle timeout.
     std::chrono::milliseconds deadline{30'000};
     // Bodies are capped while they are read, so a hostile server cannot exhaust memory. The
     // cap holds twice: for the bytes as they arrive (before any decoding, the bodies of
     // redirects included) and for the decoded body.
     qint64 maxBodyBytes = 16 * 1024 * 1024;
-    // Over the cap: TruncateBody keeps the first maxBodyBytes and counts as a reply;
+    // Over the cap: TruncateBody keeps the first maxBodyBytes and counts as a reply, unless not
+    // one byte of the body was kept (the cap passed by chunk framing alone, say);
     // FailOverLimit gives no reply at all.
     enum class OverLimit { FailOverLimit, TruncateBody } overLimit = OverLimit::FailOverLimit;
     // Lets the caller give up on the request: once a stop is requested (on the thread that made
@@ -56,18 +61,23 @@ struct Response
 inline constexpr qsizetype maxHeaderBytes = 300 * 1024;
 
 // At most this many connections to one host and port at a time; further requests to it wait
-// for one of them.
+// for one of them. The host is the request's own, whether it goes directly, through a SOCKS
+// proxy or tunnelled through an HTTP proxy (https); only a plain http request through an HTTP
+// proxy is sent to the proxy itself, and counts against the proxy. This is libcurl's own rule,
+// and both must count alike: a request libcurl held back for want of a connection would be
+// taken here for one under way, its idle time running.
 inline constexpr int maxConnectionsPerHost = 6;
 
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404
 // or 500) is returned with its body: the status is not judged here. Nothing comes back when no
 // complete reply arrived: a transport error, a connection closed or reset before the body
-// ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode,
-// or a hop's status lines, headers and trailers over 300 KiB.
+// ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode
+// (or with nothing of it kept), a hop's status lines, headers and trailers over 300 KiB, or a
+// switch to another protocol (101), which no request asks for.
 // Only http and https; gzip and deflate bodies are decoded. Redirects are followed, up to 20,
 // to http or https only and never from https to http; the caller's headers go to the
 // request's own scheme, host and port only. No HTTP cache; the proxy named by http_proxy,
-// https_proxy and no_proxy.
+// https_proxy, all_proxy and no_proxy.
 // Every request of the program is carried out on one thread of its own; the reply is
 // delivered on the thread that called, through its event loop. A request whose host name
 // does not resolve ends at its timeout, deadline or stop like any other, holding up no other.

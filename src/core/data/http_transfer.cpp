@@ -12,6 +12,11 @@ namespace Http {
 
 namespace {
 
+QString unrequestedSwitch()
+{
+    return u"unrequested protocol switch"_s;
+}
+
 // Sent when the caller names none; no request goes out without a User-Agent.
 constexpr char defaultUserAgent[] = "Mozilla/5.0";
 
@@ -153,7 +158,9 @@ std::optional<QString> Transfer::prepare()
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     // libcurl shows every byte of a body as it comes off the connection, chunk framing included,
-    // only to its debug function: the one place where a chunk extension without end is seen.
+    // only to its debug function: the one place where a chunk extension without end is seen. It
+    // shows it every header sent and every TLS record too: onDebug() counts, and never logs or
+    // keeps what it is shown.
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
@@ -215,7 +222,7 @@ void Transfer::resetReply()
     m_inHeaderBlock = false;
     m_hopStatus = 0;
     m_hopHasLocation = false;
-    m_bodyOfRedirect.reset();
+    m_hopReply = HopReply::HeadersComing;
     m_body.clear();
     m_overLimit = false;
     m_truncated = false;
@@ -267,8 +274,9 @@ bool Transfer::takeProgress(curl_off_t received, curl_off_t sent)
 
 void Transfer::overLimit()
 {
-    // The body of a redirect is never handed back, so over the cap it is no reply at all.
-    if (m_submission->request.overLimit == Request::OverLimit::TruncateBody && !isRedirect()) {
+    // The body of a redirect is never handed back, so over the cap it is no reply at all; nor is
+    // a cut body of which nothing was kept (a reply of nothing but chunk framing, say).
+    if (m_submission->request.overLimit == Request::OverLimit::TruncateBody && !isRedirect() && !m_body.isEmpty()) {
         m_truncated = true;
     } else {
         m_overLimit = true;
@@ -288,7 +296,7 @@ size_t Transfer::takeHeader(QByteArrayView line)
     }
     // A redirect is told by its status line and Location header, before any byte of its body;
     // trailers, after the body, tell nothing.
-    if (m_bodyOfRedirect)
+    if (m_hopReply != HopReply::HeadersComing)
         return size_t(line.size());
     if (!m_inHeaderBlock) {
         m_inHeaderBlock = true;
@@ -296,12 +304,17 @@ size_t Transfer::takeHeader(QByteArrayView line)
         m_hopHasLocation = false;
     } else if (line == "\r\n" || line == "\n") {
         m_inHeaderBlock = false;
+        // No request asks to switch protocols: what follows a 101 is no HTTP/1.1 reply.
+        if (m_hopStatus == 101) {
+            m_refusal = unrequestedSwitch();
+            return 0;
+        }
         // An interim reply (1xx) is followed by another header block.
         if (m_hopStatus / 100 != 1)
-            m_bodyOfRedirect = isRedirectStatus(m_hopStatus) && m_hopHasLocation;
+            m_hopReply = isRedirectStatus(m_hopStatus) && m_hopHasLocation ? HopReply::Redirect : HopReply::Reply;
     } else if (startsWithIgnoringCase(line, "Location:")) {
-        // libcurl, too, ignores a Location without a value.
-        m_hopHasLocation = !line.sliced(9).trimmed().isEmpty();
+        // As libcurl takes it: the first Location with a value, later ones changing nothing.
+        m_hopHasLocation = m_hopHasLocation || !line.sliced(9).trimmed().isEmpty();
     }
     return size_t(line.size());
 }
@@ -342,6 +355,8 @@ std::optional<Outcome> Transfer::completed(CURLcode code)
     }
     if (status <= 0)
         return Outcome{Outcome::End::Failed, std::nullopt, u"no HTTP reply"_s};
+    if (status == 101)
+        return Outcome{Outcome::End::Failed, std::nullopt, unrequestedSwitch()};
     if (isRedirect())
         return followRedirect();
     return Outcome{Outcome::End::Reply, Response{int(status), m_body, false, m_url}, {}};
@@ -398,11 +413,14 @@ std::optional<Outcome> Transfer::followRedirect()
 
 QByteArray Transfer::connectionKey() const
 {
-    // As libcurl counts connections: a plain http request through a proxy is one to the proxy,
-    // any other one to its host and port.
+    // As maxConnectionsPerHost says: only a plain http request through an HTTP proxy is sent to
+    // the proxy itself; through a SOCKS proxy, or tunnelled, it is a connection to its host.
     const bool secure = m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
-    if (const QByteArray proxy = m_network.proxyFor(m_url); !proxy.isEmpty() && !secure)
-        return "proxy " + proxy;
+    if (!secure) {
+        const std::optional<ProxyAddress> proxy = ProxyAddress::parse(m_network.proxyFor(m_url));
+        if (proxy && (proxy->scheme == u"http"_s || proxy->scheme == u"https"_s))
+            return "proxy " + proxy->host.toLower().toUtf8() + ':' + QByteArray::number(proxy->port);
+    }
     return m_url.host(QUrl::FullyEncoded).toLower().toLatin1() + ':' +
         QByteArray::number(m_url.port(secure ? 443 : 80));
 }

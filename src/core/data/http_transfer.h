@@ -61,8 +61,8 @@ public:
     // when a redirect was taken: the handle is then set up for the next hop, to be added again.
     std::optional<Outcome> completed(CURLcode code);
 
-    // What the current hop's connection is counted under: its host and port, or the proxy a
-    // plain http request goes through.
+    // What the current hop's connection is counted under: its host and port, or the HTTP proxy
+    // a plain http request is sent to (see maxConnectionsPerHost).
     QByteArray connectionKey() const;
     // The current hop may connect, counted under `key`; its idle clock starts now. Until then
     // it waits for one of its host's connections, and its idle clock stands still.
@@ -84,6 +84,9 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    // Shown everything on the connection: every header sent (the count server's token among
+    // them) and every TLS record. It counts the body's bytes and nothing else: what it is shown
+    // must never be logged or kept.
     static int onDebug(CURL *handle, curl_infotype type, char *data, size_t size, void *self);
 
     // Counts a status, header or trailer line and reads what tells a redirect; libcurl keeps
@@ -94,7 +97,7 @@ private:
     void overLimit();
     void setTarget(const QUrl &url);
     void resetReply();
-    bool isRedirect() const { return m_bodyOfRedirect.value_or(false); }
+    bool isRedirect() const { return m_hopReply == HopReply::Redirect; }
     std::optional<Outcome> followRedirect();
 
     std::shared_ptr<Submission> m_submission;
@@ -120,7 +123,10 @@ private:
     bool m_inHeaderBlock = false; // a status line has come, its blank line not yet
     int m_hopStatus = 0; // of the latest status line
     bool m_hopHasLocation = false;
-    std::optional<bool> m_bodyOfRedirect; // known once the final header block ends
+    // What the hop's final header block said, once it has ended: a redirect to follow, whose
+    // body is of no use, or the reply.
+    enum class HopReply { HeadersComing, Redirect, Reply };
+    HopReply m_hopReply = HopReply::HeadersComing;
     QByteArray m_body;
     bool m_overLimit = false;
     bool m_truncated = false;

@@ -20,6 +20,8 @@ CURLM *newMulti()
     // Set up before any thread of ours uses libcurl.
     static const CurlLibrary library;
     CURLM *const multi = curl_multi_init();
+    // Only a backstop: the thread hands libcurl no more transfers per host than this already,
+    // counted by the same rule (see maxConnectionsPerHost).
     if (multi)
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(maxConnectionsPerHost));
     return multi;

@@ -7,9 +7,11 @@
 #include "loopback_tls.h"
 #include "network_idle.h"
 #include "private_network.h"
+#include "proxy_cases.h"
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "scoped_environment.h"
+#include "socks_relay.h"
 #include "task_result.h"
 
 #include <QDir>
@@ -26,6 +28,10 @@
 #include <atomic>
 #include <iostream>
 #include <variant>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -242,7 +248,6 @@ TEST_P(HttpOutage, IsLoggedOncePerOutage)
     FakeHttpServer server;
     server.serve("/q", FakeHttpServer::Reply::json("{}"));
     const QString host = u"127.0.0.1:"_s + QString::number(server.port());
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
     Http::Request request = get(server.url(u"/q"_s));
     const auto fail = [&](bool failing) {
         if (GetParam() == Outage::Refused)
@@ -250,7 +255,10 @@ TEST_P(HttpOutage, IsLoggedOncePerOutage)
         else
             request.maxBodyBytes = failing ? 1 : Http::Request{}.maxBodyBytes; // the reply is "{}"
     };
+    // Outages are kept for the whole process by host and port: this first reply ends any that an
+    // earlier test left on the port, before the log is read.
     ASSERT_TRUE(fetched(request));
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
 
     fail(true);
     for (int pass = 0; pass < 3; ++pass)
@@ -261,9 +269,12 @@ TEST_P(HttpOutage, IsLoggedOncePerOutage)
     fail(true);
     for (int pass = 0; pass < 2; ++pass)
         EXPECT_FALSE(fetched(request));
+    // Nor does this test leave one behind.
+    fail(false);
+    EXPECT_TRUE(fetched(request));
 
     const QStringList lines = log.lines();
-    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"info: HTTP "_s + host + u" failed: "_s)) << lines[0].toStdString();
     EXPECT_TRUE(QRegularExpression(u"^info: HTTP "_s + QRegularExpression::escape(host) +
                                    u" answers again after .+ \\(3 failed attempts\\)$"_s)
@@ -271,6 +282,7 @@ TEST_P(HttpOutage, IsLoggedOncePerOutage)
                     .hasMatch())
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(u"info: HTTP "_s + host + u" failed: "_s)) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(u"info: HTTP "_s + host + u" answers again after "_s)) << lines[3].toStdString();
     if (GetParam() == Outage::OverTheCap) {
         EXPECT_TRUE(lines[0].endsWith(u"failed: reply over 1 bytes"_s)) << lines[0].toStdString();
     }
@@ -377,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"TruncateAtCap", 1000, 1000, Mode::TruncateBody, true, 1000, false},
                       CapCase{"TruncateOverCap", 1001, 1000, Mode::TruncateBody, true, 1000, true},
                       CapCase{"TruncateFarOverCap", 4'000'000, 64 * 1024, Mode::TruncateBody, true, 64 * 1024, true},
-                      CapCase{"TruncateToNothing", 10, 0, Mode::TruncateBody, true, 0, true}),
+                      CapCase{"TruncateToNothingIsNoReply", 10, 0, Mode::TruncateBody, false, 0, false}),
     [](const ::testing::TestParamInfo<CapCase> &param) { return std::string(param.param.name); });
 
 TEST(Http, CapStopsABodyThatNeverEnds)
@@ -566,6 +578,8 @@ struct FloodCase
     bool http2Only = false;
     // The healthy request sent while the hostile one runs leaves this long after it.
     std::chrono::milliseconds healthyAfter{0};
+    // The end of the one line the default log has of a hostile request that gives no reply.
+    QString logged{};
     friend void PrintTo(const FloodCase &param, std::ostream *os) { *os << param.name; }
 };
 
@@ -624,6 +638,49 @@ std::shared_ptr<std::optional<Timed>> startTimed(Http::Request request)
     return result;
 }
 
+// Runs requests on a thread of its own, which keeps its own record of the hosts out of reach: a
+// request's failure is logged as the first of an outage, whatever an earlier test left on a
+// port it happens to share.
+class FreshThread
+{
+public:
+    FreshThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~FreshThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    FreshThread(const FreshThread &) = delete;
+    FreshThread &operator=(const FreshThread &) = delete;
+
+    // As startTimed(), the outcome arriving on the calling thread.
+    std::shared_ptr<std::optional<Timed>> startTimed(Http::Request request)
+    {
+        auto result = std::make_shared<std::optional<Timed>>();
+        QElapsedTimer clock;
+        clock.start();
+        QObject *const home = &m_home;
+        QMetaObject::invokeMethod(&m_context, [request = std::move(request), clock, result, home]() mutable {
+            [](Http::Request sent, QElapsedTimer started, auto out, QPointer<QObject> back) -> QCoro::Task<void> {
+                auto response = co_await Http::fetch(std::move(sent));
+                const Timed timed{std::move(response), started.elapsed()};
+                if (back)
+                    QMetaObject::invokeMethod(back, [out, timed] { out->emplace(timed); });
+            }(std::move(request), clock, result, home);
+        });
+        return result;
+    }
+
+private:
+    QObject m_home; // on the calling thread
+    QObject m_context; // on m_thread
+    QThread m_thread;
+};
+
 // A healthy server's reply, and how long it took to arrive.
 Timed healthyAnswer(const FakeHttpServer &healthy)
 {
@@ -670,6 +727,9 @@ const QByteArray http2Status200 =
 const QByteArray emptyDataFrames = http2Frame(0x0, 0, 1).repeated(7282);
 const QByteArray windowUpdates = http2Frame(0x8, 0, 0, QByteArray("\0\0\0\1", 4)).repeated(5041);
 
+constexpr char switchingProtocols[] = "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n";
+const QString overFeedCap = u"failed: reply over "_s + QString::number(RSSClient::maxBodyBytes) + u" bytes"_s;
+
 } // namespace
 
 TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
@@ -690,7 +750,9 @@ TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
 
     Http::Request hostile = param.request;
     hostile.url = param.silentNameServer ? QUrl(u"http://feeds.never-answered.test/feed"_s) : flood.url(u"/feed"_s);
-    const auto ended = startTimed(hostile);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    FreshThread hostileThread;
+    const auto ended = hostileThread.startTimed(hostile);
 
     if (param.healthyAfter > 0ms)
         QTest::qWait(int(param.healthyAfter.count()));
@@ -705,10 +767,19 @@ TEST_P(HttpFlood, EndsWithinItsBoundWithoutHoldingUpOtherRequests)
     ASSERT_TRUE(after.response);
     EXPECT_LT(after.ms, 1000) << "ending the hostile request held up the next one";
 
-    if (param.request.overLimit == Http::Request::OverLimit::FailOverLimit || !hostileEnd.response)
+    if (param.request.overLimit == Http::Request::OverLimit::FailOverLimit || !hostileEnd.response ||
+        !param.logged.isEmpty())
         EXPECT_FALSE(hostileEnd.response);
     else
         EXPECT_TRUE(hostileEnd.response->truncated);
+    // A request that gives nothing is one line in the default log; a reply, even cut, none.
+    const QString hostileHost =
+        hostile.url.port() < 0 ? hostile.url.host() : hostile.url.host() + u':' + QString::number(hostile.url.port());
+    const QStringList hostileLines = log.lines().filter(u"HTTP "_s + hostileHost + u' ');
+    EXPECT_EQ(hostileLines.size(), hostileEnd.response ? 0 : 1) << log.lines().join(u'\n').toStdString();
+    if (!param.logged.isEmpty() && !hostileLines.isEmpty()) {
+        EXPECT_TRUE(hostileLines.first().endsWith(param.logged)) << hostileLines.first().toStdString();
+    }
     if (param.silentNameServer) {
         EXPECT_GT(nameServer.queries(), 0) << "the name was never looked up";
     } else {
@@ -762,9 +833,10 @@ INSTANTIATE_TEST_SUITE_P(
         FloodCase{"GzipOfNothing",
                   "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10),
                   emptyStoredBlocks, std::nullopt, Http::Request{}, defaultBodyCap},
-        // Chunk framing is part of the body as it arrives, and counts.
+        // Chunk framing is part of the body as it arrives, and counts; cut there, nothing of the
+        // body is kept, and that is no reply.
         FloodCase{"EndlessChunkExtension", chunkedHead + QByteArray("5;ext="), QByteArray(4000, 'e'), std::nullopt,
-                  feedRequest(), RSSClient::maxBodyBytes},
+                  feedRequest(), RSSClient::maxBodyBytes, 0ms, false, false, 0ms, overFeedCap},
         FloodCase{"BodyDrippingTwoBytesASecond", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "xx",
                   std::nullopt, Http::Request{}, Http::Request{}.deadline, 1s},
         FloodCase{"NameNeverResolves", {}, {}, std::nullopt, withTimeout(1s), 1000ms, 0ms, true},
@@ -773,7 +845,13 @@ INSTANTIATE_TEST_SUITE_P(
         FloodCase{"Http2EmptyDataFrames", http2Status200, emptyDataFrames, std::nullopt, withTimeout(2s),
                   Within{2000ms}, 0ms, false, true, 1s},
         FloodCase{"Http2WindowUpdates", http2Status200, windowUpdates, std::nullopt, withTimeout(2s), Within{2000ms},
-                  0ms, false, true, 1s}),
+                  0ms, false, true, 1s},
+        // No request asks to switch protocols: whatever follows is no reply.
+        FloodCase{"UnrequestedSwitchToHttp2", switchingProtocols, http2Status200 + emptyDataFrames, std::nullopt,
+                  feedRequest(), Within{0ms}, 0ms, false, false, 0ms, u"failed: unrequested protocol switch"_s},
+        FloodCase{"UnrequestedSwitchThenClose", switchingProtocols, http2Status200,
+                  QByteArray(switchingProtocols).size() + http2Status200.size(), Http::Request{}, Within{0ms}, 0ms,
+                  false, false, 0ms, u"failed: unrequested protocol switch"_s}),
     [](const ::testing::TestParamInfo<FloodCase> &param) { return std::string(param.param.name); });
 
 namespace {
@@ -799,9 +877,28 @@ bool resetPeakMemory()
 #if defined(__SANITIZE_ADDRESS__)
     return false;
 #else
+#if defined(__GLIBC__)
+    // Large blocks (a body) get pages of their own, given back when freed, whatever the thread
+    // and whatever earlier tests left: else the allocator may serve one from pages already
+    // resident, which the peak does not see.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
     QFile clearRefs(u"/proc/self/clear_refs"_s);
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1 && clearRefs.flush();
 #endif
+}
+
+// How much the peak rises, in KiB, as a block of `bytes` is filled and let go.
+qint64 peakRiseOfABlock(qsizetype bytes)
+{
+    resetPeakMemory();
+    const qint64 before = memoryKiB("VmRSS:");
+    {
+        const QByteArray block(bytes, 'm');
+        Q_UNUSED(block);
+    }
+    return memoryKiB("VmHWM:") - before;
 }
 
 } // namespace
@@ -834,13 +931,21 @@ TEST_P(HttpRedirectBody, IsCountedAndNeverKept)
         next = redirects.back()->url(u"/moved"_s);
     }
     Http::Request request = get(next);
-    request.maxBodyBytes = 3'000'000;
+    request.maxBodyBytes = 12'000'000;
     request.overLimit = Mode::TruncateBody;
 
     // The first request of the process sets libcurl and its thread up: not measured.
     FakeHttpServer warmUp;
     fetched(get(warmUp.url(u"/"_s)));
+    // Were a kept body not seen, the check below would pass blind: it must see one first. The
+    // kernel counts the peak roughly (here up to 700 KiB short of a 2.4 MiB block), so the
+    // bodies, kept, would be several times the limit.
     const bool measuresPeak = resetPeakMemory();
+    if (measuresPeak) {
+        const qint64 rise = peakRiseOfABlock(2'500'000);
+        ASSERT_GE(rise, 1200) << "KiB: the peak of memory does not see a block of 2.5 MB held for a moment";
+        resetPeakMemory();
+    }
     const qint64 before = memoryKiB("VmRSS:");
     const auto response = fetched(request);
     const qint64 peakRise = memoryKiB("VmHWM:") - before;
@@ -862,9 +967,9 @@ TEST_P(HttpRedirectBody, IsCountedAndNeverKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Redirects, HttpRedirectBody,
-    ::testing::Values(RedirectBodyCase{"BodyOverTheCap", {4'000'000}, false},
-                      RedirectBodyCase{"BodyUnderTheCap", {2'000'000}, true},
-                      RedirectBodyCase{"TwoBodiesTogetherOverTheCap", {1'600'000, 1'600'000}, false}),
+    ::testing::Values(RedirectBodyCase{"BodyOverTheCap", {16'000'000}, false},
+                      RedirectBodyCase{"BodyUnderTheCap", {8'000'000}, true},
+                      RedirectBodyCase{"TwoBodiesTogetherOverTheCap", {7'000'000, 7'000'000}, false}),
     [](const ::testing::TestParamInfo<RedirectBodyCase> &param) { return std::string(param.param.name); });
 
 // A request that waits for one of its host's connections is not idle: its idle time counts
@@ -895,6 +1000,52 @@ TEST(Http, ARequestWaitingForAConnectionIsNotIdle)
     }
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
+
+// A host's six connections are its own: six requests hanging on a silent host hold up no request
+// to another host, whichever way they go.
+class HttpConnectionSharing : public ::testing::TestWithParam<ConnectionSharingCase>
+{ };
+
+TEST_P(HttpConnectionSharing, ASilentHostHoldsUpNoOther)
+{
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    SocksRelay relay;
+    for (const auto &[name, value] : GetParam().variables)
+        environment.set(name, QByteArray(value).replace("{socks}", relay.authority()));
+    RawTcpServer silent({}, After::StayOpen);
+    FakeHttpServer healthy;
+    healthy.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    std::stop_source stop;
+    for (int i = 0; i < Http::maxConnectionsPerHost; ++i) {
+        Http::Request request = get(silent.url(u"/feed"_s));
+        request.timeout = 60s;
+        request.deadline = 60s;
+        request.stop = stop.get_token();
+        Http::fetch(request);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connectionCount() == Http::maxConnectionsPerHost; }, 5000));
+
+    Http::Request request = get(healthy.url(u"/feed"_s));
+    request.deadline = 3s;
+    const auto answered = startTimed(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 10'000));
+    stop.request_stop();
+
+    ASSERT_TRUE((*answered)->response) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ((*answered)->response->body, "<rss/>");
+    EXPECT_LT((*answered)->ms, 1000) << "the healthy host's request waited for the silent host's";
+    EXPECT_EQ(healthy.requests().size(), 1);
+    if (!GetParam().variables.isEmpty()) {
+        EXPECT_EQ(relay.targets().size(), Http::maxConnectionsPerHost + 1)
+            << "not every request went through the proxy";
+    }
+    EXPECT_TRUE(waitForNetworkIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HttpConnectionSharing, ::testing::ValuesIn(connectionSharingCases()),
+                         connectionSharingCaseName);
 
 // A stop ends a request whose host name is still being looked up at once, as any other.
 TEST(Http, StopEndsARequestStillResolving)
@@ -1012,6 +1163,55 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectedBodyCase{"SeeOtherOnTheSameOrigin", 303, false, "GET", false, true},
                       RedirectedBodyCase{"FoundToAnotherOrigin", 302, true, "GET", false, false}),
     [](const ::testing::TestParamInfo<RedirectedBodyCase> &param) { return std::string(param.param.name); });
+
+// A redirect is followed to the first Location that has a value, as libcurl reads the headers;
+// one without any is handed back as it is.
+struct LocationCase
+{
+    const char *name;
+    QByteArray locations; // header lines; "{landing}" and "{elsewhere}" stand for the target's pages
+    std::optional<QByteArray> landsOn; // the path the redirect leads to; none for the 302 itself
+    friend void PrintTo(const LocationCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpRedirectLocation : public ::testing::TestWithParam<LocationCase>
+{ };
+
+TEST_P(HttpRedirectLocation, TheFirstWithAValueDecides)
+{
+    const LocationCase &param = GetParam();
+    FakeHttpServer target;
+    target.serve("/landing", FakeHttpServer::Reply::json("{}"));
+    target.serve("/elsewhere", FakeHttpServer::Reply::json("[]"));
+    const QByteArray locations = QByteArray(param.locations)
+                                     .replace("{landing}", target.url(u"/landing"_s).toEncoded())
+                                     .replace("{elsewhere}", target.url(u"/elsewhere"_s).toEncoded());
+    RawTcpServer redirect("HTTP/1.1 302 Found\r\n" + locations + "Content-Length: 5\r\n\r\nmoved", After::Close);
+
+    const auto response = fetched(get(redirect.url(u"/start"_s)));
+
+    ASSERT_TRUE(response);
+    if (param.landsOn) {
+        EXPECT_EQ(response->status, 200);
+        EXPECT_EQ(response->url, target.url(QString::fromLatin1(*param.landsOn)));
+        EXPECT_EQ(target.requests().size(), 1);
+    } else {
+        EXPECT_EQ(response->status, 302);
+        EXPECT_EQ(response->body, "moved");
+        EXPECT_TRUE(target.requests().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, HttpRedirectLocation,
+    ::testing::Values(LocationCase{"One", "Location: {landing}\r\n", "/landing"},
+                      LocationCase{"Empty", "Location:\r\n", std::nullopt},
+                      LocationCase{"OnlySpaces", "Location:   \r\n", std::nullopt},
+                      LocationCase{"None", "", std::nullopt},
+                      LocationCase{"GoodThenEmpty", "Location: {landing}\r\nLocation:\r\n", "/landing"},
+                      LocationCase{"EmptyThenGood", "Location:\r\nLocation: {landing}\r\n", "/landing"},
+                      LocationCase{"TwoGood", "Location: {landing}\r\nlocation: {elsewhere}\r\n", "/landing"}),
+    [](const ::testing::TestParamInfo<LocationCase> &param) { return std::string(param.param.name); });
 
 // No more than six connections to one server at a time, however many requests wait for it.
 TEST(Http, AtMostSixConnectionsToOneHost)
