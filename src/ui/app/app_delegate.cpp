@@ -14,6 +14,7 @@
 #include "core/services/login_item.h"
 #include "core/services/settings_trouble_reporter.h"
 #include "core/services/usage_report.h"
+#include "ui/app/app_shortcuts.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/window_controllers.h"
 #include "ui/chart/chart_window.h"
@@ -123,6 +124,8 @@ void AppDelegate::applicationDidFinishLaunching()
     CrashReporting::shared().start();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { CrashReporting::shared().stop(); });
     LoginItem().sync();
+    // The keys the menus show, Ctrl+, and Ctrl+Q, in every window of the program.
+    m_shortcuts = std::make_unique<AppShortcuts>();
 
     WelcomeModel::presentAfterLaunch(Clock::system(), this, [] { WelcomeWindowController::shared().present(); });
 
@@ -436,10 +439,16 @@ void AppDelegate::updateFallbackControl()
     QAction *notice = m_fallbackMenu->addAction(u"Island switched off — strips hidden"_s);
     notice->setEnabled(false);
     m_fallbackMenu->addSeparator();
-    m_fallbackMenu->addAction(u"Open Settings…"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma),
-                              [] { SettingsWindowController::shared().present(); });
+    const AppCommands commands = AppCommands::live();
+    QAction *settings = m_fallbackMenu->addAction(u"Open Settings…"_s, m_fallbackMenu.get(), commands.openSettings);
     m_fallbackMenu->addSeparator();
-    m_fallbackMenu->addAction(u"Quit Fennerwhisk"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QApplication::quit(); });
+    QAction *quit = m_fallbackMenu->addAction(u"Quit Fennerwhisk"_s, m_fallbackMenu.get(), commands.quit);
     m_fallbackTray->setContextMenu(m_fallbackMenu.get());
+    // A menu that the desktop draws for us (a status notifier) sends its keys to the desktop,
+    // never here: it shows none. One the program draws takes them through AppShortcuts.
+    if (!m_fallbackMenu->platformMenu()) {
+        settings->setShortcut(AppCommands::openSettingsKey());
+        quit->setShortcut(AppCommands::quitKey());
+    }
     m_fallbackTray->show();
 }

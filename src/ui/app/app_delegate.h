@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class AppShortcuts;
 class FourFingerTap;
 class FullscreenObserver;
 class GlobalHotkey;
@@ -77,6 +78,7 @@ private:
     FullscreenObserver *m_fullscreen = nullptr; // the shared observer when null
     std::unique_ptr<QSystemTrayIcon> m_fallbackTray;
     std::unique_ptr<QMenu> m_fallbackMenu;
+    std::unique_ptr<AppShortcuts> m_shortcuts; // from the launch on
     bool m_openedSettingsForNoTray = false;
     std::vector<std::unique_ptr<Prefs::UpdateStream<std::monostate>>> m_settingsStreams;
     std::unique_ptr<GlobalPointerMonitor> m_pointer;

@@ -12,10 +12,11 @@
 // After the quit (settings written, windows closed) only destructors remain, and one of them
 // can wait for something nobody can cancel: the application object's waits for Qt's host
 // lookup threads, and a lookup that a silent name server holds up returns only when the
-// resolver gives up, many seconds later. Armed with the exit code, the watchdog ends the
-// process with that code (`_exit`, no more destructors) unless it is destroyed within the
-// grace period. Declared before the application object, it is destroyed after it: in the
-// ordinary case the teardown finishes first, and nothing about the exit changes.
+// resolver gives up, many seconds later. A starved machine can be as slow with an ordinary
+// teardown. Armed with the exit code, the watchdog ends the process with that code (`_exit`,
+// no more destructors) unless it is destroyed within the grace period. Declared before the
+// application object, it is destroyed after it: in the ordinary case the teardown finishes
+// first, and nothing about the exit changes.
 class ExitWatchdog
 {
 public:
@@ -25,7 +26,9 @@ public:
     ~ExitWatchdog();
     Q_DISABLE_COPY_MOVE(ExitWatchdog)
 
-    // Starts the grace period; a second call changes nothing.
+    // Writes the settings' pending changes, then starts the grace period; a second call
+    // changes nothing. The settings go first because `_exit` skips the static destruction in
+    // which they would otherwise be written: a change made after the quit began would be lost.
     void arm(int exitCode, std::chrono::milliseconds grace = defaultGrace);
 
 private:

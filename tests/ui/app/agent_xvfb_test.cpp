@@ -1,6 +1,8 @@
 // The real program on a virtual X server: it maps one panel at the top centre, takes no focus,
 // hands a second launch over to the first, and quits cleanly on SIGTERM, at once even while a
 // host name lookup hangs.
+#include "core/platform/property_list.h"
+
 #include "agent_environment.h"
 #include "flood_server.h"
 #include "loopback_tls.h"
@@ -277,9 +279,11 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsLookupHangs)
     EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
     EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(agent.exitCode(), 0);
+    // Whole: a cut file holds "<plist" too, so it is read as the program reads it.
     QFile settings(home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "no settings were written";
-    EXPECT_TRUE(settings.readAll().contains("<plist")) << "the settings file is not whole";
+    const PropertyList::ParseResult stored = PropertyList::parse(settings.readAll());
+    EXPECT_TRUE(stored.value) << "the settings file is not whole: " << stored.error.toStdString();
 }
 
 } // namespace

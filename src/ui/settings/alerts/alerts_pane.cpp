@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +42,8 @@ QLabel *secondaryLabel(const QString &text, QWidget *parent)
 }
 
 // A number field that hands its value on as the user types, so the sentence and the button
-// follow the typing; the field itself settles its text on Return.
+// follow the typing; the field itself settles its text on Return. Text that is not a number
+// hands on NaN, which no rule takes: the button must not add a value the field no longer shows.
 NumberField *liveNumberField(const QString &objectName, const QLocale &locale, int decimals, int width,
                              const std::function<void(double)> &take)
 {
@@ -52,8 +54,7 @@ NumberField *liveNumberField(const QString &objectName, const QLocale &locale, i
     field->setFixedWidth(width);
     QObject::connect(field, &NumberField::valueEdited, field, take);
     QObject::connect(field, &QLineEdit::textEdited, field, [field, take](const QString &text) {
-        if (const auto value = NumberField::parse(text, field->locale()))
-            take(*value);
+        take(NumberField::parse(text, field->locale()).value_or(std::numeric_limits<double>::quiet_NaN()));
     });
     return field;
 }

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -183,15 +184,18 @@ TEST_F(AlertsPaneTest, PriceLevelSwapsTheRowsAndTheDirectionWords)
         words << pane->directionPicker()->itemText(i);
     EXPECT_EQ(words, (QStringList{u"Rises above"_s, u"Falls below"_s, u"Crosses"_s}));
 
-    // A tiny level reads as typed, and a number that is not finite is refused.
+    // A tiny level reads as typed, and a number that is not finite is refused: the button
+    // waits until the field reads again.
     typeInto(pane->priceField(), u"0.000012"_s);
     EXPECT_EQ(pane->summaryLine()->text(), u"Notify when the ticker crosses $0.000012. Fennerwhisk must be running."_s);
-    typeInto(pane->priceField(), u"inf"_s);
-    EXPECT_TRUE(pane->priceField()->isInvalid());
-    EXPECT_EQ(pane->model().price(), 0.000012);
-
     pane->tickerPicker()->setFocus();
     QTest::keyClick(pane->tickerPicker(), Qt::Key_Down);
+    ASSERT_TRUE(pane->addButton()->isEnabled());
+    typeInto(pane->priceField(), u"inf"_s);
+    EXPECT_TRUE(pane->priceField()->isInvalid());
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    typeInto(pane->priceField(), u"0.000012"_s);
+    EXPECT_FALSE(pane->priceField()->isInvalid());
     ASSERT_TRUE(pane->addButton()->isEnabled());
     QTest::mouseClick(pane->addButton(), Qt::LeftButton);
     settle();
@@ -204,6 +208,72 @@ TEST_F(AlertsPaneTest, PriceLevelSwapsTheRowsAndTheDirectionWords)
     EXPECT_FALSE(pane->editorShows(pane->priceField()));
     EXPECT_EQ(pane->percentField()->text(), u"5"_s);
 }
+
+// A threshold field whose text is no longer a number: "abc", a decimal comma where the locale
+// has a point, nothing at all.
+struct UnreadableCase
+{
+    const char *name;
+    int type; // the segment of the type picker
+    const char *good; // what was typed first
+    const char *bad; // what replaced it
+    const char *retyped; // what makes the field read again
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AlertsPaneUnreadable : public AlertsPaneTest, public testing::WithParamInterface<UnreadableCase>
+{
+protected:
+    NumberField *field(AlertsPane &pane) const
+    {
+        return GetParam().type == 0 ? pane.percentField() : pane.priceField();
+    }
+};
+
+TEST_P(AlertsPaneUnreadable, DisablesTheButtonUntilTheFieldReadsAgain)
+{
+    const UnreadableCase &c = GetParam();
+    setWatchlist({ticker(u"BTC"_s)});
+    const auto pane = openPane();
+    QTest::mouseClick(pane->typePicker()->button(c.type), Qt::LeftButton);
+    pane->tickerPicker()->setFocus();
+    QTest::keyClick(pane->tickerPicker(), Qt::Key_Down); // BTC
+    typeInto(field(*pane), QString::fromUtf8(c.good));
+    ASSERT_TRUE(pane->addButton()->isEnabled());
+
+    // Already while typing, and still once the field has turned red.
+    field(*pane)->setFocus();
+    field(*pane)->selectAll();
+    QTest::keyClick(field(*pane), Qt::Key_Backspace);
+    QTest::keyClicks(field(*pane), QString::fromUtf8(c.bad));
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    QTest::keyClick(field(*pane), Qt::Key_Return);
+    EXPECT_TRUE(field(*pane)->isInvalid());
+    EXPECT_EQ(field(*pane)->text(), QString::fromUtf8(c.bad));
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    QTest::mouseClick(pane->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(alertsKey().value().isEmpty()) << "added a number the field no longer shows";
+
+    typeInto(field(*pane), QString::fromUtf8(c.retyped));
+    ASSERT_TRUE(pane->addButton()->isEnabled());
+    QTest::mouseClick(pane->addButton(), Qt::LeftButton);
+    settle();
+    const QList<AlertRule> rules = alertsKey().value();
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_EQ(c.type == 0 ? rules[0].percent : rules[0].price, QString::fromUtf8(c.retyped).toDouble());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AlertsPaneUnreadable,
+                         testing::Values(UnreadableCase{"PriceWord", 1, "1000", "abc", "1200"},
+                                         UnreadableCase{"PriceDecimalComma", 1, "1000", "2,5", "2.5"},
+                                         UnreadableCase{"PriceEmpty", 1, "1000", "", "900"},
+                                         UnreadableCase{"PercentWord", 0, "2.5", "abc", "3"},
+                                         UnreadableCase{"PercentDecimalComma", 0, "2.5", "2,5", "1.5"}),
+                         [](const testing::TestParamInfo<UnreadableCase> &row) { return std::string(row.param.name); });
 
 TEST_F(AlertsPaneTest, FromTheDailyOpenHidesTheWindow)
 {

@@ -1,0 +1,150 @@
+// The keys the program's menus show: each works while its menu is open, and Ctrl+, and Ctrl+Q
+// work in the program's own windows, a text field's included; other keys pass through.
+#include "ui/app/app_shortcuts.h"
+
+#include "ui/app/strip_context_menu.h"
+#include "ui/app/window_controllers.h"
+
+#include "qt_printers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Ran
+{
+    int openSettings = 0;
+    int quit = 0;
+    bool operator==(const Ran &) const = default;
+};
+
+void PrintTo(const Ran &ran, std::ostream *os)
+{
+    *os << "{openSettings " << ran.openSettings << ", quit " << ran.quit << "}";
+}
+
+AppCommands counting(Ran &ran)
+{
+    return {[&ran] { ++ran.openSettings; }, [&ran] { ++ran.quit; }};
+}
+
+// Presses a key as the user would: through the window system, at the window that has it.
+void press(QWidget *window, const QKeySequence &key)
+{
+    const QKeyCombination combination = key[0];
+    QTest::keyClick(window->windowHandle(), combination.key(), combination.keyboardModifiers());
+}
+
+struct ShownKey
+{
+    const char *item;
+    QKeySequence key;
+    Ran ran; // what the key must do
+};
+
+void PrintTo(const ShownKey &shown, std::ostream *os)
+{
+    *os << shown.item;
+}
+
+const ShownKey shownKeys[] = {
+    {"Open Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma), {1, 0}},
+    {"Quit Fennerwhisk", QKeySequence(Qt::CTRL | Qt::Key_Q), {0, 1}},
+};
+
+class StripMenuKey : public testing::TestWithParam<ShownKey>
+{ };
+
+TEST(StripMenuKeys, TheMenuShowsExactlyTheKeysTestedHere)
+{
+    const std::unique_ptr<QMenu> menu(stripContextMenu(nullptr));
+    QList<std::pair<QString, QKeySequence>> shown;
+    for (const QAction *item : menu->actions()) {
+        if (!item->shortcut().isEmpty())
+            shown.append({item->text(), item->shortcut()});
+    }
+    QList<std::pair<QString, QKeySequence>> tested;
+    for (const ShownKey &key : shownKeys)
+        tested.append({QString::fromUtf8(key.item), key.key});
+    EXPECT_EQ(shown, tested);
+}
+
+// The menu's own item runs, as a click on it would, and the menu closes; the application-wide
+// command of the same key stays unused.
+TEST_P(StripMenuKey, WorksWhileTheMenuIsOpen)
+{
+    Ran byMenu;
+    Ran byWindow;
+    AppShortcuts shortcuts(counting(byWindow));
+    const std::unique_ptr<QMenu> menu(stripContextMenu(nullptr, counting(byMenu)));
+    menu->popup(QPoint(200, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    ASSERT_EQ(QApplication::activePopupWidget(), menu.get());
+
+    press(menu.get(), GetParam().key);
+    EXPECT_EQ(byMenu, GetParam().ran);
+    EXPECT_EQ(byWindow, Ran{});
+    EXPECT_FALSE(menu->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripMenuKey, testing::ValuesIn(shownKeys));
+
+class WindowKey : public testing::TestWithParam<ShownKey>
+{
+protected:
+    void TearDown() override
+    {
+        if (QWidget *settings = SettingsWindowController::shared().window())
+            settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_P(WindowKey, WorksInTheSettingsWindow)
+{
+    Ran ran;
+    AppShortcuts shortcuts(counting(ran));
+    SettingsWindowController::shared().present();
+    QWidget *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+
+    press(settings, GetParam().key);
+    EXPECT_EQ(ran, GetParam().ran);
+}
+
+TEST_P(WindowKey, WorksWhileATextFieldHasTheFocusWhichStillTakesOtherKeys)
+{
+    Ran ran;
+    AppShortcuts shortcuts(counting(ran));
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(field);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    field->setFocus();
+
+    press(&window, GetParam().key);
+    EXPECT_EQ(ran, GetParam().ran);
+    EXPECT_TRUE(field->text().isEmpty());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Q);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Comma);
+    EXPECT_EQ(field->text(), u"q,"_s);
+    EXPECT_EQ(ran, GetParam().ran) << "a plain key ran a command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowKey, testing::ValuesIn(shownKeys));
+
+} // namespace
