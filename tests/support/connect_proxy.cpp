@@ -1,7 +1,8 @@
 #include "connect_proxy.h"
 
+#include "tcp_splice.h"
+
 #include <QHostAddress>
-#include <QPointer>
 #include <QTest>
 #include <QUrl>
 
@@ -13,11 +14,6 @@ namespace {
 
 // Far more than any request a client sends a proxy.
 constexpr qsizetype maxRequestBytes = 64 * 1024;
-
-bool isLoopback(const QString &host)
-{
-    return host == u"localhost"_s || QHostAddress(host).isLoopback();
-}
 
 } // namespace
 
@@ -80,36 +76,12 @@ void ConnectProxy::readRequest(QTcpSocket *client)
 void ConnectProxy::tunnel(QTcpSocket *client, const QByteArray &target, QByteArray early)
 {
     const QUrl authority = QUrl(u"//"_s + QString::fromLatin1(target));
-    if (!authority.isValid() || authority.port() <= 0 || !isLoopback(authority.host())) {
+    if (!authority.isValid() || authority.port() <= 0 || !TcpSplice::isLoopback(authority.host())) {
         client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
         client->disconnectFromHost();
         return;
     }
-    auto *upstream = new QTcpSocket(this);
-    const QPointer<QTcpSocket> near = client;
-    const QPointer<QTcpSocket> far = upstream;
-    connect(upstream, &QTcpSocket::connected, this, [near, far, early] {
-        far->setProperty("opened", true);
-        if (!near)
-            return;
-        near->write("HTTP/1.1 200 Connection established\r\n\r\n");
-        // Whatever the client sent along with its request goes first.
-        far->write(early + near->readAll());
-        connect(near, &QTcpSocket::readyRead, far, [near, far] { far->write(near->readAll()); });
-        connect(far, &QTcpSocket::readyRead, near, [near, far] { near->write(far->readAll()); });
-    });
-    connect(upstream, &QTcpSocket::errorOccurred, this, [near, far] {
-        if (near && !far->property("opened").toBool()) {
-            near->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
-            near->disconnectFromHost();
-        }
-    });
-    // Either end going closes the other.
-    connect(upstream, &QTcpSocket::disconnected, this, [near, far] {
-        if (near)
-            near->disconnectFromHost();
-        far->deleteLater();
-    });
-    connect(client, &QTcpSocket::disconnected, upstream, [far] { far->disconnectFromHost(); });
-    upstream->connectToHost(authority.host(), quint16(authority.port()));
+    TcpSplice::open(this, client, authority.host(), quint16(authority.port()), early,
+                    "HTTP/1.1 200 Connection established\r\n\r\n",
+                    "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
 }

@@ -1,7 +1,8 @@
 #include "socks_relay.h"
 
+#include "tcp_splice.h"
+
 #include <QHostAddress>
-#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,6 @@ enum ReplyCode : char {
 
 // What a client's greeting or request has not yet told in full.
 constexpr qsizetype incomplete = -1;
-
-bool isLoopback(const QString &host)
-{
-    return host == u"localhost"_s || QHostAddress(host).isLoopback();
-}
 
 QByteArray bytes(std::initializer_list<char> list)
 {
@@ -121,38 +117,12 @@ void SocksRelay::readRequest(QTcpSocket *client)
     m_targets.append(host.toLatin1() + ':' + QByteArray::number(port));
     if (request[1] != connectCommand)
         return refuse(CommandNotSupported);
-    if (!isLoopback(host))
+    if (!TcpSplice::isLoopback(host))
         return refuse(NotAllowed);
     relay(client, host, port, request.sliced(addressEnd + 2));
 }
 
 void SocksRelay::relay(QTcpSocket *client, const QString &host, quint16 port, QByteArray early)
 {
-    auto *upstream = new QTcpSocket(this);
-    const QPointer<QTcpSocket> near = client;
-    const QPointer<QTcpSocket> far = upstream;
-    connect(upstream, &QTcpSocket::connected, this, [near, far, early] {
-        far->setProperty("opened", true);
-        if (!near)
-            return;
-        near->write(reply(Succeeded));
-        // Whatever the client sent along with its request goes first.
-        far->write(early + near->readAll());
-        connect(near, &QTcpSocket::readyRead, far, [near, far] { far->write(near->readAll()); });
-        connect(far, &QTcpSocket::readyRead, near, [near, far] { near->write(far->readAll()); });
-    });
-    connect(upstream, &QTcpSocket::errorOccurred, this, [near, far] {
-        if (near && !far->property("opened").toBool()) {
-            near->write(reply(HostUnreachable));
-            near->disconnectFromHost();
-        }
-    });
-    // Either end going closes the other.
-    connect(upstream, &QTcpSocket::disconnected, this, [near, far] {
-        if (near)
-            near->disconnectFromHost();
-        far->deleteLater();
-    });
-    connect(client, &QTcpSocket::disconnected, upstream, [far] { far->disconnectFromHost(); });
-    upstream->connectToHost(host, port);
+    TcpSplice::open(this, client, host, port, early, reply(Succeeded), reply(HostUnreachable));
 }
