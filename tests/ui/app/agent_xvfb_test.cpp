@@ -250,6 +250,26 @@ TEST_F(AgentOnXvfb, ClicksInTheHousingGapReachTheWindowBelow)
     EXPECT_TRUE(below.wasClicked()) << "the housing gap swallowed the click";
 }
 
+void removeProxies(QProcessEnvironment &environment)
+{
+    for (const QString &variable :
+         {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"all_proxy"_s, u"ALL_PROXY"_s})
+        environment.remove(variable);
+}
+
+// SIGTERM ends the program in an orderly way within a second.
+void expectQuitWithinASecond(QProcess &agent)
+{
+    QElapsedTimer sinceTerm;
+    sinceTerm.start();
+    agent.terminate();
+    ASSERT_TRUE(agent.waitForFinished(30'000));
+    const qint64 quitMs = sinceTerm.elapsed();
+    EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 0);
+}
+
 // A name server that never answers holds up the stream's host lookup, which nothing can cancel
 // and Qt's teardown waits for: the program still ends within a second of SIGTERM, its settings
 // written. The scripted agent sends the stream to a name nothing else asks for, and every HTTP
@@ -260,9 +280,7 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsLookupHangs)
         GTEST_SKIP() << "no private network namespace here";
     SilentNameServer nameServer;
     ASSERT_TRUE(nameServer.isListening());
-    for (const QString &variable :
-         {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"all_proxy"_s, u"ALL_PROXY"_s})
-        environment.remove(variable);
+    removeProxies(environment);
     environment.insert(u"FENNERWHISK_SCRIPTED_HTTP"_s, u"http://127.0.0.1:9"_s);
     environment.insert(u"FENNERWHISK_SCRIPTED_STREAM"_s, u"wss://mids.silent.test/ws"_s);
     agent.setProcessEnvironment(environment);
@@ -271,22 +289,13 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsLookupHangs)
     ASSERT_TRUE(QTest::qWaitFor([&] { return nameServer.names().contains(u"mids.silent.test"_s); }, 20'000))
         << "the stream never looked its host up";
 
-    QElapsedTimer sinceTerm;
-    sinceTerm.start();
-    agent.terminate();
-    ASSERT_TRUE(agent.waitForFinished(30'000));
-    const qint64 quitMs = sinceTerm.elapsed();
-    EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
-    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(agent.exitCode(), 0);
+    expectQuitWithinASecond(agent);
     // Whole: a cut file holds "<plist" too, so it is read as the program reads it.
     QFile settings(home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "no settings were written";
     const PropertyList::ParseResult stored = PropertyList::parse(settings.readAll());
     EXPECT_TRUE(stored.value) << "the settings file is not whole: " << stored.error.toStdString();
 }
-
-} // namespace
 
 // A server that answers the stream's upgrade with bytes that never end a line holds the
 // opening until its deadline; meanwhile the program stays idle and a quit is as quick as ever.
@@ -295,9 +304,8 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsOpeningIsFlooded)
     FloodServer endless("HTTP/1.1 101 ", QByteArray(16 * 1024, 'a'), std::nullopt, LoopbackTls::serverConfiguration());
     QUrl stream = endless.url(u"/ws"_s);
     stream.setScheme(u"wss"_s);
-    for (const QString &variable : {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s,
-                                    u"all_proxy"_s, u"ALL_PROXY"_s, u"SSL_CERT_DIR"_s})
-        environment.remove(variable);
+    removeProxies(environment);
+    environment.remove(u"SSL_CERT_DIR"_s);
     environment.insert(u"SSL_CERT_FILE"_s, LoopbackTls::authorityPath());
     environment.insert(u"FENNERWHISK_SCRIPTED_HTTP"_s, u"http://127.0.0.1:9"_s);
     environment.insert(u"FENNERWHISK_SCRIPTED_STREAM"_s, stream.toString());
@@ -306,18 +314,13 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsOpeningIsFlooded)
     ASSERT_TRUE(agent.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return endless.bytesSent() > 64 * 1024; }, 20'000))
         << "the stream's upgrade was never answered";
-    // Two seconds into the attempt, well before its 15-second deadline.
+    // Well into the attempt, and before its 15-second deadline.
     QTest::qWait(8'000);
     // Of all that was sent, the opening took little off the wire: what the kernel queues and a
     // read buffer's worth.
     EXPECT_LT(endless.bytesSent(), 16 * 1024 * 1024);
 
-    QElapsedTimer sinceTerm;
-    sinceTerm.start();
-    agent.terminate();
-    ASSERT_TRUE(agent.waitForFinished(30'000));
-    const qint64 quitMs = sinceTerm.elapsed();
-    EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
-    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(agent.exitCode(), 0);
+    expectQuitWithinASecond(agent);
 }
+
+} // namespace
