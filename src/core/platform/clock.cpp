@@ -66,8 +66,11 @@ Clock::Timer Clock::realTimer(std::chrono::milliseconds delay, QObject *context,
     };
     // Qt makes only timers of two seconds and more coarse. The engine's one-second tick, the
     // strips' pages and the two-second system sample would then wake the program each at its
-    // own phase; coarse, they settle on the same instants.
-    const Qt::TimerType type = delay >= std::chrono::seconds(1) ? Qt::CoarseTimer : Qt::PreciseTimer;
+    // own phase; coarse, they settle on the same instants. A coarse timer may fire 5 % late,
+    // though: from ten seconds on a timer is a deadline or a loop's long sleep, rare enough to
+    // keep to the millisecond (a 15-second deadline would otherwise run up to 0.75 s over).
+    const bool coalesced = delay >= std::chrono::seconds(1) && delay < std::chrono::seconds(10);
+    const Qt::TimerType type = coalesced ? Qt::CoarseTimer : Qt::PreciseTimer;
     if (context)
         QTimer::singleShot(delay, type, context, run);
     else

@@ -538,12 +538,13 @@ TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
     const qint64 bytesRead = endless.bytesSent();
     stream.stop();
 
-    // Coarse, the deadline's timer may fire up to 5 % early.
-    EXPECT_GE(attemptMs, 14'000) << "the attempt ended well before its deadline";
+    EXPECT_GE(attemptMs, 14'900) << "the attempt ended before its deadline";
     EXPECT_LT(attemptMs, 15'500) << "the attempt ended " << attemptMs << " ms after it began";
     EXPECT_LT(cpu, 2s) << "the process spent " << cpu.count() << " ms of CPU in 20 s";
+#if !defined(__SANITIZE_ADDRESS__) // whose quarantine keeps every buffer the socket frees
     EXPECT_LT(peak - calmPeak, 20 * 1024 * 1024)
         << "resident memory peaked at " << peak / 1024 << " KiB against " << calmPeak / 1024 << " KiB calm";
+#endif
     // What the opening took off the wire: its own bound, and what the kernel queues besides.
     EXPECT_LT(bytesRead, 16 * 1024 * 1024) << bytesRead << " bytes went out to the stream";
     ASSERT_FALSE(log.lines().isEmpty());
