@@ -502,7 +502,7 @@ TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
     environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
 
     // A calm run: a server that opens and sends a batch every 50 ms.
-    qint64 calmPeak = 0;
+    [[maybe_unused]] qint64 calmPeak = 0; // unused under AddressSanitizer
     {
         FakeWebSocketServer calm(LoopbackTls::serverConfiguration());
         Receiver receiver;
