@@ -529,6 +529,9 @@ TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
     sinceStart.start();
 
     stream.start();
+    // The deadline runs from the connection: the authorities are read before it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.connectionCount() > 0; }, 5000)) << "no connection came";
+    const qint64 connectedMs = sinceStart.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return endless.bytesSent() > 16 * 1024; }, 5000)) << "no upgrade was answered";
     qint64 peak = peakResidentDuring(14s - std::chrono::milliseconds(sinceStart.elapsed()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduled.isEmpty(); }, 5000)) << "the attempt outlived its deadline";
@@ -539,7 +542,8 @@ TEST(HLMidsStreamEndlessUpgradeSlow, CostsLittleAndEndsAtItsDeadline)
     stream.stop();
 
     EXPECT_GE(attemptMs, 14'900) << "the attempt ended before its deadline";
-    EXPECT_LT(attemptMs, 15'500) << "the attempt ended " << attemptMs << " ms after it began";
+    EXPECT_LT(attemptMs - connectedMs, 15'500)
+        << "the attempt ended " << attemptMs - connectedMs << " ms after it began";
     EXPECT_LT(cpu, 2s) << "the process spent " << cpu.count() << " ms of CPU in 20 s";
 #if !defined(__SANITIZE_ADDRESS__) // whose quarantine keeps every buffer the socket frees
     EXPECT_LT(peak - calmPeak, 20 * 1024 * 1024)
