@@ -154,13 +154,13 @@ void HLMidsStream::connectNow()
     dropSocket();
     const QUrl url = currentUrl();
     const NetworkEnvironment network = NetworkEnvironment::system();
-    // Only a secure connection checks certificates, against the authorities libcurl trusts. They
-    // are read off this thread, and again whenever the variables or a file of the store have
-    // changed since, so an authority added while the program runs is trusted from the next
+    // Only a secure connection checks certificates, against the authorities libcurl trusts. Off
+    // this thread, the store is checked and read again whenever the variables or a file of it
+    // have changed since, so an authority added while the program runs is trusted from the next
     // attempt on. What a read brings is used as it is: a store that changes all the time must
     // not hold the connection up.
-    if (url.scheme() == u"wss"_s && !m_authorities.isCurrentFor(network)) {
-        m_authorities.read(network, [this, generation = m_generation] {
+    if (url.scheme() == u"wss"_s) {
+        m_authorities.refresh(network, [this, generation = m_generation] {
             if (generation == m_generation)
                 open(currentUrl(), NetworkEnvironment::system());
         });

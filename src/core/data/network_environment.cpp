@@ -343,44 +343,48 @@ TrustStoreStamp::Entry TrustStoreStamp::entryOf(const QString &path)
     return entry;
 }
 
-SocketAuthorities::SocketAuthorities() = default;
+SocketAuthorities::SocketAuthorities(Stamper stamper) : m_stamper(std::move(stamper))
+{ }
 
-// The watcher goes first: a read still running finishes on its pool thread, unheard.
+// The watcher goes first: a refresh still running finishes on its pool thread, unheard.
 SocketAuthorities::~SocketAuthorities() = default;
 
-bool SocketAuthorities::isCurrentFor(const NetworkEnvironment &environment) const
-{
-    return m_readFor == Variables{environment.caFileInForce(), environment.caDirectoriesInForce()} &&
-        m_readStamp == environment.trustStoreStamp();
-}
-
-void SocketAuthorities::read(const NetworkEnvironment &environment, std::function<void()> done)
+void SocketAuthorities::refresh(const NetworkEnvironment &environment, std::function<void()> done)
 {
     const Variables variables{environment.caFileInForce(), environment.caDirectoriesInForce()};
     m_done = std::move(done);
-    if (m_reading == variables)
+    if (m_refreshing == variables)
         return;
-    m_reading = variables;
-    auto promise = std::make_shared<QPromise<Read>>();
+    m_refreshing = variables;
+    // What the last read saw, when it was of the same variables: the store is read again only
+    // if it stands otherwise now.
+    const std::optional<TrustStoreStamp> lastRead = m_readFor == variables ? std::optional(m_readStamp) : std::nullopt;
+    auto promise = std::make_shared<QPromise<Refreshed>>();
     promise->start();
-    m_watcher = std::make_unique<QFutureWatcher<Read>>();
+    m_watcher = std::make_unique<QFutureWatcher<Refreshed>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this, variables] {
-        Read read = m_watcher->result();
-        m_authorities = std::move(read.authorities);
-        m_readStamp = std::move(read.stamp);
-        m_readFor = variables;
-        m_reading.reset();
+        Refreshed refreshed = m_watcher->result();
+        if (refreshed.read) {
+            m_authorities = std::move(refreshed.authorities);
+            m_readStamp = std::move(refreshed.stamp);
+            m_readFor = variables;
+            ++m_reads;
+        }
+        m_refreshing.reset();
         if (const std::function<void()> then = std::exchange(m_done, {}))
             then();
     });
     m_watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, environment] {
-        // Stamped before reading: a change made during the read shows at the next check, and
+    QThreadPool::globalInstance()->start([promise, environment, lastRead, stamper = m_stamper] {
+        // Stamped before reading: a change made during the read shows at the next refresh, and
         // the store is read again then.
-        Read read;
-        read.stamp = environment.trustStoreStamp();
-        read.authorities = environment.socketCaCertificates();
-        promise->addResult(std::move(read));
+        Refreshed refreshed;
+        refreshed.stamp = stamper(environment);
+        if (!lastRead || refreshed.stamp != *lastRead) {
+            refreshed.read = true;
+            refreshed.authorities = environment.socketCaCertificates();
+        }
+        promise->addResult(std::move(refreshed));
         promise->finish();
     });
 }

@@ -118,38 +118,48 @@ private:
 // 300 authorities, takes a tenth of a second or more) and kept until the variables change or a
 // file of the store does: an authority the user adds (update-ca-certificates, a company CA in
 // the bundle SSL_CERT_FILE names) is trusted from the next connection on, as libcurl, which
-// reads the store for every connection, trusts it. Lives on its owner's thread.
+// reads the store for every connection, trusts it. Whether the store has changed is asked on the
+// pool thread too: its stamp lists each folder and stats every file (some milliseconds for the
+// system's folder, a quarter of a second for one of 10,000 files). Lives on its owner's thread.
 class SocketAuthorities
 {
 public:
-    SocketAuthorities();
+    // How the store of an environment stands now (NetworkEnvironment::trustStoreStamp());
+    // called on a pool thread.
+    using Stamper = std::function<TrustStoreStamp(const NetworkEnvironment &)>;
+
+    explicit SocketAuthorities(Stamper stamper = &NetworkEnvironment::trustStoreStamp);
     ~SocketAuthorities();
 
-    // Whether the authorities last read are those of `environment` as its store stands now: the
-    // same variables, and no file or folder of the store changed since it was read.
-    bool isCurrentFor(const NetworkEnvironment &environment) const;
     // The authorities last read; nothing for Qt's own default.
     const std::optional<QList<QSslCertificate>> &authorities() const { return m_authorities; }
-    // Reads the authorities of `environment` and then runs `done` on this object's thread,
-    // unless this object is gone by then. A read asked while another runs for the same
-    // variables only replaces the `done` of the first.
-    void read(const NetworkEnvironment &environment, std::function<void()> done);
+    // How many times the store has been read.
+    int reads() const { return m_reads; }
+    // Brings the authorities up to date with `environment` and then runs `done` on this
+    // object's thread, unless this object is gone by then. On a pool thread, it stamps the store
+    // and reads it only when the variables or a file of the store have changed since the last
+    // read. A refresh asked while another runs for the same variables only replaces the `done`
+    // of the first.
+    void refresh(const NetworkEnvironment &environment, std::function<void()> done);
 
 private:
     using Variables = std::pair<QString, QString>; // file, directories in force
-    // The store as it stood just before it was read, and what was read.
-    struct Read
+    // The store as it stood just before it was read, and what was read, if it was.
+    struct Refreshed
     {
         TrustStoreStamp stamp;
+        bool read = false;
         std::optional<QList<QSslCertificate>> authorities;
     };
 
+    Stamper m_stamper;
     std::optional<Variables> m_readFor;
     TrustStoreStamp m_readStamp;
     std::optional<QList<QSslCertificate>> m_authorities;
-    std::optional<Variables> m_reading;
+    int m_reads = 0;
+    std::optional<Variables> m_refreshing;
     std::function<void()> m_done;
-    std::unique_ptr<QFutureWatcher<Read>> m_watcher;
+    std::unique_ptr<QFutureWatcher<Refreshed>> m_watcher;
 };
 
 // A proxy address as libcurl reads one: "host", "host:port" or "scheme://user:password@host:port".

@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -331,11 +333,11 @@ class SocketAuthoritiesStore : public testing::TestWithParam<StoreChangeCase>
 
 namespace {
 
-// Reads the authorities and waits for them.
-bool readNow(SocketAuthorities &authorities, const NetworkEnvironment &environment)
+// Brings the authorities up to date and waits for them.
+bool refreshNow(SocketAuthorities &authorities, const NetworkEnvironment &environment)
 {
     bool done = false;
-    authorities.read(environment, [&] { done = true; });
+    authorities.refresh(environment, [&] { done = true; });
     return QTest::qWaitFor([&] { return done; }, 5000);
 }
 
@@ -370,17 +372,19 @@ TEST_P(SocketAuthoritiesStore, IsReadAgainOnlyWhenChanged)
     variables.insert(u"SSL_CERT_DIR"_s, store.filePath(u"certs"_s));
     const NetworkEnvironment environment(variables);
     SocketAuthorities authorities;
-    EXPECT_FALSE(authorities.isCurrentFor(environment)) << "nothing read yet";
-    ASSERT_TRUE(readNow(authorities, environment));
-    ASSERT_TRUE(authorities.isCurrentFor(environment));
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    ASSERT_EQ(authorities.reads(), 1);
     ASSERT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), 2);
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    ASSERT_EQ(authorities.reads(), 1) << "read again, unchanged";
 
     GetParam().change(store);
 
-    EXPECT_EQ(authorities.isCurrentFor(environment), !GetParam().stale);
-    ASSERT_TRUE(readNow(authorities, environment));
-    EXPECT_TRUE(authorities.isCurrentFor(environment));
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    EXPECT_EQ(authorities.reads(), GetParam().stale ? 2 : 1);
     EXPECT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), GetParam().authoritiesAfter);
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    EXPECT_EQ(authorities.reads(), GetParam().stale ? 2 : 1) << "read again, unchanged since";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,15 +437,46 @@ TEST(SocketAuthorities, AStoreThatAppearsIsRead)
     variables.insert(u"SSL_CERT_FILE"_s, store.filePath(u"bundle.pem"_s));
     const NetworkEnvironment environment(variables);
     SocketAuthorities authorities;
-    ASSERT_TRUE(readNow(authorities, environment));
+    ASSERT_TRUE(refreshNow(authorities, environment));
     EXPECT_EQ(authorities.authorities(), QList<QSslCertificate>());
-    EXPECT_TRUE(authorities.isCurrentFor(environment));
 
     writeBytes(store.filePath(u"bundle.pem"_s), authorityPem());
 
-    EXPECT_FALSE(authorities.isCurrentFor(environment));
-    ASSERT_TRUE(readNow(authorities, environment));
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    EXPECT_EQ(authorities.reads(), 2);
     EXPECT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), 1);
+}
+
+// Whether the store has changed is asked off the thread that refreshes (the stream's, the
+// main thread): its stamp lists every folder and stats every file in it, a quarter of a second
+// for a folder of 10,000 files.
+TEST(SocketAuthorities, StampsTheStoreOffTheAskingThread)
+{
+    QTemporaryDir store;
+    QDir(store.path()).mkpath(u"certs"_s);
+    writeBytes(store.filePath(u"certs/"_s + LoopbackTls::authorityHashedName()), authorityPem());
+    QProcessEnvironment variables;
+    variables.insert(u"SSL_CERT_DIR"_s, store.filePath(u"certs"_s));
+    const NetworkEnvironment environment(variables);
+    QMutex mutex;
+    QList<QThread *> stampedOn;
+    SocketAuthorities authorities([&](const NetworkEnvironment &stamped) {
+        const QMutexLocker lock(&mutex);
+        stampedOn.append(QThread::currentThread());
+        return stamped.trustStoreStamp();
+    });
+
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    ASSERT_TRUE(refreshNow(authorities, environment));
+    writeBytes(store.filePath(u"certs/server.pem"_s), serverPem());
+    ASSERT_TRUE(refreshNow(authorities, environment));
+
+    EXPECT_EQ(authorities.reads(), 2);
+    EXPECT_EQ(authorities.authorities().value_or(QList<QSslCertificate>()).size(), 2);
+    const QMutexLocker lock(&mutex);
+    ASSERT_EQ(stampedOn.size(), 3);
+    for (QThread *thread : std::as_const(stampedOn))
+        EXPECT_NE(thread, QThread::currentThread());
 }
 
 // The defaults the program works with are the ones libcurl itself reports.
