@@ -184,8 +184,11 @@ void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &HLMidsStream::onFailure);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onFailure(socket->error()); });
     // Until open, a bounded read: a reply that never ends cannot hold this thread or grow the
-    // process (onConnected() lifts it). A proxy's answer to CONNECT is read by Qt's proxy layer
-    // beneath this socket, which the bound does not reach; the deadline ends that one.
+    // process (onConnected() lifts it). Through a proxy the bound does not reach everything, and
+    // Qt 6.4 offers no limit there: its HTTP proxy layer reads the answer to CONNECT to its end,
+    // and its SOCKS5 layer reads all the tunnel brings into a buffer of its own beneath this
+    // socket (a full read buffer here only keeps it from passing the bytes up). Only the deadline
+    // ends such an opening, after up to a core and some gigabytes.
     socket->setReadBufferSize(openingReadBufferBytes);
 
     // Never around a proxy the environment names: one this socket cannot go through fails the

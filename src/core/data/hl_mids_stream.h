@@ -51,8 +51,10 @@ private:
 // It trusts the authorities and goes through the proxy that HTTP requests do (see
 // NetworkEnvironment), and reads the authorities again once the store has changed. Opening a
 // connection (name lookup, proxy, TLS and WebSocket handshakes) may take maxOpeningTime at most,
-// and holds no more than a little of what the server sends before it is open: a connection not
-// open by then is dropped and counts as a failed attempt.
+// and, directly or through an HTTP proxy's tunnel, holds no more than a little of what the server
+// sends before it is open (Qt reads a SOCKS5 proxy's tunnel, and an HTTP proxy's answer to
+// CONNECT, without a limit: see open()): a connection not open by then is dropped and counts as
+// a failed attempt.
 //
 // The engine starts it once, and recycles a connection that has stayed silent for a while.
 class HLMidsStream : public QObject
