@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
         return ToggleRequest::run();
     }
 
-    // Outlives the application object, whose teardown it bounds once the quit is done.
+    // Once armed, bounds the rest of the teardown, static destruction included.
     ExitWatchdog watchdog;
     Application::choosePlatform();
     Application app(argc, argv);

@@ -44,13 +44,16 @@ inline std::string proxyCaseName(const testing::TestParamInfo<ProxyCase> &param)
     return param.param.name;
 }
 
-// Proxy variables under which each host a plain http request names has connections of its own:
-// six requests hang on a silent host, and one to a healthy host is answered at once all the
-// same. (Only through an HTTP proxy do they all count against the proxy.)
+// Proxy variables, and whether a plain http request to another host then shares the
+// connections of six slow requests to one host: only through an HTTP proxy, where every request
+// counts against the proxy. libcurl tells the kind of proxy by its scheme's text, whatever
+// follows, and so must the test's rows: some hold a password QUrl cannot read.
 struct ConnectionSharingCase
 {
     const char *name;
-    QList<std::pair<const char *, const char *>> variables; // "{socks}" stands for the relay's host:port
+    // "{socks}" stands for the SOCKS relay's host:port, "{proxy}" for the slow HTTP proxy's.
+    QList<std::pair<const char *, const char *>> variables;
+    bool sharedThroughTheProxy;
 };
 
 inline void PrintTo(const ConnectionSharingCase &c, std::ostream *os)
@@ -61,9 +64,14 @@ inline void PrintTo(const ConnectionSharingCase &c, std::ostream *os)
 inline QList<ConnectionSharingCase> connectionSharingCases()
 {
     return {
-        {"Direct", {}},
-        {"SocksLooksNamesUpItself", {{"all_proxy", "socks5h://{socks}"}}},
-        {"SocksGivenAddresses", {{"http_proxy", "socks5://{socks}"}}},
+        {"Direct", {}, false},
+        {"SocksLooksNamesUpItself", {{"all_proxy", "socks5h://{socks}"}}, false},
+        {"SocksGivenAddresses", {{"http_proxy", "socks5://{socks}"}}, false},
+        {"SocksInCapitalsWithAPasswordQUrlCannotRead", {{"all_proxy", "SOCKS5H://user:pa^ss@{socks}"}}, false},
+        {"HttpProxy", {{"http_proxy", "http://{proxy}"}}, true},
+        {"HttpProxyWithAPasswordQUrlCannotRead", {{"http_proxy", "http://user:pa^ss@{proxy}"}}, true},
+        {"AllProxyWithAPercentInThePassword", {{"all_proxy", "http://user:pa%ss@{proxy}"}}, true},
+        {"HttpProxyWithoutASchemeQUrlCannotRead", {{"http_proxy", "user:pa|ss@{proxy}"}}, true},
     };
 }
 

@@ -65,15 +65,19 @@ inline constexpr qsizetype maxHeaderBytes = 300 * 1024;
 // proxy or tunnelled through an HTTP proxy (https); only a plain http request through an HTTP
 // proxy is sent to the proxy itself, and counts against the proxy. This is libcurl's own rule,
 // and both must count alike: a request libcurl held back for want of a connection would be
-// taken here for one under way, its idle time running.
+// taken here for one under way, its idle time running. As libcurl, a proxy is told by the text
+// of its scheme: socks4, socks4a, socks5, socks5h and socks are SOCKS, any other is HTTP, even
+// one whose address QUrl cannot read.
 inline constexpr int maxConnectionsPerHost = 6;
 
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404
 // or 500) is returned with its body: the status is not judged here. Nothing comes back when no
 // complete reply arrived: a transport error, a connection closed or reset before the body
 // ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode
-// (or with nothing of it kept), a hop's status lines, headers and trailers over 300 KiB, or a
-// switch to another protocol (101), which no request asks for.
+// (or with nothing of it kept), a hop's status lines, headers and trailers over 300 KiB, a
+// switch to another protocol (101), which no request asks for, or a certificate bundle that is
+// no regular file or a certificate folder that is no folder (a FIFO, a device), which is never
+// opened.
 // Only http and https; gzip and deflate bodies are decoded. Redirects are followed, up to 20,
 // to http or https only and never from https to http; the caller's headers go to the
 // request's own scheme, host and port only. No HTTP cache; the proxy named by http_proxy,

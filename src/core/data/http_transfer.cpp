@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Http {
@@ -66,6 +68,17 @@ int statusOf(QByteArrayView line)
     return status;
 }
 
+// Whether libcurl takes `proxy` for a SOCKS proxy. It tells the kind by the scheme's text alone,
+// whatever follows; any other proxy (no scheme, http, https) is an HTTP proxy.
+bool isSocksProxy(QByteArrayView proxy)
+{
+    for (const char *scheme : {"socks4://", "socks4a://", "socks5://", "socks5h://", "socks://"}) {
+        if (startsWithIgnoringCase(proxy, scheme))
+            return true;
+    }
+    return false;
+}
+
 // The headers that describe a request's body rather than the request: they go where the body
 // goes, to any origin, and nowhere once it is no longer sent.
 bool describesBody(const QByteArray &name)
@@ -107,6 +120,35 @@ curl_slist *headerLines(const QList<std::pair<QByteArray, QByteArray>> &headers)
     return list;
 }
 
+// The kind of file `path` names (S_IFREG, S_IFDIR, S_IFIFO …); nothing when nothing is there.
+// stat() does not wait on a FIFO, as opening one does.
+std::optional<mode_t> fileKindOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+// Why the certificates in force cannot be handed to libcurl, if they cannot. OpenSSL opens them
+// on the transfer thread: opening a FIFO waits for a writer that may never come, and every
+// request of the program waits behind it. So the bundle must be a regular file and each folder a
+// folder, as the stream's reader takes them. A path that is not there is libcurl's to judge, as
+// ever; the files in a folder OpenSSL opens by name as it looks an authority up, out of sight
+// here.
+std::optional<QString> unusableCertificates(const NetworkEnvironment &network)
+{
+    if (const QString &file = network.caFileInForce(); !file.isEmpty()) {
+        if (const std::optional<mode_t> kind = fileKindOf(file); kind && *kind != S_IFREG)
+            return u"certificate file "_s + file + u" is not a regular file"_s;
+    }
+    for (const QString &folder : network.caDirectoriesInForce().split(u':', Qt::SkipEmptyParts)) {
+        if (const std::optional<mode_t> kind = fileKindOf(folder); kind && *kind != S_IFDIR)
+            return u"certificate folder "_s + folder + u" is not a folder"_s;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Transfer::Transfer(std::shared_ptr<Submission> submission)
@@ -130,6 +172,8 @@ std::optional<QString> Transfer::prepare()
         return u"out of memory"_s;
     if (!request.url.isValid() || request.url.host().isEmpty() || !isWebScheme(request.url))
         return u"not an http or https address"_s;
+    if (std::optional<QString> unusable = unusableCertificates(m_network))
+        return unusable;
 
     CURL *const h = m_handle;
     curl_easy_setopt(h, CURLOPT_PRIVATE, this);
@@ -417,9 +461,14 @@ QByteArray Transfer::connectionKey() const
     // the proxy itself; through a SOCKS proxy, or tunnelled, it is a connection to its host.
     const bool secure = m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
     if (!secure) {
-        const std::optional<ProxyAddress> proxy = ProxyAddress::parse(m_network.proxyFor(m_url));
-        if (proxy && (proxy->scheme == u"http"_s || proxy->scheme == u"https"_s))
-            return "proxy " + proxy->host.toLower().toUtf8() + ':' + QByteArray::number(proxy->port);
+        const QByteArray proxy = m_network.proxyFor(m_url);
+        if (!proxy.isEmpty() && !isSocksProxy(proxy)) {
+            // libcurl reads more than QUrl does (a password holding '^' or a stray '%'), and
+            // counts such a proxy as any other: by the whole text when QUrl cannot read it.
+            const std::optional<ProxyAddress> address = ProxyAddress::parse(proxy);
+            return "proxy " +
+                (address ? address->host.toLower().toUtf8() + ':' + QByteArray::number(address->port) : proxy);
+        }
     }
     return m_url.host(QUrl::FullyEncoded).toLower().toLatin1() + ':' +
         QByteArray::number(m_url.port(secure ? 443 : 80));

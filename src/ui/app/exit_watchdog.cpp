@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -24,28 +25,19 @@ std::string overrunNote(std::chrono::milliseconds grace)
 
 } // namespace
 
-ExitWatchdog::~ExitWatchdog()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_teardownDone = true;
-    }
-    m_finished.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
 void ExitWatchdog::arm(int exitCode, std::chrono::milliseconds grace)
 {
-    if (m_thread.joinable())
+    if (m_armed)
         return;
+    m_armed = true;
     UserDefaults::standard().synchronize();
-    m_thread = std::thread([this, exitCode, grace, note = overrunNote(grace)] {
-        std::unique_lock lock(m_mutex);
-        if (m_finished.wait_for(lock, grace, [this] { return m_teardownDone; }))
-            return;
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    // Detached, and holding nothing of this object's: it outlives main's scope and every static
+    // destructor, and ends with the process when the teardown finishes in time.
+    std::thread([exitCode, deadline, note = overrunNote(grace)] {
+        std::this_thread::sleep_until(deadline);
         // Only write() here: the logging and stdio may be half torn down by now.
         [[maybe_unused]] const auto written = ::write(STDERR_FILENO, note.data(), note.size());
         ::_exit(exitCode);
-    });
+    }).detach();
 }

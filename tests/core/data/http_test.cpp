@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,10 @@
 #include <atomic>
 #include <iostream>
 #include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -1001,51 +1007,142 @@ TEST(Http, ARequestWaitingForAConnectionIsNotIdle)
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
-// A host's six connections are its own: six requests hanging on a silent host hold up no request
-// to another host, whichever way they go.
+// Six slow requests to one host hold up a request to another host only where they share its
+// connections: through an HTTP proxy, where the seventh waits for one of the proxy's six, its
+// idle time standing still, and is answered once one is free. Elsewhere each host has six of its
+// own, and the other host answers at once.
 class HttpConnectionSharing : public ::testing::TestWithParam<ConnectionSharingCase>
 { };
 
-TEST_P(HttpConnectionSharing, ASilentHostHoldsUpNoOther)
+TEST_P(HttpConnectionSharing, SlowRequestsHoldUpOnlyTheirOwnConnections)
 {
+    const ConnectionSharingCase &param = GetParam();
+    // Each reply comes a byte every quarter of a second, for four seconds, and ends its
+    // connection: past the seventh request's idle timeout. As an HTTP proxy, the same server
+    // answers every request itself.
+    const QByteArray slowBody(16, 'x');
+    RawTcpServer slow("HTTP/1.1 200 OK\r\nContent-Length: 16\r\nConnection: close\r\n\r\n" + slowBody, After::Trickle,
+                      250ms);
+    const QByteArray slowAuthority = "127.0.0.1:" + QByteArray::number(slow.port());
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
     SocksRelay relay;
-    for (const auto &[name, value] : GetParam().variables)
-        environment.set(name, QByteArray(value).replace("{socks}", relay.authority()));
-    RawTcpServer silent({}, After::StayOpen);
+    for (const auto &[name, value] : param.variables)
+        environment.set(name,
+                        QByteArray(value).replace("{socks}", relay.authority()).replace("{proxy}", slowAuthority));
     FakeHttpServer healthy;
     healthy.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
     LogCapture log("com.caldrumwerk.fennerwhisk.data");
     std::stop_source stop;
     for (int i = 0; i < Http::maxConnectionsPerHost; ++i) {
-        Http::Request request = get(silent.url(u"/feed"_s));
+        Http::Request request = get(slow.url(u"/feed"_s));
         request.timeout = 60s;
         request.deadline = 60s;
         request.stop = stop.get_token();
         Http::fetch(request);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connectionCount() == Http::maxConnectionsPerHost; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.connectionCount() == Http::maxConnectionsPerHost; }, 5000));
 
     Http::Request request = get(healthy.url(u"/feed"_s));
-    request.deadline = 3s;
+    request.timeout = 3s;
+    request.deadline = 30s;
     const auto answered = startTimed(request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 40'000));
     stop.request_stop();
 
     ASSERT_TRUE((*answered)->response) << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ((*answered)->response->body, "<rss/>");
-    EXPECT_LT((*answered)->ms, 1000) << "the healthy host's request waited for the silent host's";
-    EXPECT_EQ(healthy.requests().size(), 1);
-    if (!GetParam().variables.isEmpty()) {
-        EXPECT_EQ(relay.targets().size(), Http::maxConnectionsPerHost + 1)
-            << "not every request went through the proxy";
+    if (param.sharedThroughTheProxy) {
+        EXPECT_EQ((*answered)->response->body, slowBody) << "the proxy did not answer";
+        EXPECT_EQ(slow.connectionCount(), Http::maxConnectionsPerHost + 1);
+        EXPECT_TRUE(slow.received().contains(QByteArray("GET " + healthy.url(u"/feed"_s).toEncoded() + " HTTP/1.1")))
+            << "the other host's request did not go through the proxy";
+        EXPECT_TRUE(healthy.requests().isEmpty());
+    } else {
+        EXPECT_EQ((*answered)->response->body, "<rss/>");
+        EXPECT_LT((*answered)->ms, 1000) << "the healthy host's request waited for the slow host's";
+        EXPECT_EQ(healthy.requests().size(), 1);
+        if (!param.variables.isEmpty()) {
+            EXPECT_EQ(relay.targets().size(), Http::maxConnectionsPerHost + 1)
+                << "not every request went through the proxy";
+        }
     }
     EXPECT_TRUE(waitForNetworkIdle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HttpConnectionSharing, ::testing::ValuesIn(connectionSharingCases()),
                          connectionSharingCaseName);
+
+// A certificate bundle that is no regular file, or a certificate folder that is no folder, is
+// never handed to libcurl: opening a FIFO would wait for ever on the transfer thread, and every
+// request of the program with it. Each request fails at once, saying which path and why, the
+// outage logged once; mended, the next request is answered.
+struct UnusableCertificatesCase
+{
+    const char *name;
+    const char *variable;
+    const char *value; // "{fifo}" stands for a FIFO's path, "{folder}" for a folder's
+    bool secure;
+    const char *reason; // after "failed: "
+    friend void PrintTo(const UnusableCertificatesCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpUnusableCertificates : public ::testing::TestWithParam<UnusableCertificatesCase>
+{ };
+
+TEST_P(HttpUnusableCertificates, FailEachRequestSayingWhy)
+{
+    const UnusableCertificatesCase &param = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(u"authorities"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should a request open it all the same, a writer lets it go on, and the test end.
+    const auto releaseFifo = qScopeGuard([&] {
+        if (const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+    });
+    const auto placed = [&](QString text) {
+        return text.replace(u"{fifo}"_s, fifo).replace(u"{folder}"_s, folder.path());
+    };
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set(param.variable, QFile::encodeName(placed(QString::fromLatin1(param.value))));
+    TlsPageServer secure;
+    FakeHttpServer plain;
+    plain.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
+    const QUrl url = param.secure ? secure.url() : plain.url(u"/feed"_s);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    FreshThread thread; // an outage record of its own
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto answered = thread.startTimed(get(url));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 10'000))
+            << "the request waits on the certificates";
+        EXPECT_FALSE((*answered)->response);
+    }
+    const QString service = u"127.0.0.1:"_s + QString::number(url.port());
+    EXPECT_EQ(log.lines(),
+              QStringList{u"HTTP "_s + service + u" failed: "_s + placed(QString::fromLatin1(param.reason))});
+
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+    environment.unset("SSL_CERT_DIR");
+    const auto mended = thread.startTimed(get(url));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mended->has_value(); }, 10'000));
+    ASSERT_TRUE((*mended)->response) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ((*mended)->response->body, param.secure ? "secure" : "<rss/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpUnusableCertificates,
+    ::testing::Values(UnusableCertificatesCase{"BundleIsAFifo", "SSL_CERT_FILE", "{fifo}", true,
+                                               "certificate file {fifo} is not a regular file"},
+                      UnusableCertificatesCase{"BundleIsAFifoForPlainHttp", "SSL_CERT_FILE", "{fifo}", false,
+                                               "certificate file {fifo} is not a regular file"},
+                      UnusableCertificatesCase{"OneFolderIsAFifo", "SSL_CERT_DIR", "{folder}:{fifo}", true,
+                                               "certificate folder {fifo} is not a folder"},
+                      UnusableCertificatesCase{"BundleIsADevice", "SSL_CERT_FILE", "/dev/zero", true,
+                                               "certificate file /dev/zero is not a regular file"}),
+    [](const ::testing::TestParamInfo<UnusableCertificatesCase> &param) { return std::string(param.param.name); });
 
 // A stop ends a request whose host name is still being looked up at once, as any other.
 TEST(Http, StopEndsARequestStillResolving)

@@ -1,6 +1,6 @@
 // The real program on a virtual X server: it maps one panel at the top centre, takes no focus,
 // hands a second launch over to the first, and quits cleanly on SIGTERM, at once even while a
-// host name lookup hangs.
+// host name lookup hangs or an HTTP transfer waits for ever.
 #include "core/platform/property_list.h"
 
 #include "agent_environment.h"
@@ -12,18 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -265,9 +273,41 @@ void expectQuitWithinASecond(QProcess &agent)
     agent.terminate();
     ASSERT_TRUE(agent.waitForFinished(30'000));
     const qint64 quitMs = sinceTerm.elapsed();
+    std::cout << "[ measured ] ended " << quitMs << " ms after SIGTERM\n";
     EXPECT_LT(quitMs, 1'000) << "the program ended " << quitMs << " ms after SIGTERM";
     EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(agent.exitCode(), 0);
+}
+
+// The quit wrote the program's settings, whole: a cut file holds "<plist" too, so it is read as
+// the program reads it.
+void expectSettingsWritten(const QTemporaryDir &home)
+{
+    QFile settings(home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "no settings were written";
+    const PropertyList::ParseResult stored = PropertyList::parse(settings.readAll());
+    EXPECT_TRUE(stored.value) << "the settings file is not whole: " << stored.error.toStdString();
+}
+
+// Whether a thread of process `pid` named `name` is inside open() (openat), by /proc.
+bool threadIsOpening(qint64 pid, const QString &name)
+{
+    const QString tasks = u"/proc/"_s + QString::number(pid) + u"/task"_s;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + u'/' + task + u"/comm"_s);
+        QFile syscall(tasks + u'/' + task + u"/syscall"_s);
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.toLatin1() ||
+            !syscall.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray number = syscall.readAll().split(' ').value(0);
+        if (number == QByteArray::number(SYS_openat))
+            return true;
+#ifdef SYS_open
+        if (number == QByteArray::number(SYS_open))
+            return true;
+#endif
+    }
+    return false;
 }
 
 // A name server that never answers holds up the stream's host lookup, which nothing can cancel
@@ -290,11 +330,7 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsLookupHangs)
         << "the stream never looked its host up";
 
     expectQuitWithinASecond(agent);
-    // Whole: a cut file holds "<plist" too, so it is read as the program reads it.
-    QFile settings(home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s));
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "no settings were written";
-    const PropertyList::ParseResult stored = PropertyList::parse(settings.readAll());
-    EXPECT_TRUE(stored.value) << "the settings file is not whole: " << stored.error.toStdString();
+    expectSettingsWritten(home);
 }
 
 // A server that answers the stream's upgrade with bytes that never end a line holds the
@@ -321,6 +357,40 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileTheStreamsOpeningIsFlooded)
     EXPECT_LT(endless.bytesSent(), 16 * 1024 * 1024);
 
     expectQuitWithinASecond(agent);
+}
+
+// Whatever libcurl is doing, a quit ends the program within a second, its settings written. Here
+// the HTTP transfer thread waits for ever in open(): OpenSSL looks the server's authority up in
+// the certificate folder, where a FIFO stands under its name, as a file on a hung network mount
+// would. After main returns, the thread's end waits for it; the watchdog ends the program with
+// its exit code.
+TEST_F(AgentOnXvfb, QuitsAtOnceWhileATransferWaitsOnACertificate)
+{
+    QTemporaryDir authorities;
+    ASSERT_TRUE(authorities.isValid());
+    const QByteArray fifo = QFile::encodeName(authorities.filePath(LoopbackTls::authorityHashedName()));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // Lets the thread go should the program outlive the test.
+    const auto releaseFifo = qScopeGuard([&] {
+        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+    });
+    TlsPageServer server;
+    // The only request that gets past the closed proxy is the loopback server's.
+    environment.insert(u"no_proxy"_s, u"127.0.0.1"_s);
+    // A bundle without the authority, so the folder is searched for it.
+    environment.insert(u"SSL_CERT_FILE"_s, LoopbackTls::serverCertificatePath());
+    environment.insert(u"SSL_CERT_DIR"_s, authorities.path());
+    environment.insert(u"FENNERWHISK_SCRIPTED_HTTP"_s, server.url().toString());
+    environment.insert(u"FENNERWHISK_SCRIPTED_STREAM"_s, u"ws://127.0.0.1:9/ws"_s);
+    agent.setProcessEnvironment(environment);
+    agent.start(QStringLiteral(FENNERWHISK_SCRIPTED_AGENT), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return threadIsOpening(agent.processId(), u"http-transfer"_s); }, 20'000))
+        << "the transfer thread never waited in open()";
+
+    expectQuitWithinASecond(agent);
+    expectSettingsWritten(home);
 }
 
 } // namespace

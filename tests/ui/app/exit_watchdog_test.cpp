@@ -1,6 +1,6 @@
-// The watchdog that bounds the teardown after the quit: a teardown that overruns ends with the
-// exit code and a note that says only what is known, a setting changed after the quit began is
-// on disk all the same, and an ordinary teardown is left alone.
+// The watchdog that bounds the teardown after the quit, to the process's very end: a teardown
+// that overruns ends with the exit code and a note that says only what is known, a setting
+// changed after the quit began is on disk all the same, and an ordinary teardown is left alone.
 #include "ui/app/exit_watchdog.h"
 
 #include "core/platform/property_list.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -42,15 +43,41 @@ TEST(ExitWatchdogDeathTest, EndsAnOverrunningTeardownWithTheSettingsWritten)
     EXPECT_EQ(parsed.value->value(key), QVariant(u"changed during teardown"_s));
 }
 
-TEST(ExitWatchdog, AnOrdinaryTeardownEndsItWithoutWaiting)
+// What stands in for a destructor that runs after main has returned and never ends: the HTTP
+// transfer thread's end, waiting for libcurl in an open() that never returns.
+struct HangsInStaticDestruction
+{
+    ~HangsInStaticDestruction() { std::this_thread::sleep_for(30s); }
+};
+
+TEST(ExitWatchdogDeathTest, WatchesTheTeardownAfterMainHasReturned)
+{
+    EXPECT_EXIT(
+        {
+            static const HangsInStaticDestruction hangs;
+            {
+                ExitWatchdog watchdog;
+                watchdog.arm(3, 20ms);
+            } // main's scope ends, taking the watchdog with it
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "fennerwhisk: teardown took over 0\\.02 s; ending now");
+}
+
+TEST(ExitWatchdogDeathTest, AnOrdinaryTeardownEndsWithItsOwnCodeWithoutWaiting)
 {
     QElapsedTimer timer;
     timer.start();
-    {
-        ExitWatchdog watchdog;
-        watchdog.arm(3, 60s);
-    }
-    // Still here, and not held for the grace period.
+    EXPECT_EXIT(
+        {
+            {
+                ExitWatchdog watchdog;
+                watchdog.arm(3, 60s);
+            }
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
+    // Not held for the grace period.
     EXPECT_LT(timer.elapsed(), 10'000);
 }
 
