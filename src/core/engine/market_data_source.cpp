@@ -260,7 +260,7 @@ void MarketDataSource::applyMids(const QHash<QString, double> &mids)
 
 void MarketDataSource::markDataArrived()
 {
-    m_lastDataAt = now();
+    m_lastData = DataStamp{now(), m_clock.monotonicNow()};
     Q_EMIT lastDataAtChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "core/data/news_item.h"
 #include "core/data/system_client.h"
 #include "core/data/weather_client.h"
+#include "core/engine/data_stamp.h"
 #include "core/engine/loop_token.h"
 #include "core/engine/news_snapshot.h"
 #include "core/engine/slot_value.h"
@@ -98,7 +99,9 @@ public:
     const QList<TickerLine> &tickers() const { return m_tickers; }
     const QList<TickerLine> &allTickers() const { return m_allTickers; }
     const NewsSnapshot &news() const { return m_news; }
-    std::optional<QDateTime> lastDataAt() const { return m_lastDataAt; }
+    std::optional<QDateTime> lastDataAt() const { return m_lastData ? std::optional(m_lastData->wall) : std::nullopt; }
+    // When data last arrived, on both clocks: the watchdog times the silence on the monotonic one.
+    std::optional<DataStamp> lastData() const { return m_lastData; }
     const QStringList &hlCoreMarkets() const { return m_hlCoreMarkets; }
     const QStringList &hlBuilderMarkets() const { return m_hlBuilderMarkets; }
 
@@ -196,7 +199,7 @@ private:
     QCoro::Task<void> refreshWeatherPlace(QString key, double lat, double lon);
     QCoro::Task<bool> refreshSocialEntry(WatchEntry entry);
 
-    QDateTime lastDataAtOrNull() const { return m_lastDataAt.value_or(QDateTime()); }
+    QDateTime lastDataAtOrNull() const { return lastDataAt().value_or(QDateTime()); }
 
     Clock &m_clock;
     AlertEngine &m_alerts;
@@ -207,7 +210,7 @@ private:
     QList<TickerLine> m_allTickers;
     NewsSnapshot m_news;
     QList<NewsItem> m_newsItems; // the headlines of m_news as fetched
-    std::optional<QDateTime> m_lastDataAt;
+    std::optional<DataStamp> m_lastData;
     QStringList m_hlCoreMarkets;
     QStringList m_hlBuilderMarkets;
     bool m_marketsLoading = false;

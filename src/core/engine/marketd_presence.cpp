@@ -6,21 +6,21 @@
 
 using namespace Qt::StringLiterals;
 
-MarketdPresence::MarketdPresence(Clock &clock, LastDataAt lastDataAt, QObject *parent)
-    : MarketdPresence(clock, std::move(lastDataAt), {}, parent)
+MarketdPresence::MarketdPresence(Clock &clock, LastData lastData, QObject *parent)
+    : MarketdPresence(clock, std::move(lastData), {}, parent)
 { }
 
-MarketdPresence::MarketdPresence(Clock &clock, LastDataAt lastDataAt, ExpectsData expectsData, QObject *parent)
+MarketdPresence::MarketdPresence(Clock &clock, LastData lastData, ExpectsData expectsData, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_lastDataAt(std::move(lastDataAt))
+    , m_lastData(std::move(lastData))
     , m_expectsData(std::move(expectsData))
-    , m_startedAt(clock.wallNow())
+    , m_startedAt(clock.monotonicNow())
 { }
 
 void MarketdPresence::start()
 {
-    m_startedAt = m_clock.wallNow();
+    m_startedAt = m_clock.monotonicNow();
     check();
     m_timer.cancel();
     schedule(++m_generation);
@@ -44,23 +44,22 @@ void MarketdPresence::schedule(quint64 generation)
 
 void MarketdPresence::check()
 {
-    const std::optional<QDateTime> lastDataAt = m_lastDataAt ? m_lastDataAt() : std::nullopt;
+    const std::optional<DataStamp> lastData = m_lastData ? m_lastData() : std::nullopt;
     // Published on every check, so a view showing the age refreshes with it.
-    m_lastUpdate = lastDataAt;
+    m_lastUpdate = lastData ? std::optional(lastData->wall) : std::nullopt;
     Q_EMIT lastUpdateChanged();
 
-    const QDateTime now = m_clock.wallNow();
+    const std::chrono::milliseconds now = m_clock.monotonicNow();
     const bool expectsData = !m_expectsData || m_expectsData();
     bool live = true;
-    if (lastDataAt) {
-        // A clock that went backwards gives a negative age, which counts as live.
-        const double age = double(lastDataAt->msecsTo(now)) / 1000;
+    if (lastData) {
+        const double age = double((now - lastData->monotonic).count()) / 1000;
         live = !expectsData || age < m_stalenessThreshold;
         qCDebug(Log::dataPresence()).noquote()
             << u"engine data age="_s + NumberFormat::fixed(age, 1) + u"s, live="_s + (live ? u'1' : u'0');
     } else {
         // Nothing has arrived yet: live for the grace period after start().
-        live = !expectsData || double(m_startedAt.msecsTo(now)) / 1000 < m_stalenessThreshold;
+        live = !expectsData || double((now - m_startedAt).count()) / 1000 < m_stalenessThreshold;
     }
 
     if (live == m_running)
@@ -73,7 +72,7 @@ void MarketdPresence::check()
 MarketdPresence &MarketdPresence::shared()
 {
     static MarketdPresence *const presence = new MarketdPresence( // lives as long as the process
-        Clock::system(), [] { return MarketDataSource::shared().lastDataAt(); },
+        Clock::system(), [] { return MarketDataSource::shared().lastData(); },
         [] { return MarketDataSource::shared().expectsLiveData(); });
     return *presence;
 }

@@ -1,11 +1,8 @@
 #include "core/platform/clock.h"
 
-#include <QElapsedTimer>
+#include "core/platform/system_clock.h"
+
 #include <QTimer>
-
-#include <optional>
-
-#include <time.h>
 
 QDateTime Clock::startOfLocalDay(const QDateTime &instant) const
 {
@@ -14,44 +11,6 @@ QDateTime Clock::startOfLocalDay(const QDateTime &instant) const
 }
 
 namespace {
-
-// The time since boot, suspended time included. The usual monotonic clock stops while the
-// machine sleeps: after an hour of sleep the last price sample would look seconds old, and a
-// one-minute move would be measured over the hour. Nothing when the kernel lacks this clock.
-std::optional<std::chrono::milliseconds> sinceBoot()
-{
-    timespec now{};
-    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-        return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec) +
-                                                                 std::chrono::nanoseconds(now.tv_nsec));
-}
-
-class SystemClock final : public Clock
-{
-public:
-    SystemClock() : m_bootAtStart(sinceBoot()) { m_elapsed.start(); }
-
-    QDateTime wallNow() const override { return QDateTime::currentDateTimeUtc(); }
-    std::chrono::milliseconds monotonicNow() const override
-    {
-        if (m_bootAtStart) {
-            if (const auto boot = sinceBoot())
-                return *boot - *m_bootAtStart;
-        }
-        return std::chrono::milliseconds(m_elapsed.elapsed());
-    }
-    QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
-
-    Timer singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
-    {
-        return realTimer(delay, context, std::move(callback));
-    }
-
-private:
-    std::optional<std::chrono::milliseconds> m_bootAtStart;
-    QElapsedTimer m_elapsed;
-};
 
 Clock *replacement = nullptr;
 

@@ -65,8 +65,8 @@ public:
     // `co_await clock.sleep(30s)`; the caller re-checks its owner afterwards.
     SleepAwaiter sleep(std::chrono::milliseconds delay) { return SleepAwaiter{this, delay}; }
 
-    // The clock of the program's shared services: the real one (QDateTime, a steady clock and
-    // QTimer), unless replaceSystem() put another in its place.
+    // The clock of the program's shared services: the real one (a SystemClock), unless
+    // replaceSystem() put another in its place.
     static Clock &system();
     // For whole-program tests that run the shared services on a faster clock: call it before
     // the first service starts and keep `clock` alive until the process ends; null restores the

@@ -1063,7 +1063,7 @@ TEST_F(MarketDataSourceTest, SocialSlotsExpectLiveDataOnlyWithACountServer)
     EXPECT_FALSE(engine->expectsLiveData());
 
     MarketdPresence presence(
-        clock, [&] { return engine->lastDataAt(); }, [&] { return engine->expectsLiveData(); });
+        clock, [&] { return engine->lastData(); }, [&] { return engine->expectsLiveData(); });
     presence.start();
     clock.advance(2h);
     EXPECT_TRUE(presence.running()) << "no market data banner over social slots that fetch nothing";

@@ -3,6 +3,7 @@
 
 #include "fake_clock.h"
 #include "qt_printers.h"
+#include "wall_step_clock.h"
 
 #include <QSignalSpy>
 
@@ -21,15 +22,22 @@ namespace {
 // and how often the watchdog asked.
 struct Engine
 {
-    std::optional<QDateTime> lastDataAt;
+    std::optional<DataStamp> lastData;
     bool expectsData = true;
     int checks = 0;
 
-    MarketdPresence::LastDataAt lastDataAtReader()
+    // Data arrives `ago` before the clock's now, as the engine stamps it.
+    void arrive(const Clock &clock, std::chrono::milliseconds ago = {})
+    {
+        lastData = DataStamp{clock.wallNow().addMSecs(-ago.count()), clock.monotonicNow() - ago};
+    }
+    std::optional<QDateTime> lastDataAt() const { return lastData ? std::optional(lastData->wall) : std::nullopt; }
+
+    MarketdPresence::LastData lastDataReader()
     {
         return [this] {
             ++checks;
-            return lastDataAt;
+            return lastData;
         };
     }
     MarketdPresence::ExpectsData expectsDataReader()
@@ -43,7 +51,7 @@ class MarketdPresenceTest : public testing::Test
 protected:
     FakeClock clock;
     Engine engine;
-    MarketdPresence presence{clock, engine.lastDataAtReader(), engine.expectsDataReader()};
+    MarketdPresence presence{clock, engine.lastDataReader(), engine.expectsDataReader()};
     QSignalSpy flips{&presence, &MarketdPresence::runningChanged};
 };
 
@@ -82,7 +90,7 @@ TEST_F(MarketdPresenceTest, StartingAgainRestartsTheGracePeriodWithOneSchedule)
 struct AgeCase
 {
     const char *name;
-    double ageSeconds; // negative: the data is stamped after now
+    double ageSeconds;
     bool live;
 };
 
@@ -91,29 +99,78 @@ class DataAge : public MarketdPresenceTest, public testing::WithParamInterface<A
 
 TEST_P(DataAge, LiveBelowTheThreshold)
 {
-    engine.lastDataAt = clock.wallNow().addMSecs(-qint64(GetParam().ageSeconds * 1000));
+    engine.arrive(clock, std::chrono::milliseconds(qint64(GetParam().ageSeconds * 1000)));
     presence.start();
     EXPECT_EQ(presence.running(), GetParam().live);
-    EXPECT_EQ(presence.lastUpdate(), engine.lastDataAt);
-    EXPECT_EQ(presence.property("lastUpdate").toDateTime(), *engine.lastDataAt);
+    EXPECT_EQ(presence.lastUpdate(), engine.lastDataAt());
+    EXPECT_EQ(presence.property("lastUpdate").toDateTime(), *engine.lastDataAt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DataAge,
                          testing::Values(AgeCase{"Fresh", 0, true}, AgeCase{"JustUnder", 2099.9, true},
-                                         AgeCase{"ExactlyTheThreshold", 2100, false}, AgeCase{"LongGone", 86400, false},
-                                         AgeCase{"ClockWentBackwards", -30, true}),
+                                         AgeCase{"ExactlyTheThreshold", 2100, false},
+                                         AgeCase{"LongGone", 86400, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// The system may step the wall clock at any time (after a resume, by time synchronisation). The
+// banner still shows after 2,100 s without data, and goes with the next price.
+struct StepCase
+{
+    const char *name;
+    std::chrono::milliseconds step;
+    bool priceAtStart; // else nothing arrives before the banner: the grace period runs out
+};
+
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PresenceAcrossAWallStep : public testing::TestWithParam<StepCase>
+{
+protected:
+    FakeClock base;
+    WallStepClock clock{base};
+    Engine engine;
+    MarketdPresence presence{clock, engine.lastDataReader(), engine.expectsDataReader()};
+};
+
+TEST_P(PresenceAcrossAWallStep, BannerAfterTheSameSilenceAndGoneAtTheNextPrice)
+{
+    presence.start();
+    if (GetParam().priceAtStart)
+        engine.arrive(clock);
+    base.advance(60s);
+    clock.stepWall(GetParam().step);
+
+    base.advance(2035s);
+    EXPECT_TRUE(presence.running()) << "2,095 s without data";
+    base.advance(5s);
+    EXPECT_FALSE(presence.running()) << "2,100 s without data";
+
+    engine.arrive(clock);
+    base.advance(5s);
+    EXPECT_TRUE(presence.running()) << "the next price";
+    EXPECT_EQ(presence.lastUpdate(), clock.wallNow().addSecs(-5)) << "the time shown is the wall's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PresenceAcrossAWallStep,
+                         testing::Values(StepCase{"NoStep", 0s, true}, StepCase{"AnHourBack", -1h, true},
+                                         StepCase{"AnHourForward", 1h, true}, StepCase{"ADayForward", 24h, true},
+                                         StepCase{"AnHourBackBeforeAnyData", -1h, false},
+                                         StepCase{"AnHourForwardBeforeAnyData", 1h, false}),
                          [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(MarketdPresenceTest, FlipsOncePerTransition)
 {
-    engine.lastDataAt = clock.wallNow();
+    engine.arrive(clock);
     presence.start();
     clock.advance(2200s);
     EXPECT_FALSE(presence.running());
     ASSERT_EQ(flips.size(), 1);
     EXPECT_EQ(flips[0][0].toBool(), false);
 
-    engine.lastDataAt = clock.wallNow();
+    engine.arrive(clock);
     clock.advance(5s);
     EXPECT_TRUE(presence.running());
     clock.advance(60s);
@@ -130,7 +187,7 @@ TEST_F(MarketdPresenceTest, PublishesTheLastDataTimeOnEveryCheck)
     EXPECT_EQ(presence.property("lastUpdate").toDateTime(), QDateTime());
 
     const QDateTime arrived = clock.wallNow();
-    engine.lastDataAt = arrived;
+    engine.arrive(clock);
     clock.advance(5s);
     EXPECT_EQ(presence.lastUpdate(), arrived);
 }
@@ -143,7 +200,7 @@ TEST_F(MarketdPresenceTest, LiveWhileNothingConfiguredBringsData)
     EXPECT_TRUE(presence.running());
 
     // Stale data of a ticker that was since removed does not count either.
-    engine.lastDataAt = clock.wallNow().addSecs(-9000);
+    engine.arrive(clock, 9000s);
     clock.advance(5s);
     EXPECT_TRUE(presence.running());
     EXPECT_EQ(flips.size(), 0);
@@ -171,7 +228,7 @@ TEST_F(MarketdPresenceTest, StopEndsTheChecks)
 TEST_F(MarketdPresenceTest, ThresholdCanBeChanged)
 {
     presence.setStalenessThreshold(60);
-    engine.lastDataAt = clock.wallNow();
+    engine.arrive(clock);
     presence.start();
     clock.advance(55s);
     EXPECT_TRUE(presence.running());
@@ -183,7 +240,7 @@ TEST(MarketdPresenceLifetime, ChecksStopWithTheWatchdog)
 {
     FakeClock clock;
     Engine engine;
-    auto presence = std::make_unique<MarketdPresence>(clock, engine.lastDataAtReader());
+    auto presence = std::make_unique<MarketdPresence>(clock, engine.lastDataReader());
     presence->start();
     presence.reset();
     const int checks = engine.checks;
@@ -194,7 +251,7 @@ TEST(MarketdPresenceLifetime, ChecksStopWithTheWatchdog)
 TEST(MarketdPresenceDefaults, ExpectsDataUnlessToldOtherwise)
 {
     FakeClock clock;
-    MarketdPresence presence(clock, [] { return std::optional<QDateTime>(); });
+    MarketdPresence presence(clock, [] { return std::optional<DataStamp>(); });
     presence.start();
     clock.advance(2100s);
     EXPECT_FALSE(presence.running());
@@ -203,10 +260,10 @@ TEST(MarketdPresenceDefaults, ExpectsDataUnlessToldOtherwise)
 TEST_F(MarketdPresenceTest, LogsTheAgeAndEachFlip)
 {
     LogCapture log("com.caldrumwerk.fennerwhisk.data-presence", LogCapture::EnableDebug);
-    engine.lastDataAt = clock.wallNow().addMSecs(-2090'040);
+    engine.arrive(clock, 2090'040ms);
     presence.start();
     clock.advance(10s);
-    engine.lastDataAt = clock.wallNow();
+    engine.arrive(clock);
     clock.advance(5s);
     EXPECT_EQ(log.lines(),
               (QStringList{u"engine data age=2090.0s, live=1"_s, u"engine data age=2095.0s, live=1"_s,

@@ -15,8 +15,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QMenu>
 #include <QScreen>
 
@@ -224,36 +222,4 @@ void Journey::saveScreenshots()
     for (const Screenshot &shot : std::as_const(m_screenshots))
         shot.picture.save(shot.file);
     m_screenshots.clear();
-}
-
-FreezeProbe::FreezeProbe()
-{
-    using namespace std::chrono;
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(10ms);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-        auto gap = duration_cast<milliseconds>(nanoseconds(m_since.nsecsElapsed())) - 10ms;
-        m_since.restart();
-        m_longestWall = std::max(m_longestWall, gap);
-        const std::optional<nanoseconds> waited = runQueueWait();
-        if (waited && m_waited)
-            gap -= duration_cast<milliseconds>(*waited - *m_waited);
-        m_waited = waited;
-        m_longest = std::max(m_longest, gap);
-    });
-    m_waited = runQueueWait();
-    m_since.start();
-    m_timer.start();
-}
-
-std::optional<std::chrono::nanoseconds> FreezeProbe::runQueueWait()
-{
-    // "<time on a processor> <time waiting for one> <time slices>", in nanoseconds.
-    QFile file(u"/proc/thread-self/schedstat"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
-    bool ok = false;
-    const qint64 waited = fields.size() == 3 ? fields[1].toLongLong(&ok) : 0;
-    return ok ? std::optional(std::chrono::nanoseconds(waited)) : std::nullopt;
 }

@@ -6,16 +6,15 @@
 #include "core/platform/user_defaults.h"
 #include "core/prefs/key.h"
 #include "fake_notification_server.h"
+#include "freeze_probe.h"
 #include "private_session_bus.h"
 #include "ui/settings/settings_navigator.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -119,42 +118,3 @@ private:
 // suites whose names end in "Slow" the whole machine.
 class JourneySlow : public Journey
 { };
-
-// Measures, while alive, the longest time the event loop went without running a 10 ms timer:
-// how long the program was frozen. Time in which the main thread was ready to run but waited
-// for a processor (other test processes held them all) is not the program's doing and is left
-// out, where the kernel accounts for it; time it spent working or blocked counts.
-class FreezeProbe
-{
-public:
-    // A gap this long means the program froze. The sanitizer build runs everything about
-    // fifteen times slower (the same journey's longest gap: about 10 ms, there 150 ms), so it
-    // is judged on that scale.
-#ifdef __SANITIZE_ADDRESS__
-    static constexpr std::chrono::milliseconds frozen{1500};
-#else
-    static constexpr std::chrono::milliseconds frozen{100};
-#endif
-
-    FreezeProbe();
-    std::chrono::milliseconds longestGap() const
-    {
-        return m_longest;
-    }
-    // The longest gap as the wall clock saw it, waits for a processor included.
-    std::chrono::milliseconds longestWallGap() const
-    {
-        return m_longestWall;
-    }
-
-    // How long the calling thread has waited, ready to run, for a processor since it started;
-    // nothing where the kernel does not account for it.
-    static std::optional<std::chrono::nanoseconds> runQueueWait();
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    std::optional<std::chrono::nanoseconds> m_waited;
-    std::chrono::milliseconds m_longest{0};
-    std::chrono::milliseconds m_longestWall{0};
-};

@@ -1,0 +1,50 @@
+#include "freeze_probe.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<std::chrono::nanoseconds> runQueueWait()
+{
+    // "<time on a processor> <time waiting for one> <time slices>", in nanoseconds.
+    QFile file(u"/proc/thread-self/schedstat"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 waited = fields.size() == 3 ? fields[1].toLongLong(&ok) : 0;
+    return ok ? std::optional(std::chrono::nanoseconds(waited)) : std::nullopt;
+}
+
+} // namespace
+
+FreezeProbe::Reading FreezeProbe::read()
+{
+    return {std::chrono::steady_clock::now().time_since_epoch(), runQueueWait()};
+}
+
+FreezeProbe::Gap FreezeProbe::between(const Reading &from, const Reading &to)
+{
+    using namespace std::chrono;
+    const milliseconds wall = duration_cast<milliseconds>(to.now - from.now) - interval;
+    milliseconds stoodStill = wall;
+    if (from.waited && to.waited)
+        stoodStill -= duration_cast<milliseconds>(*to.waited - *from.waited);
+    return {wall, stoodStill};
+}
+
+FreezeProbe::FreezeProbe() : m_last(read())
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(interval);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        const Reading now = read();
+        const Gap gap = between(m_last, now);
+        m_last = now;
+        m_longestWall = std::max(m_longestWall, gap.wall);
+        m_longest = std::max(m_longest, gap.stoodStill);
+    });
+    m_timer.start();
+}
