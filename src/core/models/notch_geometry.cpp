@@ -184,7 +184,7 @@ NotchGeometry::Values NotchGeometry::measure(const ScreenInfo &screen)
 void NotchGeometry::update(const ScreenInfo &screen)
 {
     const Values values = measure(screen);
-    qCInfo(Log::notchGeom()).noquote()
+    qCDebug(Log::notchGeom()).noquote()
         << u"screen frame=%1 visibleFrame=%2 safeAreaTop=%3 auxLeft=%4 auxRight=%5 notchWidth=%6"_s.arg(
                describe(screen.frame), describe(screen.availableFrame), NumberFormat::fixed(screen.safeAreaTop, 2),
                NumberFormat::fixed(values.auxiliaryLeftWidth, 2), NumberFormat::fixed(values.auxiliaryRightWidth, 2),

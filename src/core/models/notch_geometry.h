@@ -109,8 +109,9 @@ public:
     // Everything the strips need to know about the screen, with the current settings.
     static Values measure(const ScreenInfo &screen);
 
-    // Takes measure() of the screen, logs it to the "notch-geom" category, and emits changed()
-    // when any value differs from before.
+    // Takes measure() of the screen, logs it to the "notch-geom" category at debug level (every
+    // panel that opens measures its screen), and emits changed() when any value differs from
+    // before.
     void update(const ScreenInfo &screen);
 
     const Values &values() const { return m_values; }

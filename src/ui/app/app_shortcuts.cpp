@@ -12,10 +12,18 @@
 
 namespace {
 
-// The key of a press as a shortcut reads it: a key of the number pad counts as the same key.
+// The key of a press as a shortcut reads it: a key of the number pad counts as the same key,
+// and a comma typed with Shift is the comma. On a layout whose comma sits on a shifted key (the
+// Russian one has it over the full stop) Ctrl+, arrives as Ctrl+Shift and the key that gives
+// the comma, as a shortcut of Qt's own would accept it.
 QKeySequence pressed(const QKeyEvent &event)
 {
-    return QKeySequence(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool shiftedComma =
+        (modifiers & Qt::ShiftModifier) && (event.key() == Qt::Key_Comma || event.text() == QStringLiteral(","));
+    if (shiftedComma)
+        return QKeySequence(QKeyCombination(modifiers & ~Qt::ShiftModifier, Qt::Key_Comma));
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(event.key())));
 }
 
 // The item of the open menu that shows this key, if a menu is open and one does.

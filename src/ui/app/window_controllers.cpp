@@ -40,11 +40,42 @@ void place(QWidget *window, QSize wanted)
     window->move(placed.topLeft());
 }
 
-void raise(QWidget *window)
+// A modal box that holds the input of `window`: one that blocks the whole program, or one
+// that blocks this window alone.
+QWidget *boxBlocking(const QWidget *window)
+{
+    QWidget *box = QApplication::activeModalWidget();
+    if (!box || box == window)
+        return nullptr;
+    if (box->windowModality() == Qt::ApplicationModal)
+        return box;
+    const QWidget *owner = box->parentWidget();
+    return owner && owner->window() == window ? box : nullptr;
+}
+
+// Shows the window in front, back from the taskbar if it was minimized: show() alone leaves a
+// minimized window minimized.
+void bringBack(QWidget *window)
 {
     window->show();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();
-    window->activateWindow();
+}
+
+// The keyboard goes to the window in front of the user, or, while a modal box holds that
+// window's input, to the box: a window behind its box would take the keys and drop them.
+void raise(QWidget *window)
+{
+    bringBack(window);
+    QWidget *front = window;
+    if (QWidget *box = boxBlocking(window)) {
+        if (QWidget *owner = box->parentWidget(); owner && owner->window() != window)
+            bringBack(owner->window());
+        bringBack(box);
+        front = box;
+    }
+    front->activateWindow();
 }
 
 // A new window holds a new settings view, which takes any pending tab request.

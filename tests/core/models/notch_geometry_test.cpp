@@ -5,6 +5,7 @@
 #include "core/models/display_calibration.h"
 #include "core/models/settings_keys.h"
 
+#include "log_capture.h"
 #include "qt_printers.h"
 
 #include <QSignalSpy>
@@ -357,6 +358,23 @@ TEST_F(NotchSettings, UpdateSignalsOnlyWhatChanged)
     EXPECT_FALSE(geometry.isSimulated());
     EXPECT_EQ(geometry.notchWidth(), 0);
     EXPECT_EQ(geometry.islandHeight(), 1);
+}
+
+// Every panel that opens measures its screen: the measure is for debugging, never in the
+// default log.
+TEST_F(NotchSettings, TheMeasureIsLoggedAtDebugOnly)
+{
+    NotchGeometry geometry;
+    {
+        const LogCapture log("com.caldrumwerk.fennerwhisk.notch-geom", LogCapture::PrefixLevel);
+        geometry.update(plainMonitor(1920));
+        EXPECT_EQ(log.lines(), QStringList());
+    }
+    const LogCapture log("com.caldrumwerk.fennerwhisk.notch-geom", LogCapture::EnableDebug | LogCapture::PrefixLevel);
+    geometry.update(plainMonitor(1920));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().constFirst().startsWith(u"debug: screen frame="_s))
+        << log.lines().constFirst().toStdString();
 }
 
 } // namespace

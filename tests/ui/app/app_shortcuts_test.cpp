@@ -1,5 +1,6 @@
 // The keys the program's menus show: each works while its menu is open, and Ctrl+, and Ctrl+Q
-// work in the program's own windows, a text field's included; other keys pass through.
+// work in the program's own windows, a text field's included, Ctrl+, on layouts whose comma
+// needs Shift too; other keys pass through.
 #include "ui/app/app_shortcuts.h"
 
 #include "ui/app/strip_context_menu.h"
@@ -146,5 +147,70 @@ TEST_P(WindowKey, WorksWhileATextFieldHasTheFocusWhichStillTakesOtherKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowKey, testing::ValuesIn(shownKeys));
+
+// A press as the keyboard layout delivers it: the key, its modifiers and the text it types.
+struct LayoutPress
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *text;
+    bool opensSettings;
+};
+
+void PrintTo(const LayoutPress &press, std::ostream *os)
+{
+    *os << press.name;
+}
+
+class CommaKey : public testing::TestWithParam<LayoutPress>
+{ };
+
+// Where the comma needs Shift (a Russian layout has it over the full stop), Ctrl+, arrives as
+// Ctrl+Shift and the key that gives the comma; it opens the settings as the plain press does.
+// A shifted key that gives something else is another key.
+TEST_P(CommaKey, OpensTheSettingsWhenThePressGivesTheComma)
+{
+    const LayoutPress &press = GetParam();
+    Ran ran;
+    AppShortcuts shortcuts(counting(ran));
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::sendKeyEvent(QTest::Click, window.windowHandle(), press.key, QString::fromUtf8(press.text), press.modifiers);
+    EXPECT_EQ(ran, (Ran{press.opensSettings ? 1 : 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommaKey,
+    testing::Values(
+        LayoutPress{"Plain", Qt::Key_Comma, Qt::ControlModifier, ",", true},
+        LayoutPress{"ShiftedComma", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier, ",", true},
+        LayoutPress{"ShiftedSlashGivingComma", Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier, ",", true},
+        LayoutPress{"ShiftedQuestionGivingComma", Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, ",", true},
+        LayoutPress{"ShiftedCommaKeyGivingLess", Qt::Key_Less, Qt::ControlModifier | Qt::ShiftModifier, "<", false},
+        LayoutPress{"FullStop", Qt::Key_Period, Qt::ControlModifier, ".", false},
+        LayoutPress{"ShiftedWithoutControl", Qt::Key_Comma, Qt::ShiftModifier, ",", false},
+        LayoutPress{"ShiftedWithAlt", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, ",",
+                    false}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// The strip menu's item takes the same press while the menu is open.
+TEST(StripMenuKeys, TheShiftedCommaChoosesOpenSettings)
+{
+    Ran byMenu;
+    Ran byWindow;
+    AppShortcuts shortcuts(counting(byWindow));
+    const std::unique_ptr<QMenu> menu(stripContextMenu(nullptr, counting(byMenu)));
+    menu->popup(QPoint(200, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+
+    QTest::sendKeyEvent(QTest::Click, menu->windowHandle(), Qt::Key_Comma, u","_s,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(byMenu, (Ran{1, 0}));
+    EXPECT_EQ(byWindow, Ran{});
+    EXPECT_FALSE(menu->isVisible());
+}
 
 } // namespace

@@ -13,9 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The move threshold a rule is stored with, in percent.
-constexpr double minimumPercent = 0.1;
-constexpr double maximumPercent = 100;
+// The move threshold a rule is stored with, in percent: what was typed, kept within 0.1…100
+// (an infinite percent is 100). The editor's sentence shows the same, so it never describes a
+// rule other than the one Add stores. A percent that no rule is added for (zero, below, NaN)
+// is returned as typed.
+double storedPercent(double typed)
+{
+    constexpr double minimumPercent = 0.1;
+    constexpr double maximumPercent = 100;
+    return typed > 0 ? std::clamp(typed, minimumPercent, maximumPercent) : typed;
+}
 
 template<class T>
 Prefs::Key<T> sameKeyIn(const Prefs::Key<T> &key, const UserDefaults &suite)
@@ -173,8 +180,7 @@ bool AlertsPaneModel::add()
     if (!canAdd())
         return false;
     const std::optional<AlertRule> rule = m_kind == AlertKind::Move
-        ? AlertRule::makeMove(m_symbol, std::min(std::max(m_percent, minimumPercent), maximumPercent), m_timeframe,
-                              m_direction, m_anchor, true)
+        ? AlertRule::makeMove(m_symbol, storedPercent(m_percent), m_timeframe, m_direction, m_anchor, true)
         : AlertRule::makePrice(m_symbol, m_price, m_direction, true);
     if (!rule)
         return false;
@@ -199,7 +205,8 @@ QString AlertsPaneModel::summaryLine() const
     QString sentence;
     if (m_kind == AlertKind::Move) {
         const QString span = m_anchor == AlertAnchor::Window ? u"within "_s + m_timeframe : u"from the daily open"_s;
-        sentence = u"Notify when "_s + name + u" moves "_s + pctText(m_percent) + u"% "_s + direction + u' ' + span;
+        sentence = u"Notify when "_s + name + u" moves "_s + pctText(storedPercent(m_percent)) + u"% "_s + direction +
+            u' ' + span;
     } else {
         sentence = u"Notify when "_s + name + u' ' + direction + u' ' + priceText(m_price);
     }

@@ -87,7 +87,8 @@ public:
     // notifications can be shown and clears the ticker choice; every other field stays.
     // Returns whether a rule was added.
     bool add();
-    // "Notify when BTC moves 2.5% up within 1h. Fennerwhisk must be running."
+    // "Notify when BTC moves 2.5% up within 1h. Fennerwhisk must be running.", with the percent
+    // that add() stores: 100 for a typed 500.
     QString summaryLine() const;
 
     // Empty, or the line saying that the rules cannot be shown as notifications; follows

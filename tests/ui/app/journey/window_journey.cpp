@@ -1,9 +1,17 @@
 // The program's ordinary windows as the window manager sees them: their titles exactly as
-// written, and a settings window that keeps its size.
+// written, a settings window that keeps its size, minimized windows that "Open Settings…" brings
+// back, and a modal box that keeps the keyboard.
 #include "journey.h"
 
+#include "stand_in_window_manager.h"
+#include "ui/app/window_controllers.h"
 #include "ui/chart/chart_window.h"
 #include "ui/x11/x11_connection.h"
+#include "xdotool.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -68,4 +76,115 @@ TEST_F(Journey, WindowsKeepTheirTitlesAndTheSettingsWindowItsSize)
     ASSERT_TRUE(chart);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
     EXPECT_TRUE(titled(chart, u"BTC"_s)) << serverSide(chart).title.toStdString();
+}
+
+namespace {
+
+// Minimizes the window as its title bar's button does, through the window manager, and waits
+// until it is an icon.
+bool iconify(StandInWindowManager &manager, QWidget *window)
+{
+    window->showMinimized();
+    const auto id = xcb_window_t(window->winId());
+    return QTest::qWaitFor(
+        [&] {
+            return manager.state(id) == StandInWindowManager::State::Iconic && !manager.isViewable(id) &&
+                window->isMinimized();
+        },
+        5000);
+}
+
+// On screen again, in the program and on the server, with the keyboard.
+bool isBack(StandInWindowManager &manager, QWidget *window)
+{
+    const auto id = xcb_window_t(window->winId());
+    return QTest::qWaitFor(
+        [&] {
+            return manager.state(id) == StandInWindowManager::State::Normal && manager.isViewable(id) &&
+                !window->isMinimized() && window->isActiveWindow() && manager.focus() == id;
+        },
+        5000);
+}
+
+// Counts the presses of one key that reach the program, seen before its own filters act on them.
+class PressWatch : public QObject
+{
+public:
+    explicit PressWatch(Qt::Key key) : m_key(key) { QCoreApplication::instance()->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A key press comes to the window, then to its focus widget: counted once, as it comes.
+        if (event->type() == QEvent::KeyPress && watched->isWindowType() &&
+            static_cast<const QKeyEvent *>(event)->key() == m_key)
+            ++m_count;
+        return false;
+    }
+
+private:
+    Qt::Key m_key;
+    int m_count = 0;
+};
+
+} // namespace
+
+TEST_F(Journey, MinimizedWindowsComeBackThroughOpenSettings)
+{
+    StandInWindowManager manager(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(manager.isRunning()) << manager.errorString().toStdString();
+    seedReturningUser();
+    launch();
+
+    QWidget *settings = openSettings(SettingsTab::News);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, 5000));
+    ASSERT_TRUE(iconify(manager, settings));
+    EXPECT_EQ(openSettings(SettingsTab::News), settings) << "the same window, not a second one";
+    EXPECT_TRUE(isBack(manager, settings)) << screenshot(u"settings"_s).toStdString();
+
+    WelcomeWindowController::shared().present();
+    QWidget *welcome = WelcomeWindowController::shared().window();
+    ASSERT_TRUE(welcome);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome, 5000));
+    ASSERT_TRUE(iconify(manager, welcome));
+    WelcomeWindowController::shared().present();
+    EXPECT_TRUE(isBack(manager, welcome)) << screenshot(u"welcome"_s).toStdString();
+}
+
+// The keys go where the X server sends them: to the window that has its focus.
+TEST_F(Journey, TheResetBoxKeepsTheKeyboardWhenTheSettingsAreAskedFor)
+{
+    if (!Xdotool::installed())
+        GTEST_SKIP() << "xdotool is not installed";
+    StandInWindowManager manager(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(manager.isRunning()) << manager.errorString().toStdString();
+    seedReturningUser();
+    launch();
+
+    QWidget *settings = openSettings(SettingsTab::About);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, 5000));
+    auto *reset = settings->findChild<QPushButton *>(u"resetButton"_s);
+    ASSERT_TRUE(reset);
+    click(reset);
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            box = settings->findChild<QMessageBox *>(u"resetConfirmation"_s);
+            return box && box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId());
+        },
+        5s));
+
+    const PressWatch commas(Qt::Key_Comma);
+    Xdotool::run({u"key"_s, u"ctrl+comma"_s});
+    ASSERT_TRUE(waitFor([&] { return commas.count() == 1; }, 5s)) << "Ctrl+, never reached the program";
+    EXPECT_EQ(QApplication::activeModalWidget(), box.data());
+    EXPECT_TRUE(waitFor([&] { return box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId()); }, 2s))
+        << screenshot(u"box"_s).toStdString();
+
+    Xdotool::run({u"key"_s, u"Escape"_s});
+    EXPECT_TRUE(waitFor([&] { return box.isNull() || !box->isVisible(); }, 5s))
+        << screenshot(u"escape"_s).toStdString();
 }

@@ -178,9 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"MoveFromTheDailyOpen", AlertKind::Move, u"BTC"_s, 2.5, AlertDirection::Down,
                      AlertAnchor::DailyOpen, u"1h"_s, 0,
                      u"Notify when BTC moves 2.5% down from the daily open. Fennerwhisk must be running."_s},
-        SentenceCase{"PercentAsTypedNotClamped", AlertKind::Move, u"BTC"_s, 150, AlertDirection::Both,
-                     AlertAnchor::Window, u"5m"_s, 0,
-                     u"Notify when BTC moves 150% either way within 5m. Fennerwhisk must be running."_s},
+        SentenceCase{"PercentAsAddStoresIt", AlertKind::Move, u"BTC"_s, 150, AlertDirection::Both, AlertAnchor::Window,
+                     u"5m"_s, 0, u"Notify when BTC moves 100% either way within 5m. Fennerwhisk must be running."_s},
         SentenceCase{"PriceRisesAbove", AlertKind::Price, u"ETH"_s, 5, AlertDirection::Up, AlertAnchor::Window,
                      u"15m"_s, 65000, u"Notify when ETH rises above $65,000. Fennerwhisk must be running."_s},
         SentenceCase{"PriceFallsBelowATinyLevel", AlertKind::Price, u"ETH"_s, 5, AlertDirection::Down,
@@ -317,13 +316,17 @@ struct ClampCase
 class AlertsPercentLimits : public AlertsModel, public testing::WithParamInterface<ClampCase>
 { };
 
-TEST_P(AlertsPercentLimits, StoredWithinATenthAndAHundred)
+// The sentence above Add names the percent that Add then stores and lists.
+TEST_P(AlertsPercentLimits, StoredWithinATenthAndAHundredAsTheSentenceSays)
 {
     setWatchlist({ticker(u"BTC"_s)});
     AlertsPaneModel model(collaborators());
     model.setSymbol(u"BTC"_s);
     model.setTimeframe(u"1h"_s);
     model.setPercent(GetParam().typed);
+    EXPECT_EQ(model.summaryLine(),
+              u"Notify when BTC moves "_s + AlertsPaneModel::pctText(GetParam().stored) +
+                  u"% either way within 1h. Fennerwhisk must be running."_s);
     ASSERT_TRUE(model.add());
     ASSERT_EQ(model.alerts().size(), 1);
     EXPECT_EQ(model.alerts()[0].percent, GetParam().stored);
@@ -332,9 +335,10 @@ TEST_P(AlertsPercentLimits, StoredWithinATenthAndAHundred)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AlertsPercentLimits,
-    testing::Values(ClampCase{150, 100, u"BTC  100%  ·  1h"_s}, ClampCase{100, 100, u"BTC  100%  ·  1h"_s},
-                    ClampCase{inf, 100, u"BTC  100%  ·  1h"_s}, ClampCase{0.05, 0.1, u"BTC  0.1%  ·  1h"_s},
-                    ClampCase{0.1, 0.1, u"BTC  0.1%  ·  1h"_s}, ClampCase{7, 7, u"BTC  7%  ·  1h"_s}));
+    testing::Values(ClampCase{500, 100, u"BTC  100%  ·  1h"_s}, ClampCase{150, 100, u"BTC  100%  ·  1h"_s},
+                    ClampCase{100, 100, u"BTC  100%  ·  1h"_s}, ClampCase{inf, 100, u"BTC  100%  ·  1h"_s},
+                    ClampCase{0.05, 0.1, u"BTC  0.1%  ·  1h"_s}, ClampCase{0.1, 0.1, u"BTC  0.1%  ·  1h"_s},
+                    ClampCase{7, 7, u"BTC  7%  ·  1h"_s}));
 
 // ---- The notification service check -------------------------------------------------------
 
