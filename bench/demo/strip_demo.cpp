@@ -3,7 +3,8 @@
 // a temporary folder.
 //
 //   fennerwhisk-strip-demo [--sides news,strip] [--mode paged|marquee] [--count N] [--fps N]
-//                          [--screenshot FILE [--after MS]] [--seconds S] [--backdrop] [--expanded]
+//                          [--interval S] [--screenshot FILE [--after MS]] [--seconds S] [--backdrop] [--expanded]
+//                          [--first-launch [--weather-label TEXT] [--add-symbol SYMBOL]]
 #include "core/models/settings_keys.h"
 #include "core/platform/clock.h"
 #include "core/prefs/key.h"
@@ -54,6 +55,8 @@ bool applySettings(const QCommandLineParser &parser)
     Prefs::setValue(fennerwhiskCompactTickerCount(), parser.value(u"count"_s).toLongLong());
     Prefs::setValue(fennerwhiskMarqueeFPS(), parser.value(u"fps"_s).toLongLong());
     Prefs::setValue(fennerwhiskMarqueeSpeed(), 30.0);
+    if (parser.isSet(u"interval"_s))
+        Prefs::setValue(fennerwhiskPageInterval(), parser.value(u"interval"_s).toDouble());
     return true;
 }
 
@@ -145,12 +148,17 @@ int main(int argc, char **argv)
         {u"mode"_s, u"Ticker display mode."_s, u"mode"_s, u"paged"_s},
         {u"count"_s, u"Ticker cells per page."_s, u"n"_s, u"3"_s},
         {u"fps"_s, u"Marquee frame rate."_s, u"n"_s, u"60"_s},
+        {u"interval"_s, u"Seconds between ticker pages."_s, u"s"_s},
         {u"screenshot"_s, u"Save the top of the screen to this file, then quit."_s, u"file"_s},
         {u"after"_s, u"Milliseconds before the screenshot."_s, u"ms"_s, u"1500"_s},
         {u"seconds"_s, u"Quit after this many seconds."_s, u"s"_s},
         {u"backdrop"_s, u"Show a plain desktop under the strips."_s},
         {u"expanded"_s, u"Open the drop-down panel under the strips."_s},
         {u"no-candles"_s, u"Give the panel no candles, as while they fail to load: sparklines only."_s},
+        {u"first-launch"_s,
+         u"Show the first-launch watchlist with its system slots and a weather slot instead of the demo market."_s},
+        {u"weather-label"_s, u"The weather slot's label with --first-launch."_s, u"text"_s, u"PAR"_s},
+        {u"add-symbol"_s, u"A ticker added after the weather slot with --first-launch."_s, u"symbol"_s},
     });
     parser.process(app);
     if (!applySettings(parser))
@@ -180,10 +188,14 @@ int main(int argc, char **argv)
         }
     }
 
+    const bool firstLaunch = parser.isSet(u"first-launch"_s);
+    const QString weatherLabel = parser.value(u"weather-label"_s);
+    const QString addedSymbol = parser.value(u"add-symbol"_s);
     int step = 0;
     auto publish = [&] {
-        const QList<TickerLine> lines =
-            expanded ? withHistory(StripDemoData::tickers(step), step, candles) : StripDemoData::tickers(step);
+        const QList<TickerLine> market =
+            firstLaunch ? StripDemoData::firstLaunch(step, weatherLabel, addedSymbol) : StripDemoData::tickers(step);
+        const QList<TickerLine> lines = expanded ? withHistory(market, step, candles) : market;
         for (const auto &panel : panels) {
             panel->stripRow().setTickers(lines);
             if (step == 0)

@@ -46,12 +46,31 @@ QList<TickerLine> tickers(int step)
     const double wobble = std::sin(step * 0.7);
     return {ticker(u"BTC"_s, 97214.5 + 40 * wobble, 2.31 + 0.05 * wobble),
             ticker(u"ETH"_s, 3641.22 - 3 * wobble, -1.08 - 0.02 * wobble),
-            ticker(u"SOL"_s, 212.87 + wobble, 4.72, false, u"+$1.24K"_s, true),
-            ticker(u"AAPL"_s, 231.40, 0.42, true),
-            slot(SlotKind::Weather, u"London"_s, u"↑14° ↓8°"_s, u"12.4°"_s),
+            ticker(u"SOL"_s, 212.87 + wobble, 4.72, false, u"+$1.24K"_s, true), ticker(u"AAPL"_s, 231.40, 0.42, true),
+            // As the engine publishes a weather slot: the metric's tag, its reading beside.
+            slot(SlotKind::Weather, u"LON"_s, u"TEMP"_s, u"12.4°C"_s),
             slot(SlotKind::Social, u"Followers"_s, u"48.2K"_s, u"+312"_s),
             slot(SlotKind::System, u"CPU"_s, u"CPU %1%"_s.arg(37 + int(10 * wobble)), u"RAM 61%"_s,
                  SlotTintLevel::Elevated)};
+}
+
+QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol)
+{
+    const double wobble = std::sin(step * 0.7);
+    QList<TickerLine> lines{ticker(u"BTC"_s, 97214.5 + 40 * wobble, 2.31 + 0.05 * wobble),
+                            ticker(u"SPX"_s, 6051.25, 0.41),
+                            ticker(u"NDX"_s, 21623.4 - 5 * wobble, -0.12),
+                            ticker(u"CL"_s, 70.58, -1.80),
+                            ticker(u"NG"_s, 3.412, 4.02),
+                            ticker(u"NVDA"_s, 134.25, 1.10),
+                            ticker(u"GOLD"_s, 2646.5, -0.26),
+                            ticker(u"VIX"_s, 16.35, 12.4),
+                            slot(SlotKind::System, u"SYS"_s, u"CPU %1%"_s.arg(12 + int(5 * wobble)), u"RAM 45%"_s),
+                            slot(SlotKind::System, u"NET"_s, u"↓1.2M"_s, u"↑84K"_s),
+                            slot(SlotKind::Weather, weatherLabel, u"TEMP"_s, u"12.4°C"_s)};
+    if (!extraSymbol.isEmpty())
+        lines.append(ticker(extraSymbol, 12.35, -4.10));
+    return lines;
 }
 
 NewsSnapshot news(const QDateTime &now)

@@ -29,7 +29,7 @@ struct Columns
 Columns columnsOf(const TickerCellContent &content, const TickerCellFonts &fonts)
 {
     if (content.columns)
-        return {content.columns->name, content.columns->value, content.columns->secondary,
+        return {content.columns->name, content.columns->valueColumn(), content.columns->secondary,
                 content.columns->showsValue(), content.columns->showsSecondary()};
     Columns columns{fonts.name().width(content.symbol), fonts.value().width(content.value), 0, true,
                     content.secondary.has_value()};
@@ -56,18 +56,43 @@ TickerCellContent TickerCellContent::of(const TickerLine &line, double fontSize,
                                         std::optional<TickerGrid::FieldWidths> columns)
 {
     // A ticker without a change has nothing to say there; a lone percent sign would read as one.
-    return TickerCellContent{line.symbol(),
-                             line.valueText(),
-                             line.hasChange() ? line.secondaryText() : std::nullopt,
-                             TickerColors::valueColor(line),
-                             TickerColors::secondaryColor(line),
-                             fontSize,
-                             AppFont::chosen(),
-                             columns,
-                             line.isStale()};
+    TickerCellContent content{line.symbol(),
+                              line.valueText(),
+                              line.hasChange() ? line.secondaryText() : std::nullopt,
+                              TickerColors::valueColor(line),
+                              TickerColors::secondaryColor(line),
+                              fontSize,
+                              AppFont::chosen(),
+                              columns,
+                              line.isStale()};
+    // A page without the secondary column would leave a weather cell its tag alone: its reading
+    // takes the value's place, in the reading's colour.
+    if (columns && columns->showsValue() && !columns->showsSecondary()) {
+        if (std::optional<QString> reading = TickerGrid::readingForValue(line)) {
+            content.value = std::move(*reading);
+            content.valueColor = content.secondaryColor;
+            content.secondary.reset();
+        }
+    }
+    return content;
 }
 
 namespace TickerCell {
+
+QString elided(const StripFont &font, const QString &text, double width)
+{
+    QString shown = font.metrics().elidedText(text, Qt::ElideRight, width);
+    // "PARIS …" reads as a word and a stray mark: the ellipsis follows the last letter kept.
+    static const QChar ellipsis(0x2026);
+    if (shown != text && shown.endsWith(ellipsis)) {
+        qsizetype kept = shown.size() - 1;
+        while (kept > 0 && shown.at(kept - 1).isSpace())
+            --kept;
+        if (kept < shown.size() - 1)
+            shown = shown.left(kept) + ellipsis;
+    }
+    return shown;
+}
 
 QSizeF size(const TickerCellContent &content, const TickerCellFonts &fonts)
 {
@@ -93,7 +118,7 @@ void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, c
     double left = 0;
     // A page's symbol column may be narrower than a long symbol: its beginning shows, elided.
     const QString symbol = content.columns && fonts.name().width(content.symbol) > columns.name
-        ? fonts.name().metrics().elidedText(content.symbol, Qt::ElideRight, columns.name)
+        ? elided(fonts.name(), content.symbol, columns.name)
         : content.symbol;
     field(fonts.name(), symbol, Qt::white, left, columns.name);
     if (!columns.hasValue)

@@ -51,7 +51,8 @@ struct TickerCellContent
     std::optional<TickerGrid::FieldWidths> columns;
     bool stale = false;
 
-    // The cell of `line` in the typeface chosen now.
+    // The cell of `line` in the typeface chosen now. With columns that leave out the secondary
+    // text, a cell whose value is only a tag shows its reading as its value.
     static TickerCellContent of(const TickerLine &line, double fontSize,
                                 std::optional<TickerGrid::FieldWidths> columns = std::nullopt);
 
@@ -67,6 +68,10 @@ inline constexpr double staleOpacity = 0.45;
 // and the two gaps; otherwise the fields' own widths, the secondary field and its gap only when
 // there is a secondary text.
 QSizeF size(const TickerCellContent &content, const TickerCellFonts &fonts);
+
+// `text` in `font` cut to `width` with an ellipsis at its end, and no space before the ellipsis;
+// `text` itself when it fits.
+QString elided(const StripFont &font, const QString &text, double width);
 
 // Draws the cell's fields with its top-left corner at `origin`, each field right-aligned in its
 // column and centred vertically, at full opacity; a symbol wider than a fixed column is elided.

@@ -53,9 +53,14 @@ double usableWidth(const GridRequest &request)
 
 } // namespace
 
+double FieldWidths::valueColumn() const
+{
+    return parts == CellParts::SymbolAndValue ? std::max(value, readingAsValue) : value;
+}
+
 double FieldWidths::sum() const
 {
-    return name + (showsValue() ? value : 0) + (showsSecondary() ? secondary : 0);
+    return name + (showsValue() ? valueColumn() : 0) + (showsSecondary() ? secondary : 0);
 }
 
 double FieldWidths::gaps() const
@@ -73,9 +78,9 @@ FieldWidths FieldWidths::only(CellParts shown) const
 FieldWidths FieldWidths::withShortNames() const
 {
     // The change's column holds about as many characters as a common symbol, so a watchlist
-    // of common symbols keeps them whole; a long label gives up what it takes beyond that.
+    // of common symbols keeps them whole; a long label gives up what it takes beyond them.
     FieldWidths widths = *this;
-    widths.name = std::min({name, value, secondary});
+    widths.name = std::min(name, shortName.value_or(std::min(value, secondary)));
     return widths;
 }
 
@@ -200,6 +205,12 @@ double secondaryFontSize(double fontSize)
 
 namespace {
 
+// A weather cell's value names its metric ("TEMP", "RAIN"); the reading is its secondary text.
+bool valueIsTag(const TickerLine &line)
+{
+    return line.kind() == SlotKind::Weather;
+}
+
 // The widest texts a line's kind may show, whatever it shows now; the same for every line of a
 // kind, prefix, suffix and position.
 QStringList valueTemplates(const TickerLine &line)
@@ -247,6 +258,13 @@ QStringList secondaryTemplates(const TickerLine &line)
 
 } // namespace
 
+std::optional<QString> readingForValue(const TickerLine &line)
+{
+    if (!valueIsTag(line))
+        return std::nullopt;
+    return line.secondaryText();
+}
+
 QStringList valueCandidates(const TickerLine &line)
 {
     QStringList texts = valueTemplates(line);
@@ -285,8 +303,11 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
         bool position;
         double value;
         double secondary;
+        double readingAsValue; // the secondary templates in the value's font, where they may stand
     };
     QList<Group> groups;
+    QList<double> names;
+    names.reserve(lines.size());
     FieldWidths widths;
     for (const TickerLine &line : lines) {
         const QString &prefix = line.valuePrefix();
@@ -296,15 +317,30 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
                 g.suffix == line.valueSuffix();
         });
         if (group == groups.end()) {
+            const QStringList secondaries = secondaryTemplates(line);
             groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, widest(value, valueTemplates(line)),
-                                widest(secondary, secondaryTemplates(line))});
+                                widest(secondary, secondaries), valueIsTag(line) ? widest(value, secondaries) : 0});
             group = std::prev(groups.end());
         }
-        widths.name = std::max(widths.name, double(name.width(line.symbol())));
+        names.append(name.width(line.symbol()));
+        widths.name = std::max(widths.name, names.constLast());
         widths.value = std::max({widths.value, group->value, double(value.width(line.valueText()))});
         widths.secondary = std::max(
             {widths.secondary, group->secondary, double(secondary.width(line.secondaryText().value_or(QString())))});
+        widths.readingAsValue = std::max(widths.readingAsValue, group->readingAsValue);
+        if (const std::optional<QString> reading = readingForValue(line))
+            widths.readingAsValue = std::max(widths.readingAsValue, double(value.width(*reading)));
     }
+    // A long name is shortened to the widest symbol that fits the share, not to the share
+    // itself: a share set by a wide template ("RAM 100%") would otherwise leave the long name
+    // nearly its whole length.
+    const double share = std::min(widths.value, widths.secondary);
+    double shortName = 0;
+    for (const double width : std::as_const(names)) {
+        if (width <= share)
+            shortName = std::max(shortName, width);
+    }
+    widths.shortName = shortName > 0 ? shortName : share;
     return widths;
 }
 

@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <optional>
+
 // The layout rules of the ticker strip, apart from any painting: which lines a strip shows,
 // how many cells a page holds and at what size, which lines a page holds, how wide each
 // column of a cell is, and where the cells stand on the flank. All sizes are in points.
@@ -44,9 +46,18 @@ struct FieldWidths
     double value = 0;
     double secondary = 0;
     CellParts parts = CellParts::All;
+    // The widest reading that takes the value's place once the secondary column goes (that of a
+    // cell whose value is only a tag, see readingForValue()); 0 without such cells.
+    double readingAsValue = 0;
+    // The symbol column with long names shortened: the widest symbol within the narrower of the
+    // value and secondary columns. Unmeasured, that narrower column itself.
+    std::optional<double> shortName{};
 
     bool showsValue() const { return parts != CellParts::Symbol; }
     bool showsSecondary() const { return parts == CellParts::All; }
+    // The value column as shown: without the secondary column it also holds the readings that
+    // stand in a tag's place.
+    double valueColumn() const;
     // The columns shown.
     double sum() const;
     // The gaps between the columns shown.
@@ -55,8 +66,8 @@ struct FieldWidths
     double cellWidth() const { return sum() + gaps(); }
     // These widths with only `shown` of the fields.
     FieldWidths only(CellParts shown) const;
-    // These widths with the symbol's column no wider than the narrower of the other two, shown
-    // or not: a longer symbol is elided to it.
+    // These widths with the symbol's column no wider than `shortName`: a longer symbol is elided
+    // to it, and a list of common symbols with one long name costs only that name its length.
     FieldWidths withShortNames() const;
 
     friend bool operator==(const FieldWidths &, const FieldWidths &) = default;
@@ -143,13 +154,20 @@ double marqueeFontSize(double height);
 // The size of the secondary text beside text of `fontSize`: one point smaller, at least 7.
 double secondaryFontSize(double fontSize);
 
+// What a cell shows in its value column once the secondary column goes: the reading of a cell
+// whose value is only a tag (a weather cell's "TEMP", its reading beside it), as the tag alone
+// would say nothing. None for every other cell, which keeps its value (a system cell its first
+// reading), and for a weather cell before its first reading.
+std::optional<QString> readingForValue(const TickerLine &line);
+
 // The texts a line's value and secondary columns must have room for: the widest value a slot
 // of its kind can show, then what it shows now, so that columns do not jump as values change.
 QStringList valueCandidates(const TickerLine &line);
 QStringList secondaryCandidates(const TickerLine &line);
 
 // The widths of the three columns for `lines` at `fontSize`, measured in the fonts the cells
-// are drawn with: the widest candidate of any line, or 0 without lines.
+// are drawn with: the widest candidate of any line, or 0 without lines; and the width of the
+// readings that may take a value's place, in the value's font, and of the short symbol column.
 FieldWidths cellFieldWidths(const QList<TickerLine> &lines, double fontSize);
 // The same, measured in fonts the caller keeps: the symbol's, the value's and the secondary
 // text's, as a cell at that size draws them.

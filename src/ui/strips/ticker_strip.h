@@ -81,6 +81,8 @@ public:
     // The size the paged cells are drawn at: the choice's size in whole pixels, smaller if the
     // page would not fit otherwise.
     double cellFontSize() const { return m_cellFontSize; }
+    // The cells of the lane's lines, as they are drawn.
+    const QList<TickerCellContent> &cellContents() const { return m_cells; }
     // Where the cells of the current page stand when the flank is painted into `frame`;
     // empty outside the paged form or without lines.
     QList<QRectF> pageCellRects(const QRectF &frame) const;

@@ -361,6 +361,152 @@ INSTANTIATE_TEST_SUITE_P(Screens, StripRowScreenTest,
                                          ScreenCase{"FullHd", 1920, 1}, ScreenCase{"Qhd", 2560, 1}),
                          [](const testing::TestParamInfo<ScreenCase> &param) { return std::string(param.param.name); });
 
+// The slots a user adds to the first-launch list: the two system slots, seeded hidden at the
+// first start, shown with a click on their eye, then a weather slot or a long symbol.
+TickerLine slotLine(SlotKind kind, const QString &symbol, const QString &value, const QString &secondary)
+{
+    return TickerLine(
+        TickerLine::Fields{.symbol = symbol, .priceText = value, .kind = kind, .secondaryText = secondary});
+}
+
+QList<TickerLine> withSystemSlots(QList<TickerLine> lines)
+{
+    lines.append(slotLine(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 45%"_s));
+    lines.append(slotLine(SlotKind::System, u"NET"_s, u"↓1.2M"_s, u"↑84K"_s));
+    return lines;
+}
+
+// A weather slot as the engine publishes it: the metric's tag as value, the reading beside.
+TickerLine weather(const QString &label)
+{
+    return slotLine(SlotKind::Weather, label, u"TEMP"_s, u"12.5°C"_s);
+}
+
+struct CrowdedScreenCase
+{
+    const char *name;
+    ScreenCase screen;
+    QList<TickerLine> added; // after the first-launch list and its system slots
+    bool change; // every ticker shows its change
+};
+
+void PrintTo(const CrowdedScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StripRowCrowdedTest : public StripRowTest, public testing::WithParamInterface<CrowdedScreenCase>
+{ };
+
+// The first-launch list with both system slots shown and a weather slot or a long symbol: every
+// weather cell shows its reading, every system cell its first reading, and where the screen
+// has room for it every ticker its change; the page stands inside the flank.
+TEST_P(StripRowCrowdedTest, EveryCellShowsItsReading)
+{
+    const CrowdedScreenCase &c = GetParam();
+    const ScreenInfo screen = TestScreens::plainMonitor(c.screen.width, c.screen.scale);
+    const QRectF frame = PanelFrame::frame(screen, false, 0);
+    const auto row = makeRow(screen, QSize(int(std::lround(frame.width())), 32));
+    const QList<TickerLine> lines = withSystemSlots(defaultMarket()) + c.added;
+    row->setTickers(lines);
+    settle();
+
+    const auto *strip = qobject_cast<TickerStrip *>(row->strip(StripRow::Side::B));
+    ASSERT_NE(strip, nullptr);
+    const TickerGrid::FieldWidths columns = strip->columnWidths();
+    ASSERT_TRUE(columns.showsValue());
+    EXPECT_EQ(columns.showsSecondary(), c.change) << "flank " << row->rowLayout().right.width() << " pt";
+    EXPECT_GE(strip->gridChoice().shown, 2);
+    EXPECT_GE(strip->cellFontSize(), TickerGrid::minimumFontSize);
+
+    const TickerCellFonts fonts(strip->cellFontSize());
+    const QList<TickerCellContent> &cells = strip->cellContents();
+    ASSERT_EQ(cells.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TickerLine &line = lines[i];
+        const TickerCellContent &cell = cells[i];
+        const std::string symbol = line.symbol().toStdString();
+        switch (line.kind()) {
+        case SlotKind::Weather:
+            // The reading, in a column that holds it.
+            if (columns.showsSecondary()) {
+                EXPECT_EQ(cell.secondary, line.secondaryText()) << symbol;
+                EXPECT_LE(fonts.secondary().width(*line.secondaryText()), columns.secondary + 1e-9) << symbol;
+            } else {
+                EXPECT_EQ(cell.value, line.secondaryText()) << symbol;
+                EXPECT_LE(fonts.value().width(cell.value), columns.valueColumn() + 1e-9) << symbol;
+            }
+            break;
+        case SlotKind::System:
+            EXPECT_EQ(cell.value, line.valueText()) << symbol;
+            break;
+        default:
+            EXPECT_EQ(cell.value, line.valueText()) << symbol;
+            EXPECT_LE(fonts.value().width(cell.value), columns.valueColumn() + 1e-9) << symbol;
+            if (c.change) {
+                EXPECT_EQ(cell.secondary, line.secondaryText()) << symbol;
+            }
+            break;
+        }
+    }
+    // The cells stand inside the flank, clear of the notch inset.
+    const QRectF flank(QPointF(0, 0), row->rowLayout().right.size());
+    const QList<QRectF> rects = strip->pageCellRects(flank);
+    ASSERT_FALSE(rects.isEmpty());
+    for (const QRectF &rect : rects) {
+        EXPECT_GE(rect.left(), flank.left() + strip->notchInset() - 0.5);
+        EXPECT_LE(rect.right(), flank.right() + 0.5);
+    }
+}
+
+constexpr ScreenCase fullHd{"FullHd", 1920, 1};
+constexpr ScreenCase uhdAt200{"UhdAt200", 1920, 2};
+constexpr ScreenCase wxga768{"Wxga768", 1366, 1};
+constexpr ScreenCase fullHdAt125{"FullHdAt125", 1536, 1.25};
+constexpr ScreenCase wxga768At125{"Wxga768At125", 1092.8, 1.25};
+constexpr ScreenCase fullHdAt200{"FullHdAt200", 960, 2};
+
+QList<TickerLine> parisTemp()
+{
+    return {weather(u"PARIS TEMP"_s)};
+}
+
+QList<TickerLine> label36()
+{
+    return {weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s)};
+}
+
+// An option contract the search offers, and a weather slot with the label the search proposes.
+QList<TickerLine> option()
+{
+    return {TickerLine(
+                TickerLine::Fields{.symbol = u"AAPL261218C00150000"_s, .priceText = u"12.35"_s, .pctText = u"-4.10"_s}),
+            weather(u"PAR"_s)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, StripRowCrowdedTest,
+    testing::Values(CrowdedScreenCase{"FullHdParisTemp", fullHd, parisTemp(), true},
+                    CrowdedScreenCase{"FullHdLabel36", fullHd, label36(), true},
+                    CrowdedScreenCase{"FullHdOption", fullHd, option(), true},
+                    CrowdedScreenCase{"UhdAt200ParisTemp", uhdAt200, parisTemp(), true},
+                    CrowdedScreenCase{"UhdAt200Label36", uhdAt200, label36(), true},
+                    CrowdedScreenCase{"UhdAt200Option", uhdAt200, option(), true},
+                    // Too narrow for the change: the weather cell's reading takes the value's place.
+                    CrowdedScreenCase{"Wxga768ParisTemp", wxga768, parisTemp(), false},
+                    CrowdedScreenCase{"Wxga768Label36", wxga768, label36(), false},
+                    CrowdedScreenCase{"Wxga768Option", wxga768, option(), false},
+                    CrowdedScreenCase{"FullHdAt125ParisTemp", fullHdAt125, parisTemp(), false},
+                    CrowdedScreenCase{"FullHdAt125Label36", fullHdAt125, label36(), false},
+                    CrowdedScreenCase{"FullHdAt125Option", fullHdAt125, option(), false},
+                    CrowdedScreenCase{"Wxga768At125ParisTemp", wxga768At125, parisTemp(), false},
+                    CrowdedScreenCase{"Wxga768At125Label36", wxga768At125, label36(), false},
+                    CrowdedScreenCase{"Wxga768At125Option", wxga768At125, option(), false},
+                    CrowdedScreenCase{"FullHdAt200ParisTemp", fullHdAt200, parisTemp(), false},
+                    CrowdedScreenCase{"FullHdAt200Label36", fullHdAt200, label36(), false},
+                    CrowdedScreenCase{"FullHdAt200Option", fullHdAt200, option(), false}),
+    [](const testing::TestParamInfo<CrowdedScreenCase> &param) { return std::string(param.param.name); });
+
 TEST_F(StripRowTest, FlankOutlineRoundsOnlyTheOuterBottomCorner)
 {
     const QRectF rect(0, 0, 100, 32);

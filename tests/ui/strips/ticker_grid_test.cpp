@@ -126,6 +126,21 @@ TEST(TickerGridCellParts, AShortNameTakesNoMoreThanTheNarrowerColumn)
     // The change's width counts where the change is not shown.
     const TickerGrid::GridFit fit{{}, TickerGrid::CellParts::SymbolAndValue, true};
     EXPECT_EQ(fit.columns({300, 45, 25}), FieldWidths({25, 45, 25, TickerGrid::CellParts::SymbolAndValue}));
+    // Measured, a short name is as wide as the widest symbol within that share.
+    EXPECT_EQ(FieldWidths({300, 45, 80, TickerGrid::CellParts::All, 0, 30}).withShortNames().name, 30);
+    EXPECT_EQ(FieldWidths({40, 45, 80, TickerGrid::CellParts::All, 0, 30}).withShortNames().name, 30);
+    EXPECT_EQ(FieldWidths({20, 45, 80, TickerGrid::CellParts::All, 0, 30}).withShortNames().name, 20);
+}
+
+TEST(TickerGridCellParts, WithoutTheSecondaryTheValueColumnHoldsTheReadingsInItsPlace)
+{
+    const FieldWidths weather{30, 45, 25, TickerGrid::CellParts::All, 60};
+    EXPECT_DOUBLE_EQ(weather.cellWidth(), 30 + 45 + 25 + 16);
+    EXPECT_DOUBLE_EQ(weather.only(TickerGrid::CellParts::SymbolAndValue).valueColumn(), 60);
+    EXPECT_DOUBLE_EQ(weather.only(TickerGrid::CellParts::SymbolAndValue).cellWidth(), 30 + 60 + 8);
+    EXPECT_DOUBLE_EQ(weather.only(TickerGrid::CellParts::Symbol).cellWidth(), 30);
+    // A reading narrower than the values takes no room of its own.
+    EXPECT_DOUBLE_EQ(FieldWidths({30, 45, 25, TickerGrid::CellParts::SymbolAndValue, 20}).cellWidth(), 83);
 }
 
 struct FitCase
@@ -304,6 +319,23 @@ TickerLine slot(SlotKind kind, const QString &symbol, const QString &value, std:
         TickerLine::Fields{.symbol = symbol, .priceText = value, .kind = kind, .secondaryText = secondary});
 }
 
+// What the engine publishes for a weather slot: the metric's tag as value, its reading beside.
+TickerLine weather(const QString &label, std::optional<QString> reading = u"12.5°C"_s)
+{
+    return slot(SlotKind::Weather, label, u"TEMP"_s, reading);
+}
+
+TEST(TickerGridReading, OnlyAWeatherCellShowsItsReadingInItsValuesPlace)
+{
+    EXPECT_EQ(TickerGrid::readingForValue(weather(u"PAR"_s)), u"12.5°C"_s);
+    // Before its first reading it keeps its placeholder.
+    EXPECT_EQ(TickerGrid::readingForValue(weather(u"PAR"_s, std::nullopt)), std::nullopt);
+    // A system cell keeps its first reading, a social cell its count, a ticker its price.
+    EXPECT_EQ(TickerGrid::readingForValue(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)), std::nullopt);
+    EXPECT_EQ(TickerGrid::readingForValue(slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s)), std::nullopt);
+    EXPECT_EQ(TickerGrid::readingForValue(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s)), std::nullopt);
+}
+
 TEST(TickerGridCandidates, TemplatesBySlotKindThenTheShownText)
 {
     EXPECT_EQ(TickerGrid::valueCandidates(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s)),
@@ -371,10 +403,104 @@ TEST_F(CellFieldWidthsTest, AListIsItsWidestLine)
     for (const TickerLine &line : lines) {
         const FieldWidths one = TickerGrid::cellFieldWidths({line}, 12);
         alone = {std::max(alone.name, one.name), std::max(alone.value, one.value),
-                 std::max(alone.secondary, one.secondary)};
+                 std::max(alone.secondary, one.secondary), TickerGrid::CellParts::All,
+                 std::max(alone.readingAsValue, one.readingAsValue)};
     }
-    EXPECT_EQ(TickerGrid::cellFieldWidths(lines, 12), alone);
+    // Only the short name depends on the whole list.
+    FieldWidths together = TickerGrid::cellFieldWidths(lines, 12);
+    together.shortName.reset();
+    EXPECT_EQ(together, alone);
 }
+
+TEST_F(CellFieldWidthsTest, AWeatherReadingIsMeasuredInTheValuesFontForItsPlace)
+{
+    const auto valueWidth = [](const QString &text) { return AppFont::textWidth(text, 14, QFont::Medium, true); };
+    double templates = 0;
+    for (const QString &text : {u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s})
+        templates = std::max(templates, valueWidth(text));
+    // Room for the widest reading a weather slot can show, before its first reading too.
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s, std::nullopt)}, 14).readingAsValue, templates);
+    // A reading wider than the templates takes the room it needs.
+    const QString wide = u"↑188° ↓-188.8°F"_s;
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s, wide)}, 14).readingAsValue, valueWidth(wide));
+    // Other kinds keep their value in its place.
+    EXPECT_EQ(TickerGrid::cellFieldWidths({ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s),
+                                           slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)},
+                                          14)
+                  .readingAsValue,
+              0);
+}
+
+struct ShortNameCase
+{
+    const char *name;
+    QList<TickerLine> lines;
+    QStringList expected; // the symbols whose widest the short name is; none: the narrower share
+};
+
+void PrintTo(const ShortNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ShortNameTest : public CellFieldWidthsTest, public testing::WithParamInterface<ShortNameCase>
+{ };
+
+// A long name is shortened to the widest symbol of the list within the share of the value and
+// secondary columns, however wide that share: one long name costs only its own length.
+TEST_P(ShortNameTest, IsTheWidestSymbolWithinTheShare)
+{
+    const ShortNameCase &c = GetParam();
+    const FieldWidths widths = TickerGrid::cellFieldWidths(c.lines, 16);
+    const double share = std::min(widths.value, widths.secondary);
+    ASSERT_TRUE(widths.shortName.has_value());
+    double expected = c.expected.isEmpty() ? share : 0;
+    for (const QString &symbol : c.expected)
+        expected = std::max(expected, AppFont::textWidth(symbol, 16, QFont::DemiBold, false));
+    EXPECT_DOUBLE_EQ(*widths.shortName, expected);
+    EXPECT_DOUBLE_EQ(widths.withShortNames().name, std::min(widths.name, expected));
+}
+
+QList<TickerLine> firstLaunchTickers()
+{
+    return {ticker(u"BTC"_s, u"97,123"_s, u"+1.24"_s),   ticker(u"SPX"_s, u"6,012.5"_s, u"-0.31"_s),
+            ticker(u"NDX"_s, u"21,345"_s, u"+0.85"_s),   ticker(u"CL"_s, u"71.20"_s, u"-2.10"_s),
+            ticker(u"NG"_s, u"3.452"_s, u"+4.02"_s),     ticker(u"NVDA"_s, u"135.20"_s, u"+3.33"_s),
+            ticker(u"GOLD"_s, u"2,650.1"_s, u"+0.12"_s), ticker(u"VIX"_s, u"14.20"_s, u"-5.60"_s)};
+}
+
+QList<TickerLine> operator+(QList<TickerLine> lines, const TickerLine &more)
+{
+    lines.append(more);
+    return lines;
+}
+
+TickerLine cpuRam()
+{
+    return slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s);
+}
+
+QStringList firstLaunchSymbols()
+{
+    return {u"BTC"_s, u"SPX"_s, u"NDX"_s, u"CL"_s, u"NG"_s, u"NVDA"_s, u"GOLD"_s, u"VIX"_s};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ShortNameTest,
+    testing::Values(
+        // The CPU/RAM slot's "RAM 100%" makes the share far wider than any common symbol.
+        ShortNameCase{"WeatherLabelBesideCpuRam", firstLaunchTickers() + cpuRam() + weather(u"PARIS TEMP"_s),
+                      firstLaunchSymbols() + QStringList{u"SYS"_s}},
+        ShortNameCase{"OptionBesideCpuRam",
+                      firstLaunchTickers() + cpuRam() + ticker(u"AAPL261218C00150000"_s, u"12.35"_s, u"-4.10"_s),
+                      firstLaunchSymbols() + QStringList{u"SYS"_s}},
+        ShortNameCase{"WeatherLabelAmongTickers", firstLaunchTickers() + weather(u"PARIS TEMP"_s),
+                      firstLaunchSymbols()},
+        // A list of common symbols: nothing to shorten.
+        ShortNameCase{"CommonSymbolsOnly", firstLaunchTickers(), firstLaunchSymbols()},
+        // No symbol within the share: the share itself.
+        ShortNameCase{"OnlyLongNames", {weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s)}, {}}),
+    [](const testing::TestParamInfo<ShortNameCase> &param) { return std::string(param.param.name); });
 
 TEST_F(CellFieldWidthsTest, SecondaryTextIsNeverMeasuredBelowSevenPoints)
 {

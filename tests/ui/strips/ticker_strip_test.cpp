@@ -314,10 +314,11 @@ QList<TickerLine> defaultWatchlist()
             line(u"GOLD"_s, u"2,650.1"_s, u"+0.12"_s), line(u"VIX"_s, u"14.20"_s, u"-5.60"_s)};
 }
 
+// A weather slot as the engine publishes it: the metric's tag as value, its reading beside.
 TickerLine weather(const QString &label)
 {
     return TickerLine(TickerLine::Fields{
-        .symbol = label, .priceText = u"12.5°"_s, .kind = SlotKind::Weather, .secondaryText = u"62%"_s});
+        .symbol = label, .priceText = u"TEMP"_s, .kind = SlotKind::Weather, .secondaryText = u"12.5°C"_s});
 }
 
 struct CrowdedCase
@@ -375,6 +376,12 @@ TEST_P(TickerStripCrowdedTest, EveryCellKeepsItsValueAndTheDefaultsChange)
     if (c.first) {
         EXPECT_LT(columns.name, fonts.name().width(c.first->symbol())) << "the long name is elided";
     }
+    // A weather cell shows its reading.
+    for (const TickerCellContent &cell : strip.cellContents()) {
+        if (cell.value == u"TEMP"_s) {
+            EXPECT_EQ(cell.secondary, u"12.5°C"_s) << cell.symbol.toStdString();
+        }
+    }
 
     // The first cell shows its symbol's beginning and its value.
     const Ink ink = render(strip, 2);
@@ -410,6 +417,141 @@ TEST_F(TickerStripTest, ASymbolWiderThanItsColumnShowsItsBeginningElided)
     EXPECT_EQ(ink.countIn(0, 199), 0) << "nothing of the symbol stands before its column";
     EXPECT_GT(ink.countIn(200, 200 + columns.name), 0);
     EXPECT_GT(ink.countIn(200 + columns.name + TickerGrid::fieldSpacing, 400), 0);
+}
+
+struct ReadingCase
+{
+    const char *name;
+    TickerLine line;
+    std::optional<TickerGrid::CellParts> parts; // none: the marquee, each cell its own widths
+    QString value;
+    std::optional<QString> secondary;
+    bool readingColour = false; // the value is drawn in the reading's colour
+};
+
+void PrintTo(const ReadingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TickerCellReadingTest : public TickerStripTest, public testing::WithParamInterface<ReadingCase>
+{ };
+
+// Without its secondary column a weather cell would show only the tag of its metric: its
+// reading stands in the value's place. Every other cell keeps its value.
+TEST_P(TickerCellReadingTest, ACellWithoutItsSecondaryColumnKeepsItsReading)
+{
+    const ReadingCase &c = GetParam();
+    std::optional<TickerGrid::FieldWidths> columns;
+    if (c.parts)
+        columns = TickerGrid::FieldWidths{30, 45, 25, *c.parts};
+    const TickerCellContent content = TickerCellContent::of(c.line, 14, columns);
+    EXPECT_EQ(content.value, c.value);
+    EXPECT_EQ(content.secondary, c.secondary);
+    EXPECT_EQ(content.valueColor,
+              c.readingColour ? TickerColors::secondaryColor(c.line) : TickerColors::valueColor(c.line));
+}
+
+TickerLine slotLine(SlotKind kind, const QString &value, std::optional<QString> secondary,
+                    SlotTintLevel secondaryLevel = SlotTintLevel::Normal)
+{
+    return TickerLine(TickerLine::Fields{.symbol = u"SLOT"_s,
+                                         .priceText = value,
+                                         .kind = kind,
+                                         .secondaryText = secondary,
+                                         .secondaryLevel = secondaryLevel});
+}
+
+using Parts = TickerGrid::CellParts;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TickerCellReadingTest,
+    testing::Values(ReadingCase{"WeatherWithItsSecondary", weather(u"PAR"_s), Parts::All, u"TEMP"_s, u"12.5°C"_s},
+                    ReadingCase{"WeatherWithoutItsSecondary", weather(u"PAR"_s), Parts::SymbolAndValue, u"12.5°C"_s,
+                                std::nullopt, true},
+                    // A hot reading keeps its tint where it stands.
+                    ReadingCase{"HotWeatherWithoutItsSecondary",
+                                slotLine(SlotKind::Weather, u"TEMP"_s, u"38.0°C"_s, SlotTintLevel::High),
+                                Parts::SymbolAndValue, u"38.0°C"_s, std::nullopt, true},
+                    ReadingCase{"WeatherBeforeItsReading", slotLine(SlotKind::Weather, u"—"_s, std::nullopt),
+                                Parts::SymbolAndValue, u"—"_s, std::nullopt},
+                    ReadingCase{"WeatherInTheMarquee", weather(u"PAR"_s), std::nullopt, u"TEMP"_s, u"12.5°C"_s},
+                    ReadingCase{"SystemKeepsItsFirstReading", slotLine(SlotKind::System, u"CPU 12%"_s, u"RAM 40%"_s),
+                                Parts::SymbolAndValue, u"CPU 12%"_s, u"RAM 40%"_s},
+                    ReadingCase{"NetworkKeepsItsFirstReading", slotLine(SlotKind::System, u"↓1.2M"_s, u"↑80K"_s),
+                                Parts::SymbolAndValue, u"↓1.2M"_s, u"↑80K"_s},
+                    ReadingCase{"SocialKeepsItsCount", slotLine(SlotKind::Social, u"1.2K"_s, u"+3"_s),
+                                Parts::SymbolAndValue, u"1.2K"_s, u"+3"_s},
+                    ReadingCase{"TickerKeepsItsPrice", line(u"BTC"_s, u"97,123"_s, u"+1.24"_s), Parts::SymbolAndValue,
+                                u"$97,123"_s, u"+1.24%"_s}),
+    [](const testing::TestParamInfo<ReadingCase> &param) { return std::string(param.param.name); });
+
+// The widths at which the toolkit's own elision ends `text` in a space and an ellipsis.
+QList<double> widthsCutAtASpace(const StripFont &font, const QString &text)
+{
+    QList<double> widths;
+    for (double width = 1; width < font.width(text); width += 0.25) {
+        const QString cut = font.metrics().elidedText(text, Qt::ElideRight, width);
+        if (cut.size() > 1 && cut.endsWith(QChar(0x2026)) && cut.at(cut.size() - 2).isSpace())
+            widths.append(width);
+    }
+    return widths;
+}
+
+class TickerCellElideTest : public TickerStripTest, public testing::WithParamInterface<const char *>
+{ };
+
+// At every width a shortened symbol is its beginning, ends with the ellipsis right after its last
+// letter kept, and fits; a symbol that fits stays whole.
+TEST_P(TickerCellElideTest, LeavesNoSpaceBeforeTheEllipsis)
+{
+    const QString symbol = QString::fromUtf8(GetParam());
+    const TickerCellFonts fonts(14);
+    const StripFont &font = fonts.name();
+    ASSERT_FALSE(widthsCutAtASpace(font, symbol).isEmpty()) << "no width cuts the symbol at a space";
+    for (double width = 1; width < font.width(symbol) + 2; width += 0.25) {
+        const QString shown = TickerCell::elided(font, symbol, width);
+        if (width >= font.width(symbol)) {
+            EXPECT_EQ(shown, symbol) << width;
+            continue;
+        }
+        if (shown.isEmpty())
+            continue; // narrower than the ellipsis itself
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << width;
+        const QString kept = shown.chopped(1);
+        EXPECT_TRUE(symbol.startsWith(kept)) << width;
+        EXPECT_FALSE(!kept.isEmpty() && kept.back().isSpace()) << width << ": " << shown.toStdString();
+        // Within the toolkit's rounding of text widths.
+        EXPECT_LE(font.width(shown), width + 0.25) << width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, TickerCellElideTest,
+                         testing::Values("PARIS TEMP", "PARIS  TEMP", "SAINT-REMY-DE-PROVENCE TEMP AND RAIN",
+                                         "A B C D E F"));
+
+// The cell draws the shortened symbol: cut where the toolkit would leave "PARIS …", it shows the
+// same pixels as "PARIS…".
+TEST_F(TickerStripTest, ACellCutAtASpaceDrawsTheEllipsisAfterTheLastLetter)
+{
+    const TickerCellFonts fonts(14);
+    const QList<double> widths = widthsCutAtASpace(fonts.name(), u"PARIS TEMP"_s);
+    ASSERT_FALSE(widths.isEmpty());
+    const TickerGrid::FieldWidths columns{widths.first(), fonts.value().width(u"12.5°C"_s), 0,
+                                          TickerGrid::CellParts::SymbolAndValue};
+    ASSERT_EQ(fonts.name().metrics().elidedText(u"PARIS TEMP"_s, Qt::ElideRight, columns.name), u"PARIS …"_s);
+    const auto draw = [&](const QString &symbol) {
+        const TickerCellContent content{symbol,    u"12.5°C"_s, std::nullopt,      Qt::white,
+                                        Qt::white, 14,          AppFont::chosen(), columns};
+        QImage image(300, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        TickerCell::draw(painter, QPointF(10, 0), content, fonts);
+        painter.end();
+        return image;
+    };
+    EXPECT_EQ(draw(u"PARIS TEMP"_s), draw(u"PARIS…"_s));
+    EXPECT_NE(draw(u"PARIS TEMP"_s), draw(u"PARIS …"_s));
 }
 
 TEST_F(TickerStripTest, SevenLinesTwoPerPageTurnThroughFourBalancedPages)
