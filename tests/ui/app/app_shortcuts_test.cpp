@@ -39,6 +39,16 @@ AppCommands counting(Ran &ran)
     return {[&ran] { ++ran.openSettings; }, [&ran] { ++ran.quit; }};
 }
 
+// The strip's menu, open and holding the keyboard, its commands counted in `byMenu`.
+std::unique_ptr<QMenu> openStripMenu(Ran &byMenu)
+{
+    std::unique_ptr<QMenu> menu(stripContextMenu(nullptr, counting(byMenu)));
+    menu->popup(QPoint(200, 10));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.get());
+    return menu;
+}
+
 // Presses a key as the user would: through the window system, at the window that has it.
 void press(QWidget *window, const QKeySequence &key)
 {
@@ -87,10 +97,8 @@ TEST_P(StripMenuKey, WorksWhileTheMenuIsOpen)
     Ran byMenu;
     Ran byWindow;
     AppShortcuts shortcuts(counting(byWindow));
-    const std::unique_ptr<QMenu> menu(stripContextMenu(nullptr, counting(byMenu)));
-    menu->popup(QPoint(200, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
-    ASSERT_EQ(QApplication::activePopupWidget(), menu.get());
+    const std::unique_ptr<QMenu> menu = openStripMenu(byMenu);
+    ASSERT_FALSE(testing::Test::HasFailure());
 
     press(menu.get(), GetParam().key);
     EXPECT_EQ(byMenu, GetParam().ran);
@@ -202,9 +210,8 @@ TEST(StripMenuKeys, TheShiftedCommaChoosesOpenSettings)
     Ran byMenu;
     Ran byWindow;
     AppShortcuts shortcuts(counting(byWindow));
-    const std::unique_ptr<QMenu> menu(stripContextMenu(nullptr, counting(byMenu)));
-    menu->popup(QPoint(200, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    const std::unique_ptr<QMenu> menu = openStripMenu(byMenu);
+    ASSERT_FALSE(testing::Test::HasFailure());
 
     QTest::sendKeyEvent(QTest::Click, menu->windowHandle(), Qt::Key_Comma, u","_s,
                         Qt::ControlModifier | Qt::ShiftModifier);
