@@ -884,6 +884,35 @@ TEST_F(TickerStripTest, TwoTickerFlanksSplitTheLines)
     EXPECT_EQ(right.laneLines(), lines(1));
 }
 
+// Two lanes side by side read as one strip, also on flanks of two widths (an island set off
+// centre): both are laid out for the lines of both and the narrower flank.
+TEST_F(TickerStripTest, TwoLanesShareOneSizeAndOneSetOfColumns)
+{
+    QList<TickerLine> market = defaultWatchlist();
+    market.append(weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s));
+    for (const double rightWidth : {fullHdFlank, 260.0}) {
+        TickerStrip left(env.context());
+        TickerStrip right(env.context());
+        left.setLane(0, 2);
+        right.setLane(1, 2);
+        left.setLayout(flank(fullHdFlank, 32, NotchEdge::Trailing));
+        right.setLayout(flank(rightWidth, 32, NotchEdge::Leading));
+        left.setPartnerFlank(QSizeF(rightWidth, 32));
+        right.setPartnerFlank(QSizeF(fullHdFlank, 32));
+        left.setLines(market);
+        right.setLines(market);
+        EXPECT_EQ(left.gridChoice(), right.gridChoice()) << rightWidth;
+        EXPECT_EQ(left.cellFontSize(), right.cellFontSize()) << rightWidth;
+        EXPECT_EQ(left.columnWidths(), right.columnWidths()) << rightWidth;
+        // Each page stands inside its own flank.
+        for (TickerStrip *strip : {&left, &right}) {
+            const QRectF frame(0, 0, strip->layout().width, 32);
+            for (const QRectF &cell : strip->pageCellRects(frame))
+                EXPECT_LE(cell.width(), TickerGrid::availableWidth(frame.width(), notchInset, outerInset) + 1e-9);
+        }
+    }
+}
+
 TEST_F(TickerStripTest, AClickTogglesTheDropDownPanel)
 {
     TickerStrip strip(env.context());
