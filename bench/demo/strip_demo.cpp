@@ -156,9 +156,9 @@ int main(int argc, char **argv)
         {u"expanded"_s, u"Open the drop-down panel under the strips."_s},
         {u"no-candles"_s, u"Give the panel no candles, as while they fail to load: sparklines only."_s},
         {u"first-launch"_s,
-         u"Show the first-launch watchlist with its system slots and a weather slot instead of the demo market."_s},
+         u"Show the first-launch watchlist with its system slots, a weather and a social slot instead of the demo market."_s},
         {u"weather-label"_s, u"The weather slot's label with --first-launch."_s, u"text"_s, u"PAR"_s},
-        {u"add-symbol"_s, u"A ticker added after the weather slot with --first-launch."_s, u"symbol"_s},
+        {u"add-symbol"_s, u"A ticker added after the weather and social slots with --first-launch."_s, u"symbol"_s},
     });
     parser.process(app);
     if (!applySettings(parser))

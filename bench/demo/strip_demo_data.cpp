@@ -1,5 +1,9 @@
 #include "strip_demo_data.h"
 
+#include "core/engine/engine_lists.h"
+#include "core/engine/slot_values.h"
+#include "core/models/watch_entry.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -24,19 +28,31 @@ TickerLine ticker(const QString &symbol, double price, double change, bool stale
     return TickerLine(fields);
 }
 
-TickerLine slot(SlotKind kind, const QString &symbol, const QString &value, const QString &secondary,
-                SlotTintLevel level = SlotTintLevel::Normal)
+// The slots' lines as the engine makes them from what their services read.
+TickerLine slotLine(const WatchEntry &entry, const std::optional<SlotValue> &value)
 {
-    TickerLine::Fields fields;
-    fields.kind = kind;
-    fields.symbol = symbol;
-    fields.priceText = value;
-    fields.valuePrefix = QString();
-    fields.secondaryText = secondary;
-    fields.colorSemantic = ColorSemantic::Neutral;
-    fields.valueLevel = level;
-    fields.secondaryLevel = level;
-    return TickerLine(fields);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return *EngineLists::nonTickerRow(entry, value, now);
+}
+
+TickerLine weather(const QString &label, double celsius)
+{
+    const WatchEntry entry = WatchEntry::weatherSlot({51.5, -0.13, label, WeatherMetric::TempNow});
+    return slotLine(entry,
+                    SlotValues::weather({.tempNow = celsius}, WeatherMetric::TempNow, TemperatureUnit::Celsius,
+                                        WindUnit::Kmh, PrecipUnit::Mm, QDateTime::currentDateTimeUtc()));
+}
+
+TickerLine social(const QString &label, double count, const QString &noun)
+{
+    const WatchEntry entry = WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, label});
+    return slotLine(entry, SlotValues::social({count, noun}, QDateTime::currentDateTimeUtc()));
+}
+
+TickerLine systemReading(SystemMetric metric, const SystemClient::Reading &reading)
+{
+    return slotLine(WatchEntry::systemSlot(metric),
+                    SlotValues::system(metric, reading, QDateTime::currentDateTimeUtc()));
 }
 
 } // namespace
@@ -46,28 +62,29 @@ QList<TickerLine> tickers(int step)
     const double wobble = std::sin(step * 0.7);
     return {ticker(u"BTC"_s, 97214.5 + 40 * wobble, 2.31 + 0.05 * wobble),
             ticker(u"ETH"_s, 3641.22 - 3 * wobble, -1.08 - 0.02 * wobble),
-            ticker(u"SOL"_s, 212.87 + wobble, 4.72, false, u"+$1.24K"_s, true), ticker(u"AAPL"_s, 231.40, 0.42, true),
-            // As the engine publishes a weather slot: the metric's tag, its reading beside.
-            slot(SlotKind::Weather, u"LON"_s, u"TEMP"_s, u"12.4°C"_s),
-            slot(SlotKind::Social, u"Followers"_s, u"48.2K"_s, u"+312"_s),
-            slot(SlotKind::System, u"CPU"_s, u"CPU %1%"_s.arg(37 + int(10 * wobble)), u"RAM 61%"_s,
-                 SlotTintLevel::Elevated)};
+            ticker(u"SOL"_s, 212.87 + wobble, 4.72, false, u"+$1.24K"_s, true),
+            ticker(u"AAPL"_s, 231.40, 0.42, true),
+            weather(u"LON"_s, 12.4),
+            social(u"GH"_s, 48'213, u"stars"_s),
+            systemReading(SystemMetric::CpuRam, {.cpuPercent = 37 + int(10 * wobble), .ramPercent = 61})};
 }
 
 QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol)
 {
     const double wobble = std::sin(step * 0.7);
-    QList<TickerLine> lines{ticker(u"BTC"_s, 97214.5 + 40 * wobble, 2.31 + 0.05 * wobble),
-                            ticker(u"SPX"_s, 6051.25, 0.41),
-                            ticker(u"NDX"_s, 21623.4 - 5 * wobble, -0.12),
-                            ticker(u"CL"_s, 70.58, -1.80),
-                            ticker(u"NG"_s, 3.412, 4.02),
-                            ticker(u"NVDA"_s, 134.25, 1.10),
-                            ticker(u"GOLD"_s, 2646.5, -0.26),
-                            ticker(u"VIX"_s, 16.35, 12.4),
-                            slot(SlotKind::System, u"SYS"_s, u"CPU %1%"_s.arg(12 + int(5 * wobble)), u"RAM 45%"_s),
-                            slot(SlotKind::System, u"NET"_s, u"↓1.2M"_s, u"↑84K"_s),
-                            slot(SlotKind::Weather, weatherLabel, u"TEMP"_s, u"12.4°C"_s)};
+    QList<TickerLine> lines{
+        ticker(u"BTC"_s, 97214.5 + 40 * wobble, 2.31 + 0.05 * wobble),
+        ticker(u"SPX"_s, 6051.25, 0.41),
+        ticker(u"NDX"_s, 21623.4 - 5 * wobble, -0.12),
+        ticker(u"CL"_s, 70.58, -1.80),
+        ticker(u"NG"_s, 3.412, 4.02),
+        ticker(u"NVDA"_s, 134.25, 1.10),
+        ticker(u"GOLD"_s, 2646.5, -0.26),
+        ticker(u"VIX"_s, 16.35, 12.4),
+        systemReading(SystemMetric::CpuRam, {.cpuPercent = 12 + int(5 * wobble), .ramPercent = 45}),
+        systemReading(SystemMetric::Network, {.netDownBytesPerSec = 1.2e6, .netUpBytesPerSec = 84e3}),
+        weather(weatherLabel, 12.4),
+        social(u"GH"_s, 48'213, u"stars"_s)};
     if (!extraSymbol.isEmpty())
         lines.append(ticker(extraSymbol, 12.35, -4.10));
     return lines;

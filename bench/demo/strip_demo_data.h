@@ -14,7 +14,8 @@ namespace StripDemoData {
 // The lines at `step` seconds into the demonstration; prices wander a little each step.
 QList<TickerLine> tickers(int step = 0);
 // The first-launch watchlist with both system slots shown, then a weather slot labelled
-// `weatherLabel` and, unless empty, a ticker `extraSymbol`, as the engine publishes them.
+// `weatherLabel`, a social slot and, unless empty, a ticker `extraSymbol`, as the engine
+// publishes them.
 QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol);
 NewsSnapshot news(const QDateTime &now);
 

@@ -1,6 +1,8 @@
 #include "core/engine/engine_lists.h"
 
+#include "core/engine/engine_format.h"
 #include "core/models/display_options.h"
+#include "core/models/position.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 
@@ -35,6 +37,36 @@ QList<NewsFeed> capped(const QList<NewsFeed> &feeds)
 }
 
 } // namespace
+
+TickerLine tickerRow(const WatchEntry &entry, double price, std::optional<double> reference, QList<double> spark,
+                     QList<CandleRow> candles)
+{
+    TickerLine::Fields fields;
+    fields.symbol = entry.sym;
+    fields.priceText = EngineFormat::formatPrice(price);
+    fields.isUp = true;
+    if (reference && *reference != 0) {
+        const double change = (price - *reference) / *reference * 100;
+        fields.pctText = EngineFormat::formatPct(change);
+        fields.isUp = change >= 0;
+    }
+    fields.spark = std::move(spark);
+    fields.candles = std::move(candles);
+    fields.pnlIsUp = true;
+    if (entry.lots) {
+        fields.stats = Position::stats(*entry.lots, price, entry.isShort);
+        if (fields.stats) {
+            fields.pnlText = EngineFormat::formatPnL(fields.stats->pnl);
+            fields.pnlIsUp = fields.stats->pnl >= 0;
+        }
+    }
+    fields.secondaryText = fields.pnlText ? *fields.pnlText : fields.pctText + u'%';
+    fields.kind = SlotKind::Ticker;
+    fields.colorSemantic = ColorSemantic::UpGood;
+    fields.colorMode = entry.colorMode;
+    fields.palette = entry.palette;
+    return TickerLine(fields);
+}
 
 std::optional<TickerLine> nonTickerRow(const WatchEntry &entry, const std::optional<SlotValue> &value,
                                        const QDateTime &now)

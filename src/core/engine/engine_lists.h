@@ -18,6 +18,11 @@
 // and news channels in force. All but the readers of settings are pure.
 namespace EngineLists {
 
+// The line of a ticker with a price, its change from `reference` (none until the reference is
+// there: a "+0.00%" would claim a flat, rising day) or its position's profit and loss.
+TickerLine tickerRow(const WatchEntry &entry, double price, std::optional<double> reference, QList<double> spark = {},
+                     QList<CandleRow> candles = {});
+
 // The strip line of a weather, social or system slot from its stored value; a stale em dash
 // while it has none. A social value older than 45 minutes is stale. Nothing for a ticker.
 std::optional<TickerLine> nonTickerRow(const WatchEntry &entry, const std::optional<SlotValue> &value,

@@ -3,10 +3,8 @@
 #include "core/data/hl_mids_stream.h"
 #include "core/data/social_client.h"
 #include "core/engine/alert_engine.h"
-#include "core/engine/engine_format.h"
 #include "core/engine/engine_lists.h"
 #include "core/engine/engine_values.h"
-#include "core/models/position.h"
 #include "core/models/settings_keys.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
@@ -37,39 +35,6 @@ QList<const Prefs::AnyKey *> engineKeys()
             &fennerwhiskWindUnit(),           &fennerwhiskPrecipUnit(),       &fennerwhiskNewsFeedsB(),
             &fennerwhiskNewsFeedsBMirrorsA(), &fennerwhiskBreakingKeywords(), &fennerwhiskSideAMode(),
             &fennerwhiskSideBMode()};
-}
-
-// A ticker with a price. Until its daily reference is there (before the first backfill, or
-// after an outage, while the live prices are back and the reference is not yet) it has no
-// change: a "+0.00%" would claim a flat, rising day.
-TickerLine tickerLine(const WatchEntry &entry, double price, std::optional<double> reference, QList<double> spark,
-                      QList<CandleRow> candles)
-{
-    TickerLine::Fields fields;
-    fields.symbol = entry.sym;
-    fields.priceText = EngineFormat::formatPrice(price);
-    fields.isUp = true;
-    if (reference && *reference != 0) {
-        const double change = (price - *reference) / *reference * 100;
-        fields.pctText = EngineFormat::formatPct(change);
-        fields.isUp = change >= 0;
-    }
-    fields.spark = std::move(spark);
-    fields.candles = std::move(candles);
-    fields.pnlIsUp = true;
-    if (entry.lots) {
-        fields.stats = Position::stats(*entry.lots, price, entry.isShort);
-        if (fields.stats) {
-            fields.pnlText = EngineFormat::formatPnL(fields.stats->pnl);
-            fields.pnlIsUp = fields.stats->pnl >= 0;
-        }
-    }
-    fields.secondaryText = fields.pnlText ? *fields.pnlText : fields.pctText + u'%';
-    fields.kind = SlotKind::Ticker;
-    fields.colorSemantic = ColorSemantic::UpGood;
-    fields.colorMode = entry.colorMode;
-    fields.palette = entry.palette;
-    return TickerLine(fields);
 }
 
 // A ticker before its first price: a stale dash under the slot's own id.
@@ -403,8 +368,8 @@ void MarketDataSource::rebuild()
             continue;
         }
         appendSpark(entry.sym, *price);
-        lines.append(tickerLine(entry, *price, prevClose(entry.sym), m_sparkBuf.value(entry.sym),
-                                m_candlesBuf.value(entry.sym)));
+        lines.append(EngineLists::tickerRow(entry, *price, prevClose(entry.sym), m_sparkBuf.value(entry.sym),
+                                            m_candlesBuf.value(entry.sym)));
     }
     publishLines(std::move(lines));
 }

@@ -2,9 +2,8 @@
 
 #include "core/engine/market_data_source.h"
 
-#include "core/data/blank_text.h"
 #include "core/data/social_client.h"
-#include "core/engine/slot_tint.h"
+#include "core/engine/slot_values.h"
 #include "core/models/settings_keys.h"
 #include "core/platform/number_format.h"
 #include "core/prefs/key.h"
@@ -20,17 +19,6 @@ namespace {
 QString placeKey(const WeatherSlot &weather)
 {
     return NumberFormat::describe(weather.lat) + u',' + NumberFormat::describe(weather.lon);
-}
-
-QString countText(double value)
-{
-    if (!std::isfinite(value) || value < 0)
-        return u"0"_s;
-    // Rounded first, so 999.6 already counts as a thousand.
-    const double rounded = std::round(value);
-    if (rounded >= 1000)
-        return SocialClient::compact(rounded);
-    return NumberFormat::fixed(rounded, 0);
 }
 
 } // namespace
@@ -78,11 +66,8 @@ void MarketDataSource::applyWeatherFromCache()
         const auto reading = m_weatherCache.constFind(placeKey(*entry.weather));
         if (reading == m_weatherCache.cend())
             continue;
-        const CellText cell = WeatherClient::cellValue(*reading, entry.weather->metric, temp, wind, precip);
-        // The tint colours the secondary text, which carries the reading.
         m_slotValues.insert(entry.id(),
-                            SlotValue{cell.value, QString(), current, cell.secondary, SlotTintLevel::Normal,
-                                      SlotTint::weatherLevel(entry.weather->metric, *reading)});
+                            SlotValues::weather(*reading, entry.weather->metric, temp, wind, precip, current));
         stored = true;
     }
     if (stored) {
@@ -114,13 +99,7 @@ QCoro::Task<bool> MarketDataSource::refreshSocialEntry(WatchEntry entry)
     if (!self || result.status != SocialClient::FetchResult::Status::Ok)
         co_return false;
 
-    const QString noun = BlankText::trimmed(result.count.label).toUpper();
-    const QString number = countText(result.count.value);
-    SlotValue value{noun.isEmpty() ? number : noun, QString(), now(), std::nullopt, SlotTintLevel::Normal,
-                    SlotTintLevel::Normal};
-    if (!noun.isEmpty())
-        value.secondary = number;
-    m_slotValues.insert(entry.id(), std::move(value));
+    m_slotValues.insert(entry.id(), SlotValues::social(result.count, now()));
     markDataArrived();
     co_return true;
 }
@@ -141,16 +120,8 @@ void MarketDataSource::refreshSystem()
     for (const WatchEntry &entry : std::as_const(m_watchlist)) {
         if (entry.kind != SlotKind::System || !entry.system)
             continue;
-        const auto cell = SystemClient::cellValue(entry.system->metric, reading);
-        if (!cell)
-            continue;
-        SlotValue value{cell->value, QString(), current, cell->secondary, SlotTintLevel::Normal, SlotTintLevel::Normal};
-        if (entry.system->metric == SystemMetric::CpuRam) {
-            const auto levels = SlotTint::systemCPURAMLevels(reading.cpuPercent, reading.ramPercent);
-            value.valueLevel = levels.value;
-            value.secondaryLevel = levels.secondary;
-        }
-        m_slotValues.insert(entry.id(), std::move(value));
+        if (std::optional<SlotValue> value = SlotValues::system(entry.system->metric, reading, current))
+            m_slotValues.insert(entry.id(), std::move(*value));
     }
     rebuildSoon();
 }

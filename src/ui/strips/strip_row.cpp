@@ -141,6 +141,9 @@ void StripRow::relayoutStrips()
     const RowLayout layout = rowLayout();
     for (const Side side : {Side::A, Side::B}) {
         const QRectF rect = flankRect(layout, side);
+        // Two ticker lanes are laid out for the smaller of both flanks.
+        if (auto *ticker = dynamic_cast<TickerStrip *>(strip(side)))
+            ticker->setPartnerFlank(flankRect(layout, side == Side::A ? Side::B : Side::A).size());
         flank(side).strip->setLayout(FlankLayout{rect.width(), rect.height(),
                                                  side == Side::A ? NotchEdge::Trailing : NotchEdge::Leading,
                                                  layout.outerRadius, !m_geometry.isSimulated()});

@@ -1,5 +1,6 @@
 #include "ui/strips/ticker_grid.h"
 
+#include "core/data/weather_client.h"
 #include "ui/components/strip_fonts.h"
 
 #include <algorithm>
@@ -157,23 +158,42 @@ bool pageFits(const GridRequest &request, const GridChoice &choice)
 GridFit fitGrid(const GridRequest &request)
 {
     const int slotLimit = slotCount(request.compactCount, request.lineCount);
+    // Each form in the order a cell gives things up: whole, with its symbols shortened, without
+    // the change, and shortened again.
+    struct Form
+    {
+        CellParts parts;
+        bool shortNames;
+    };
+    static constexpr Form forms[] = {{CellParts::All, false},
+                                     {CellParts::All, true},
+                                     {CellParts::SymbolAndValue, false},
+                                     {CellParts::SymbolAndValue, true}};
     GridRequest trimmed = request;
-    // Each page size from every slot down to one: its cells whole, then with their symbols
-    // shortened, then without the change, and shortened again. The chooser's one-cell fallback
-    // counts only for a page of one cell.
-    for (int count = slotLimit; count >= 1; --count) {
+    // The page of `count` cells in `form`, if it fits the flank whole at a size that counts.
+    const auto fitting = [&](int count, const Form &form, double smallest) -> std::optional<GridFit> {
         trimmed.compactCount = count;
-        for (const CellParts parts : {CellParts::All, CellParts::SymbolAndValue}) {
-            for (const bool shortNames : {false, true}) {
-                const GridFit fit{{}, parts, shortNames};
-                trimmed.reference = fit.columns(request.reference);
-                if (shortNames && trimmed.reference == request.reference.only(parts))
-                    continue; // no symbol is wider than its share: nothing to shorten
-                const GridChoice choice = chooseGrid(trimmed);
-                if (choice.shown == count && pageFits(trimmed, choice))
-                    return {choice, parts, shortNames};
-            }
+        const GridFit fit{{}, form.parts, form.shortNames};
+        trimmed.reference = fit.columns(request.reference);
+        if (form.shortNames && trimmed.reference == request.reference.only(form.parts))
+            return std::nullopt; // no symbol is wider than its share: nothing to shorten
+        const GridChoice choice = chooseGrid(trimmed);
+        if (choice.shown != count || !(choice.fontSize >= smallest) || !pageFits(trimmed, choice))
+            return std::nullopt;
+        return GridFit{choice, form.parts, form.shortNames};
+    };
+    // Each page size from every slot down to one, in every form, at a readable size.
+    for (int count = slotLimit; count >= 1; --count) {
+        for (const Form &form : forms) {
+            if (const std::optional<GridFit> fit = fitting(count, form, minimumFontSize))
+                return *fit;
         }
+    }
+    // No form of any page is readable: one cell of the first form that fits below that, and
+    // never below the floor.
+    for (const Form &form : forms) {
+        if (const std::optional<GridFit> fit = fitting(1, form, fallbackFontFloor))
+            return *fit;
     }
     // The value goes last: a symbol alone, as large as it fits.
     trimmed.reference = request.reference.only(CellParts::Symbol);
@@ -205,14 +225,36 @@ double secondaryFontSize(double fontSize)
 
 namespace {
 
-// A weather cell's value names its metric ("TEMP", "RAIN"); the reading is its secondary text.
+// A weather cell's value names its metric ("TEMP", "RAIN"), and a social cell's may name what
+// it counts ("STARS"): the reading is the secondary text. A count without a noun stands in the
+// value itself.
 bool valueIsTag(const TickerLine &line)
 {
-    return line.kind() == SlotKind::Weather;
+    return line.kind() == SlotKind::Weather || (line.kind() == SlotKind::Social && line.secondaryText().has_value());
 }
 
-// The widest texts a line's kind may show, whatever it shows now; the same for every line of a
-// kind, prefix, suffix and position.
+// The tags a weather slot's value shows, one for each metric.
+const QStringList &weatherTags()
+{
+    static const QStringList tags = [] {
+        QStringList texts;
+        for (const WeatherMetric metric :
+             {WeatherMetric::TempNow, WeatherMetric::TempMinMax, WeatherMetric::FeelsLike, WeatherMetric::PrecipChance,
+              WeatherMetric::PrecipDepth, WeatherMetric::Uv, WeatherMetric::Wind}) {
+            const QString tag =
+                WeatherClient::cellValue({}, metric, TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm).value;
+            if (!texts.contains(tag))
+                texts.append(tag);
+        }
+        return texts;
+    }();
+    return tags;
+}
+
+// The widest texts a line's kind may show in its value column beside the secondary column,
+// whatever it shows now; the same for every line of a kind, prefix, suffix and position. A tag
+// is all the value column holds there: a reading's width counts only where the reading takes
+// the value's place (readingTemplates()).
 QStringList valueTemplates(const TickerLine &line)
 {
     QStringList texts;
@@ -221,10 +263,12 @@ QStringList valueTemplates(const TickerLine &line)
         texts = {line.valuePrefix() + u"9999999"_s + line.valueSuffix()};
         break;
     case SlotKind::Weather:
-        texts = {u"↑188° ↓188°"_s, u"-188.8°"_s, u"188.8mm"_s};
+        texts = weatherTags();
         break;
     case SlotKind::Social:
-        texts = {u"888.8M"_s};
+        // A noun is measured as it is; a count without one has the room of the widest count.
+        if (!valueIsTag(line))
+            texts = {u"888.8M"_s};
         break;
     case SlotKind::System:
         texts = {u"CPU 100%"_s, u"↓888.8M"_s};
@@ -253,6 +297,17 @@ QStringList secondaryTemplates(const TickerLine &line)
         texts = {u"RAM 100%"_s, u"↑888.8M"_s};
         break;
     }
+    return texts;
+}
+
+// The widest readings that may take the value's place of a tag-valued line; none for others.
+QStringList readingTemplates(const TickerLine &line)
+{
+    if (!valueIsTag(line))
+        return {};
+    QStringList texts = secondaryTemplates(line);
+    if (line.kind() == SlotKind::Weather)
+        texts += {u"↑188° ↓188°"_s, u"-188.8°"_s};
     return texts;
 }
 
@@ -301,9 +356,10 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
         QString prefix;
         QString suffix;
         bool position;
+        bool tag;
         double value;
         double secondary;
-        double readingAsValue; // the secondary templates in the value's font, where they may stand
+        double readingAsValue; // the reading templates in the value's font, where they may stand
     };
     QList<Group> groups;
     QList<double> names;
@@ -312,14 +368,15 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
     for (const TickerLine &line : lines) {
         const QString &prefix = line.valuePrefix();
         const bool position = line.pnlText().has_value();
+        const bool tag = valueIsTag(line);
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
-            return g.kind == line.kind() && g.position == position && g.prefix == prefix &&
+            return g.kind == line.kind() && g.position == position && g.tag == tag && g.prefix == prefix &&
                 g.suffix == line.valueSuffix();
         });
         if (group == groups.end()) {
-            const QStringList secondaries = secondaryTemplates(line);
-            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, widest(value, valueTemplates(line)),
-                                widest(secondary, secondaries), valueIsTag(line) ? widest(value, secondaries) : 0});
+            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, tag,
+                                widest(value, valueTemplates(line)), widest(secondary, secondaryTemplates(line)),
+                                widest(value, readingTemplates(line))});
             group = std::prev(groups.end());
         }
         names.append(name.width(line.symbol()));

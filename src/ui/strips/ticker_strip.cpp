@@ -93,6 +93,15 @@ void TickerStrip::setLane(int lane, int laneCount)
     Q_EMIT updateRequested();
 }
 
+void TickerStrip::setPartnerFlank(std::optional<QSizeF> size)
+{
+    if (size == m_partnerFlank)
+        return;
+    m_partnerFlank = size;
+    relayout();
+    Q_EMIT updateRequested();
+}
+
 void TickerStrip::setInsets(double notchInset, double outerInset)
 {
     if (notchInset == m_notchInset && outerInset == m_outerInset)
@@ -179,18 +188,26 @@ void TickerStrip::relayout()
     const QList<TickerLine> lines = laneLines();
     const FlankLayout &flank = layout();
     if (!lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged) {
-        const auto fieldWidths = [this, &lines](double size) {
+        // Lanes side by side read as one strip: every lane lays its page out alike, for the
+        // lines of all lanes, the longest lane's count and the smaller of the flanks.
+        const bool shared = m_laneCount > 1;
+        const QList<TickerLine> measured = shared ? m_lines : lines;
+        const int count = shared ? int(TickerGrid::laneShare(total, 0, m_laneCount).size()) : int(lines.size());
+        const double width = shared && m_partnerFlank ? std::min(flank.width, m_partnerFlank->width()) : flank.width;
+        const double height =
+            shared && m_partnerFlank ? std::min(flank.height, m_partnerFlank->height()) : flank.height;
+        const auto fieldWidths = [this, &measured](double size) {
             const TickerCellFonts fonts = cellFonts(size);
-            return TickerGrid::cellFieldWidths(lines, fonts.name(), fonts.value(), fonts.secondary());
+            return TickerGrid::cellFieldWidths(measured, fonts.name(), fonts.value(), fonts.secondary());
         };
-        const TickerGrid::FieldWidths reference = fieldWidths(TickerGrid::referenceFontSize(flank.height));
-        const TickerGrid::GridFit fit = TickerGrid::fitGrid({flank.height, flank.width, m_notchInset, m_outerInset,
-                                                             m_settings.compactCount, int(lines.size()), reference});
+        const TickerGrid::FieldWidths reference = fieldWidths(TickerGrid::referenceFontSize(height));
+        const TickerGrid::GridFit fit =
+            TickerGrid::fitGrid({height, width, m_notchInset, m_outerInset, m_settings.compactCount, count, reference});
         m_choice = fit.choice;
         // Text is drawn at whole pixel sizes, so a half-point choice would be drawn half a pixel
         // larger than the layout allowed for: take the whole size below it, and smaller still
         // while the measured page is wider than the content area.
-        const double available = TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset);
+        const double available = TickerGrid::availableWidth(width, m_notchInset, m_outerInset);
         m_cellFontSize = std::max(std::floor(m_choice.fontSize), 1.0);
         m_columns = fit.columns(fieldWidths(m_cellFontSize));
         while (m_cellFontSize > TickerGrid::fallbackFontFloor && pageWidth(m_columns, m_choice.columns) > available) {

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QSizeF>
 
 #include <memory>
 #include <optional>
@@ -26,7 +27,8 @@ class Observation;
 // a timer turns the pages; in the marquee form every cell runs past in one scrolling row that
 // keeps step with every other marquee. Without lines the flank shows a dash.
 //
-// When both flanks show tickers they split the lines into two lanes. A click anywhere opens or
+// When both flanks show tickers they split the lines into two lanes, both at one size and with
+// one set of columns. A click anywhere opens or
 // closes the drop-down panel.
 //
 // The row that owns the strip pushes the engine's lines in through setLines(); the strip
@@ -49,6 +51,10 @@ public:
     void setLane(int lane, int laneCount);
     int lane() const { return m_lane; }
     int laneCount() const { return m_laneCount; }
+    // The size of the other flank that shows a lane of the same lines: the paged form is chosen
+    // for both, so that both lanes show one size and one set of columns. Without it, the other
+    // flank is taken to be as large as this one.
+    void setPartnerFlank(std::optional<QSizeF> size);
 
     void setInsets(double notchInset, double outerInset);
     double notchInset() const { return m_notchInset; }
@@ -126,6 +132,7 @@ private:
     QList<TickerLine> m_lines;
     int m_lane = 0;
     int m_laneCount = 1;
+    std::optional<QSizeF> m_partnerFlank;
     double m_notchInset = defaultNotchInset;
     double m_outerInset = defaultOuterInset;
     Settings m_settings;

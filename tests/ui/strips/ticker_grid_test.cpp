@@ -2,6 +2,8 @@
 // widths and where cells stand on a flank.
 #include "ui/strips/ticker_grid.h"
 
+#include "core/engine/engine_lists.h"
+#include "core/engine/slot_values.h"
 #include "ui/components/strip_fonts.h"
 
 #include "strip_test_env.h"
@@ -185,8 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Wide enough: the chooser's page, whole cells.
         FitCase{"WholeCellsWhereTheyFit", 32, 2000, 3, 3, common, {3, 1, 3, 16}, Parts::All},
-        // Too narrow for 8 pt, but one whole cell fits at 7 pt: still the chooser's page.
-        FitCase{"SmallWholeCellThatFits", 32, 60, 1, 1, common, {1, 1, 1, 7}, Parts::All},
+        // One whole cell would need 7 pt: below 8 pt the change goes before the size does.
+        FitCase{"OneCellDropsTheChangeBeforeGoingBelowEightPoints",
+                32,
+                60,
+                1,
+                1,
+                common,
+                {1, 1, 1, 11},
+                Parts::SymbolAndValue},
+        // The one-cell fallback below 8 pt is for a flank where no form of any page reaches it.
+        FitCase{"OneCellBelowEightPointsOnlyWhereNothingReadsAtEight",
+                32,
+                45,
+                1,
+                1,
+                common,
+                {1, 1, 1, 7.5},
+                Parts::SymbolAndValue},
         // Whole cells would be cut even at 6 pt; without the change both cells fit at 9.5 pt.
         FitCase{"DropsTheChangeFirst", 60, 38, 2, 2, common, {1, 2, 2, 9.5}, Parts::SymbolAndValue},
         // Two whole cells would need 7 pt, which the chooser gives one cell alone: the change
@@ -325,14 +343,24 @@ TickerLine weather(const QString &label, std::optional<QString> reading = u"12.5
     return slot(SlotKind::Weather, label, u"TEMP"_s, reading);
 }
 
-TEST(TickerGridReading, OnlyAWeatherCellShowsItsReadingInItsValuesPlace)
+// A social slot as the engine publishes it: the server's noun for the count as value, the count
+// beside; or the count alone where the server names nothing.
+TickerLine social(const QString &noun)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return *EngineLists::nonTickerRow(WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, u"GH"_s}),
+                                      SlotValues::social({1'234, noun}, now), now);
+}
+
+TEST(TickerGridReading, OnlyATagValuedCellShowsItsReadingInItsValuesPlace)
 {
     EXPECT_EQ(TickerGrid::readingForValue(weather(u"PAR"_s)), u"12.5°C"_s);
+    EXPECT_EQ(TickerGrid::readingForValue(social(u"stars"_s)), u"1.23K"_s);
     // Before its first reading it keeps its placeholder.
     EXPECT_EQ(TickerGrid::readingForValue(weather(u"PAR"_s, std::nullopt)), std::nullopt);
-    // A system cell keeps its first reading, a social cell its count, a ticker its price.
+    // A system cell keeps its first reading, a count without a noun itself, a ticker its price.
     EXPECT_EQ(TickerGrid::readingForValue(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)), std::nullopt);
-    EXPECT_EQ(TickerGrid::readingForValue(slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s)), std::nullopt);
+    EXPECT_EQ(TickerGrid::readingForValue(social(QString())), std::nullopt);
     EXPECT_EQ(TickerGrid::readingForValue(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s)), std::nullopt);
 }
 
@@ -344,14 +372,16 @@ TEST(TickerGridCandidates, TemplatesBySlotKindThenTheShownText)
               QStringList({u"+100.0%"_s, u"-100.0%"_s, u"+1.2%"_s}));
     EXPECT_EQ(TickerGrid::secondaryCandidates(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s, u"+$12.50"_s)),
               QStringList({u"+$1.00M"_s, u"-$1.00M"_s, u"+$12.50"_s}));
-    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"3°"_s, std::nullopt)),
-              QStringList({u"↑188° ↓188°"_s, u"-188.8°"_s, u"188.8mm"_s, u"3°"_s}));
+    // Beside the secondary column a tag-valued cell's value column holds a tag: the tags of every
+    // metric, and a social slot's own noun.
+    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"—"_s, std::nullopt)),
+              QStringList({u"TEMP"_s, u"H/L"_s, u"FEELS"_s, u"RAIN"_s, u"UV"_s, u"WIND"_s, u"—"_s}));
+    EXPECT_EQ(TickerGrid::valueCandidates(social(u"stars"_s)), QStringList({u"STARS"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(social(u"stars"_s)), QStringList({u"888.8K"_s, u"1.23K"_s}));
     EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"3°"_s, std::nullopt)),
               QStringList({u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s, QString()}));
-    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s)),
-              QStringList({u"888.8M"_s, u"1.2K"_s}));
-    EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s)),
-              QStringList({u"888.8K"_s, u"+3"_s}));
+    EXPECT_EQ(TickerGrid::valueCandidates(social(QString())), QStringList({u"888.8M"_s, u"1.23K"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(social(QString())), QStringList({u"888.8K"_s, QString()}));
     EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)),
               QStringList({u"CPU 100%"_s, u"↓888.8M"_s, u"CPU 12%"_s}));
     EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)),
@@ -395,8 +425,9 @@ TEST_F(CellFieldWidthsTest, AListIsItsWidestLine)
 {
     const QList<TickerLine> lines{ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s),
                                   ticker(u"ETH"_s, u"3,000"_s, u"-0.4"_s, u"+$12.50"_s),
-                                  slot(SlotKind::Weather, u"Oslo"_s, u"-12.5°"_s, u"↑3° ↓-1°"_s),
-                                  slot(SlotKind::Social, u"GH"_s, u"1.2K"_s, u"+3"_s),
+                                  weather(u"Oslo"_s, u"↑3 ↓-1°C"_s),
+                                  social(u"stars"_s),
+                                  social(QString()),
                                   slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s),
                                   ticker(u"LONGERNAME"_s, u"0.000012"_s, u"+250.0"_s)};
     FieldWidths alone;
@@ -412,17 +443,27 @@ TEST_F(CellFieldWidthsTest, AListIsItsWidestLine)
     EXPECT_EQ(together, alone);
 }
 
-TEST_F(CellFieldWidthsTest, AWeatherReadingIsMeasuredInTheValuesFontForItsPlace)
+TEST_F(CellFieldWidthsTest, AReadingIsMeasuredInTheValuesFontOnlyForItsPlace)
 {
     const auto valueWidth = [](const QString &text) { return AppFont::textWidth(text, 14, QFont::Medium, true); };
     double templates = 0;
-    for (const QString &text : {u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s})
+    for (const QString &text : {u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s, u"↑188° ↓188°"_s, u"-188.8°"_s})
         templates = std::max(templates, valueWidth(text));
     // Room for the widest reading a weather slot can show, before its first reading too.
     EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s, std::nullopt)}, 14).readingAsValue, templates);
     // A reading wider than the templates takes the room it needs.
     const QString wide = u"↑188° ↓-188.8°F"_s;
     EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s, wide)}, 14).readingAsValue, valueWidth(wide));
+    // A social count takes its noun's place the same way.
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({social(u"stars"_s)}, 14).readingAsValue,
+                     std::max(valueWidth(u"888.8K"_s), valueWidth(u"1.23K"_s)));
+    // Beside the secondary column the value column holds the tag alone: the readings take no
+    // room there.
+    double tags = 0;
+    for (const QString &tag : {u"TEMP"_s, u"H/L"_s, u"FEELS"_s, u"RAIN"_s, u"UV"_s, u"WIND"_s})
+        tags = std::max(tags, valueWidth(tag));
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s)}, 14).value, tags);
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({social(u"stars"_s)}, 14).value, valueWidth(u"STARS"_s));
     // Other kinds keep their value in its place.
     EXPECT_EQ(TickerGrid::cellFieldWidths({ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s),
                                            slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)},

@@ -2,6 +2,8 @@
 // over a fake clock, frames only while a marquee moves on screen, lanes and the click.
 #include "ui/strips/ticker_strip.h"
 
+#include "core/engine/engine_lists.h"
+#include "core/engine/slot_values.h"
 #include "core/models/settings_keys.h"
 #include "core/prefs/key.h"
 #include "ui/components/ticker_colors.h"
@@ -326,6 +328,7 @@ struct CrowdedCase
     const char *name;
     std::optional<TickerLine> first; // put before the default watchlist
     qint64 compactCount;
+    bool elided = true; // the first line's symbol is too long for the page and is elided
 };
 
 void PrintTo(const CrowdedCase &c, std::ostream *os)
@@ -373,8 +376,10 @@ TEST_P(TickerStripCrowdedTest, EveryCellKeepsItsValueAndTheDefaultsChange)
     ASSERT_FALSE(cells.isEmpty());
     for (const QRectF &cell : cells)
         EXPECT_LE(cell.right(), outerInset + TickerGrid::availableWidth(fullHdFlank, notchInset, outerInset) + 1e-9);
-    if (c.first) {
+    if (c.first && c.elided) {
         EXPECT_LT(columns.name, fonts.name().width(c.first->symbol())) << "the long name is elided";
+    } else if (c.first) {
+        EXPECT_GE(columns.name, fonts.name().width(c.first->symbol())) << "the name stays whole";
     }
     // A weather cell shows its reading.
     for (const TickerCellContent &cell : strip.cellContents()) {
@@ -395,7 +400,9 @@ TEST_P(TickerStripCrowdedTest, EveryCellKeepsItsValueAndTheDefaultsChange)
 INSTANTIATE_TEST_SUITE_P(
     FullHd, TickerStripCrowdedTest,
     testing::Values(CrowdedCase{"WeatherLabelOf36Characters", weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s), 2},
-                    CrowdedCase{"WeatherLabelOf10Characters", weather(u"PARIS TEMP"_s), 2},
+                    // Beside the change the weather cell's value column holds only its tag: room
+                    // enough for a label of ten characters.
+                    CrowdedCase{"WeatherLabelOf10Characters", weather(u"PARIS TEMP"_s), 2, false},
                     CrowdedCase{"OptionContractOf19Characters", line(u"AAPL250117C00150000"_s, u"12.35"_s, u"-4.10"_s),
                                 2},
                     CrowdedCase{"ThreePerPage", std::nullopt, 3}, CrowdedCase{"SixPerPage", std::nullopt, 6}),
@@ -462,28 +469,40 @@ TickerLine slotLine(SlotKind kind, const QString &value, std::optional<QString> 
                                          .secondaryLevel = secondaryLevel});
 }
 
+// A social slot's line as the engine makes it from a count and the server's noun for it.
+TickerLine social(const QString &noun)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return *EngineLists::nonTickerRow(WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, u"GH"_s}),
+                                      SlotValues::social({48'213, noun}, now), now);
+}
+
 using Parts = TickerGrid::CellParts;
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TickerCellReadingTest,
-    testing::Values(ReadingCase{"WeatherWithItsSecondary", weather(u"PAR"_s), Parts::All, u"TEMP"_s, u"12.5°C"_s},
-                    ReadingCase{"WeatherWithoutItsSecondary", weather(u"PAR"_s), Parts::SymbolAndValue, u"12.5°C"_s,
-                                std::nullopt, true},
-                    // A hot reading keeps its tint where it stands.
-                    ReadingCase{"HotWeatherWithoutItsSecondary",
-                                slotLine(SlotKind::Weather, u"TEMP"_s, u"38.0°C"_s, SlotTintLevel::High),
-                                Parts::SymbolAndValue, u"38.0°C"_s, std::nullopt, true},
-                    ReadingCase{"WeatherBeforeItsReading", slotLine(SlotKind::Weather, u"—"_s, std::nullopt),
-                                Parts::SymbolAndValue, u"—"_s, std::nullopt},
-                    ReadingCase{"WeatherInTheMarquee", weather(u"PAR"_s), std::nullopt, u"TEMP"_s, u"12.5°C"_s},
-                    ReadingCase{"SystemKeepsItsFirstReading", slotLine(SlotKind::System, u"CPU 12%"_s, u"RAM 40%"_s),
-                                Parts::SymbolAndValue, u"CPU 12%"_s, u"RAM 40%"_s},
-                    ReadingCase{"NetworkKeepsItsFirstReading", slotLine(SlotKind::System, u"↓1.2M"_s, u"↑80K"_s),
-                                Parts::SymbolAndValue, u"↓1.2M"_s, u"↑80K"_s},
-                    ReadingCase{"SocialKeepsItsCount", slotLine(SlotKind::Social, u"1.2K"_s, u"+3"_s),
-                                Parts::SymbolAndValue, u"1.2K"_s, u"+3"_s},
-                    ReadingCase{"TickerKeepsItsPrice", line(u"BTC"_s, u"97,123"_s, u"+1.24"_s), Parts::SymbolAndValue,
-                                u"$97,123"_s, u"+1.24%"_s}),
+    testing::Values(
+        ReadingCase{"WeatherWithItsSecondary", weather(u"PAR"_s), Parts::All, u"TEMP"_s, u"12.5°C"_s},
+        ReadingCase{"WeatherWithoutItsSecondary", weather(u"PAR"_s), Parts::SymbolAndValue, u"12.5°C"_s, std::nullopt,
+                    true},
+        // A hot reading keeps its tint where it stands.
+        ReadingCase{"HotWeatherWithoutItsSecondary",
+                    slotLine(SlotKind::Weather, u"TEMP"_s, u"38.0°C"_s, SlotTintLevel::High), Parts::SymbolAndValue,
+                    u"38.0°C"_s, std::nullopt, true},
+        ReadingCase{"WeatherBeforeItsReading", slotLine(SlotKind::Weather, u"—"_s, std::nullopt), Parts::SymbolAndValue,
+                    u"—"_s, std::nullopt},
+        ReadingCase{"WeatherInTheMarquee", weather(u"PAR"_s), std::nullopt, u"TEMP"_s, u"12.5°C"_s},
+        ReadingCase{"SystemKeepsItsFirstReading", slotLine(SlotKind::System, u"CPU 12%"_s, u"RAM 40%"_s),
+                    Parts::SymbolAndValue, u"CPU 12%"_s, u"RAM 40%"_s},
+        ReadingCase{"NetworkKeepsItsFirstReading", slotLine(SlotKind::System, u"↓1.2M"_s, u"↑80K"_s),
+                    Parts::SymbolAndValue, u"↓1.2M"_s, u"↑80K"_s},
+        // A social slot names what it counts, its count beside: the count takes the
+        // noun's place, as a weather reading does. A count without a noun stays.
+        ReadingCase{"SocialWithItsSecondary", social(u"stars"_s), Parts::All, u"STARS"_s, u"48.2K"_s},
+        ReadingCase{"SocialKeepsItsCount", social(u"stars"_s), Parts::SymbolAndValue, u"48.2K"_s, std::nullopt, true},
+        ReadingCase{"SocialCountAloneKeepsIt", social(QString()), Parts::SymbolAndValue, u"48.2K"_s, std::nullopt},
+        ReadingCase{"TickerKeepsItsPrice", line(u"BTC"_s, u"97,123"_s, u"+1.24"_s), Parts::SymbolAndValue, u"$97,123"_s,
+                    u"+1.24%"_s}),
     [](const testing::TestParamInfo<ReadingCase> &param) { return std::string(param.param.name); });
 
 // The widths at which the toolkit's own elision ends `text` in a space and an ellipsis.
@@ -863,6 +882,35 @@ TEST_F(TickerStripTest, TwoTickerFlanksSplitTheLines)
     // A lane with nothing of its own shows every line rather than stand empty.
     right.setLines(lines(1));
     EXPECT_EQ(right.laneLines(), lines(1));
+}
+
+// Two lanes side by side read as one strip, also on flanks of two widths (an island set off
+// centre): both are laid out for the lines of both and the narrower flank.
+TEST_F(TickerStripTest, TwoLanesShareOneSizeAndOneSetOfColumns)
+{
+    QList<TickerLine> market = defaultWatchlist();
+    market.append(weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s));
+    for (const double rightWidth : {fullHdFlank, 260.0}) {
+        TickerStrip left(env.context());
+        TickerStrip right(env.context());
+        left.setLane(0, 2);
+        right.setLane(1, 2);
+        left.setLayout(flank(fullHdFlank, 32, NotchEdge::Trailing));
+        right.setLayout(flank(rightWidth, 32, NotchEdge::Leading));
+        left.setPartnerFlank(QSizeF(rightWidth, 32));
+        right.setPartnerFlank(QSizeF(fullHdFlank, 32));
+        left.setLines(market);
+        right.setLines(market);
+        EXPECT_EQ(left.gridChoice(), right.gridChoice()) << rightWidth;
+        EXPECT_EQ(left.cellFontSize(), right.cellFontSize()) << rightWidth;
+        EXPECT_EQ(left.columnWidths(), right.columnWidths()) << rightWidth;
+        // Each page stands inside its own flank.
+        for (TickerStrip *strip : {&left, &right}) {
+            const QRectF frame(0, 0, strip->layout().width, 32);
+            for (const QRectF &cell : strip->pageCellRects(frame))
+                EXPECT_LE(cell.width(), TickerGrid::availableWidth(frame.width(), notchInset, outerInset) + 1e-9);
+        }
+    }
 }
 
 TEST_F(TickerStripTest, AClickTogglesTheDropDownPanel)
