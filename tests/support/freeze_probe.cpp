@@ -43,8 +43,24 @@ FreezeProbe::FreezeProbe() : m_last(read())
         const Reading now = read();
         const Gap gap = between(m_last, now);
         m_last = now;
-        m_longestWall = std::max(m_longestWall, gap.wall);
-        m_longest = std::max(m_longest, gap.stoodStill);
+        if (gap.wall > m_longestWall) {
+            m_longestWall = gap.wall;
+            m_longestWallGap = gap;
+        }
+        if (gap.stoodStill > m_longest) {
+            m_longest = gap.stoodStill;
+            m_longestGap = gap;
+        }
     });
     m_timer.start();
+}
+
+std::string FreezeProbe::report() const
+{
+    const auto describe = [](const Gap &gap) {
+        return std::to_string(gap.stoodStill.count()) + " ms stood still of " + std::to_string(gap.wall.count()) +
+            " ms by the wall clock, " + std::to_string((gap.wall - gap.stoodStill).count()) +
+            " ms waiting for a processor";
+    };
+    return "longest gap: " + describe(m_longestGap) + "; longest by the wall clock: " + describe(m_longestWallGap);
 }

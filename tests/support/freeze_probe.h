@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 // Measures, while alive, the longest time the event loop went without running a 10 ms timer:
 // how long the program stood still. Time in which the thread was ready to run but waited for a
@@ -57,10 +58,14 @@ public:
     {
         return m_longestWall;
     }
+    // Both longest gaps with the waits left out of them, for a failure's message.
+    std::string report() const;
 
 private:
     QTimer m_timer;
     Reading m_last;
     std::chrono::milliseconds m_longest{0};
     std::chrono::milliseconds m_longestWall{0};
+    Gap m_longestGap{};
+    Gap m_longestWallGap{};
 };

@@ -68,9 +68,16 @@ bool pointResolverAtLoopback()
     const std::string text = "nameserver 127.0.0.1\noptions timeout:20 attempts:1\n";
     const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     ::close(fd);
+    const auto mountOverResolvConf = [&path] {
+        return ::mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+    };
+    bool mounted = written && mountOverResolvConf();
+    // A process started from one that entered already (a death test's fresh child) finds there
+    // the file of that one, unlinked: nothing can be mounted over it until it goes.
+    if (written && !mounted && ::umount2("/etc/resolv.conf", MNT_DETACH) == 0)
+        mounted = mountOverResolvConf();
     // Without a resolv.conf the resolver asks 127.0.0.1 all the same.
-    const bool mounted = written &&
-        (::mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0 || ::access("/etc/resolv.conf", F_OK) != 0);
+    mounted = mounted || (written && ::access("/etc/resolv.conf", F_OK) != 0);
     ::unlink(path); // the mount keeps the file for as long as the namespace lives
     return mounted;
 }

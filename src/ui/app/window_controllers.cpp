@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +128,30 @@ QWidget *makeWelcomeWindow(QPointer<QWidget> &slot)
 }
 
 } // namespace
+
+ModalBoxKeyboard::ModalBoxKeyboard(QObject *parent) : QObject(parent)
+{
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ModalBoxKeyboard::windowActivated);
+}
+
+void ModalBoxKeyboard::windowActivated(QWindow *window)
+{
+    if (!window)
+        return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.cbegin(), windows.cend(),
+                                    [window](const QWidget *widget) { return widget->windowHandle() == window; });
+    if (found == windows.cend() || !boxBlocking(*found))
+        return;
+    // After the activation under way has ended, or the window system would undo this one.
+    QMetaObject::invokeMethod(
+        this,
+        [blocked = QPointer<QWidget>(*found)] {
+            if (blocked && boxBlocking(blocked) && QGuiApplication::focusWindow() == blocked->windowHandle())
+                raise(blocked);
+        },
+        Qt::QueuedConnection);
+}
 
 void AuxWindowActivation::opened()
 {

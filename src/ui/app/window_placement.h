@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/models/screen_info.h"
+
 #include <QMargins>
 #include <QRect>
 #include <QSize>
 
-// Where an ordinary window of ours opens: centred on the screen the user is looking at, never
-// larger than its usable area, so its title bar can always be reached.
+// Where an ordinary window of ours opens: centred on the screen the user is looking at, below
+// the strip, never larger than the room left there, so its title bar can always be reached.
 namespace WindowPlacement {
 
 // Room kept for the window manager's title bar and borders, which are unknown until the window
@@ -17,8 +19,15 @@ inline constexpr QMargins frameAllowance{8, 36, 8, 8};
 // framed window centred in `available`.
 QRect centred(const QRect &available, QSize wanted);
 
-// The usable area of the screen under the pointer, else of the primary screen; empty without
-// any screen.
+// `area`, a part of `screen`'s usable area, less the strip across the top of that screen: the
+// strip stays in front of every window, and a title bar under it could not be reached. An area
+// the strip does not reach is left as it is.
+QRect clearOfStrip(const QRect &area, const ScreenInfo &screen);
+// `area` clear of the strip of the screen it lies on.
+QRect clearOfStrip(const QRect &area);
+
+// The usable area of the screen under the pointer, else of the primary screen, clear of the
+// strip; empty without any screen.
 QRect areaUnderPointer();
 
 } // namespace WindowPlacement

@@ -153,7 +153,7 @@ void FullscreenChartWindowController::present(QScreen *screen)
     connect(escape, &QShortcut::activated, window, &QWidget::close);
 
     if (const std::optional<QRect> frame = screen ? screen->availableGeometry() : systemVisibleFrame())
-        window->setGeometry(placement(*frame, nextOpenIndex));
+        window->setGeometry(placement(WindowPlacement::clearOfStrip(*frame), nextOpenIndex));
     else
         window->resize(windowSize);
     ++nextOpenIndex;

@@ -359,12 +359,31 @@ QStringList candidates(const QString &reading)
     const QString trimmed = reading.trimmed();
     if (!hasDigit(trimmed))
         return {};
-    QStringList result{trimmed};
+    QStringList result;
+    // A text, then with its last number rounded to ever fewer decimals.
+    const auto appendRounded = [&result](const QString &text) {
+        result.append(text);
+        for (std::optional<QString> shorter = roundedOnce(text); shorter; shorter = roundedOnce(*shorter))
+            result.append(*shorter);
+    };
     static const QRegularExpression degreeUnit(u"°[CF]$"_s);
-    if (trimmed.contains(degreeUnit))
-        result.append(QString(trimmed).replace(degreeUnit, u"°"_s));
-    for (std::optional<QString> shorter = roundedOnce(result.last()); shorter; shorter = roundedOnce(*shorter))
-        result.append(*shorter);
+    if (trimmed.contains(degreeUnit)) {
+        result.append(trimmed);
+        appendRounded(QString(trimmed).replace(degreeUnit, u"°"_s));
+    } else {
+        appendRounded(trimmed);
+    }
+    // Still too long, the icon keeps the reading's first number rather than no number at all:
+    // the day's high of a high and low ("↑25 ↓13°"), with its arrow while that fits, and a
+    // figure without its unit of letters ("20km/h"). The tooltip holds the whole reading.
+    static const QRegularExpression highLow(u"^(↑\\s*([-−]?\\d+(?:\\.\\d+)?))\\s*↓\\s*[-−]?\\d.*°"_s);
+    static const QRegularExpression unit(u"^([-−]?\\d+(?:\\.\\d+)?)\\s*\\p{Ll}{2,}(?:/\\p{Ll}+)?$"_s);
+    if (const QRegularExpressionMatch high = highLow.match(result.last()); high.hasMatch()) {
+        result.append({high.captured(1) + u'°', high.captured(2) + u'°'});
+    } else if (const QRegularExpressionMatch figure = unit.match(trimmed); figure.hasMatch()) {
+        appendRounded(figure.captured(1));
+    }
+    result.removeDuplicates();
     return result;
 }
 

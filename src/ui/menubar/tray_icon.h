@@ -13,7 +13,7 @@
 
 // A pin's tray icon. A tray shows a small square picture, so the icon holds only the slot's
 // reading, in digits as large as the square allows: a ticker's change, a temperature, a count,
-// a load. Signs and units are set smaller beside the digits. When the reading does not fit
+// a load, a speed. Signs and units are set smaller beside the digits. When the reading does not fit
 // legibly even with fewer decimals, the icon shows the slot's glyph instead (a ticker's symbol,
 // as tickers have none). The whole title belongs in the tooltip.
 namespace TrayIcon {
@@ -39,7 +39,9 @@ Face face(const PinDecision::TitleParts &parts, const std::optional<QString> &gl
 
 // The texts tried for `reading`, longest first: the reading itself, then with a degree's unit
 // letter dropped ("7.3°C" to "7.3°"), then with its last number rounded to ever fewer
-// decimals ("+1.23%", "+1.2%", "+1%"). A reading without a digit gives none.
+// decimals ("+1.23%", "+1.2%", "+1%"); last its first number alone, a high and low's high
+// ("↑25 ↓13°C" to "↑25°", "25°") or a figure without its unit ("20km/h" to "20"). A reading
+// without a digit gives none.
 QStringList candidates(const QString &reading);
 
 // The text the icon shows at `size` pixels: the first candidate whose digits stand at least

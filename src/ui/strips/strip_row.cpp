@@ -16,11 +16,15 @@
 #include "ui/strips/news_strip.h"
 #include "ui/strips/ticker_strip.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <chrono>
 
 namespace {
 
@@ -28,6 +32,9 @@ constexpr double islandTopRadius = 10;
 constexpr double islandBottomRadius = 13;
 constexpr double tickerNotchInset = 22;
 constexpr double stripOuterInset = 14;
+
+// How soon a hover ends after the pointer went without the row hearing of it.
+constexpr std::chrono::milliseconds hoverWatchInterval{250};
 
 const QColor magenta(255, 0, 255);
 const QColor warningYellow(0xFF, 0xD6, 0x0A);
@@ -43,6 +50,8 @@ StripRow::StripRow(const StripContext &context, ShaderDriver &shader, const Notc
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    m_hoverWatch.setInterval(hoverWatchInterval);
+    connect(&m_hoverWatch, &QTimer::timeout, this, &StripRow::endHoversWithoutThePointer);
     readSettings();
     rebuildStrips();
     connect(m_panelTransition.get(), &PanelTransition::progressed, this, &StripRow::placePanel);
@@ -470,6 +479,31 @@ void StripRow::updateHover(QPointF pos)
     const RowLayout layout = rowLayout();
     for (const Side side : {Side::A, Side::B})
         strip(side)->setHovered(!bannerShown() && flankRect(layout, side).contains(pos));
+    if (anyHovered() && !m_hoverWatch.isActive())
+        m_hoverWatch.start();
+}
+
+bool StripRow::anyHovered() const
+{
+    return strip(Side::A)->isHovered() || strip(Side::B)->isHovered();
+}
+
+// The row hears of the pointer only while the pointer is its own: a menu that takes the pointer,
+// or another program's grab, and then lets it go somewhere else leaves no leave event behind,
+// and the marquees would stand still until the pointer crossed the row again. So while a flank
+// is hovered, the pointer is looked for where it is: a hover ends once a popup holds the
+// pointer or the pointer is off its flank.
+void StripRow::endHoversWithoutThePointer()
+{
+    const bool taken = QApplication::activePopupWidget() != nullptr;
+    const QPointF pos = mapFromGlobal(QCursor::pos().toPointF());
+    const RowLayout layout = rowLayout();
+    for (const Side side : {Side::A, Side::B}) {
+        if (taken || !isVisible() || !flankRect(layout, side).contains(pos))
+            strip(side)->setHovered(false);
+    }
+    if (!anyHovered())
+        m_hoverWatch.stop();
 }
 
 void StripRow::contextMenuEvent(QContextMenuEvent *event)
@@ -482,6 +516,9 @@ void StripRow::contextMenuEvent(QContextMenuEvent *event)
         event->ignore();
         return;
     }
+    // The menu takes the pointer: the hover ends here, however the menu is left.
+    for (const Side side : {Side::A, Side::B})
+        strip(side)->setHovered(false);
     Q_EMIT contextMenuRequested(event->globalPos());
 }
 

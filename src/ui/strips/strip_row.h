@@ -10,6 +10,7 @@
 
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -106,6 +107,8 @@ private:
     void relayoutStrips();
     void updateShown();
     void updateHover(QPointF pos);
+    bool anyHovered() const;
+    void endHoversWithoutThePointer();
     void updateShaderVisibility();
     Flank &flank(Side side) { return side == Side::A ? m_left : m_right; }
     const Flank &flank(Side side) const { return side == Side::A ? m_left : m_right; }
@@ -141,6 +144,8 @@ private:
     QPainterPath m_islandOutline;
     ShaderOrBlack m_bannerBackground;
     PanelScrollMemory m_scrollMemory;
+    // While a flank is hovered: whether the pointer is still there (see endHoversWithoutThePointer).
+    QTimer m_hoverWatch;
     std::unique_ptr<PanelTransition> m_panelTransition;
     std::unique_ptr<ExpandedPanel> m_panel; // a child; goes before the transition that moves it
     std::shared_ptr<Prefs::Observation> m_settings; // last: ends before anything it touches

@@ -50,14 +50,22 @@ INSTANTIATE_TEST_SUITE_P(Table, FreezeProbeGap,
                          [](const auto &param) { return std::string(param.param.name); });
 
 // The real thing: the probe's thread blocks for a second, in a call that waits for what never
-// comes.
+// comes. A timed wait's deadline runs on while the thread waits for a processor, before it
+// sleeps or after it wakes, and on a loaded machine that can be nearly all of it: the thread
+// blocks until it has stood still for a second, waits for a processor left out, as the probe
+// counts.
 TEST(FreezeProbe, ReportsABlockingCallOfASecond)
 {
     FreezeProbe probe;
+    const FreezeProbe::Reading start = FreezeProbe::read();
+    const auto stoodStill = [&start] {
+        return FreezeProbe::between(start, FreezeProbe::read()).stoodStill + FreezeProbe::interval;
+    };
     QSemaphore never;
-    EXPECT_FALSE(never.tryAcquire(1, 1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.longestWallGap() >= 900ms; }, 5000));
-    EXPECT_GE(probe.longestGap(), FreezeProbe::frozen);
+    while (stoodStill() < 1000ms)
+        EXPECT_FALSE(never.tryAcquire(1, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.longestWallGap() >= 900ms; }, 5000)) << probe.report();
+    EXPECT_GE(probe.longestGap(), FreezeProbe::frozen) << probe.report();
 }
 
 } // namespace

@@ -64,8 +64,13 @@ TEST(ExitWatchdogDeathTest, WatchesTheTeardownAfterMainHasReturned)
         testing::ExitedWithCode(3), "fennerwhisk: teardown took over 0\\.02 s; ending now");
 }
 
+// The child runs a whole ordinary teardown, static destruction included. A forked copy of this
+// process would run the destructors of what earlier tests started (a D-Bus connection's thread)
+// without their threads, which a fork leaves behind, and wait for them for ever; a child started
+// afresh runs this test alone, as a program ends.
 TEST(ExitWatchdogDeathTest, AnOrdinaryTeardownEndsWithItsOwnCodeWithoutWaiting)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QElapsedTimer timer;
     timer.start();
     EXPECT_EXIT(

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,34 @@ TEST_P(OpenBox, OpenSettingsRaisesTheBoxWhichKeepsTheKeyboard)
     EXPECT_EQ(QApplication::activeWindow(), box.data());
     EXPECT_EQ(QApplication::activeModalWidget(), box.data());
     EXPECT_TRUE(settings->isVisible());
+
+    pressAtTheFocus(GetParam().key, GetParam().modifiers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(box.isNull() || !box->isVisible(), GetParam().closesTheBox);
+    EXPECT_EQ(quits, GetParam().quits ? 1 : 0);
+}
+
+// A click on the settings window behind the box makes the window manager activate that window;
+// the keys would go to it and be dropped. The box takes the keyboard back, and each key does
+// what it does in the box.
+TEST_P(OpenBox, AWindowActivatedBehindTheBoxHandsItTheKeyboard)
+{
+    int quits = 0;
+    AppShortcuts shortcuts({AppCommands::live().openSettings, [&quits] { ++quits; }});
+    ModalBoxKeyboard keeper;
+    const QPointer<QMessageBox> box = openResetBox();
+    ASSERT_NE(box, nullptr);
+    QWidget *settings = SettingsWindowController::shared().window();
+
+    bool settingsActivated = false;
+    QObject watch;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &watch,
+                     [&](const QWindow *window) { settingsActivated |= window == settings->windowHandle(); });
+    settings->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsActivated; }, 2000))
+        << "the window system never activated the settings window";
+    EXPECT_TRUE(waitForTheKeyboard(box));
+    EXPECT_EQ(QApplication::activeWindow(), box.data());
 
     pressAtTheFocus(GetParam().key, GetParam().modifiers);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -151,7 +151,8 @@ TEST_F(ChartWindowTest, CascadeRestartsWhenAllAreClosed)
 {
     registry.present(u"BTC"_s);
     registry.present(u"ETH"_s);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Below the strip across the top of the screen.
+    const QRect screen = WindowPlacement::clearOfStrip(QGuiApplication::primaryScreen()->availableGeometry());
     const QRect first = registry.controller(u"BTC"_s)->window()->geometry();
     EXPECT_EQ(first, FullscreenChartWindowController::placement(screen, 0));
     EXPECT_EQ(registry.controller(u"ETH"_s)->window()->geometry(),

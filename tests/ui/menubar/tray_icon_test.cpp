@@ -2,6 +2,10 @@
 // FENNERWHISK_TRAY_ICONS_PICTURE=<file.png> also saves the reviewed sheet of icons.
 #include "ui/menubar/tray_icon.h"
 
+#include "core/data/system_client.h"
+#include "core/data/weather_client.h"
+#include "core/engine/engine_lists.h"
+#include "core/menubar/pin_glyph.h"
 #include "ui/components/ticker_colors.h"
 #include "ui/menubar/pin_title.h"
 #include "ui/menubar/symbol_icon.h"
@@ -10,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +44,9 @@ const QList<Sample> samples{
      u"person.2"_s},
     {"System, CPU and memory", {u"SYS"_s, u"CPU 42%"_s, u"RAM 61%"_s, false, true, false}, u"cpu"_s},
     {"System, network", {u"NET"_s, u"↓1.2M"_s, u"↑300K"_s, false, true, false}, u"network"_s},
-    {"Weather, wind (too long)", {u"London"_s, u"12km/h"_s, std::nullopt, false, true, false}, u"wind"_s},
+    {"Weather, wind", {u"London"_s, u"12km/h"_s, std::nullopt, false, true, false}, u"wind"_s},
+    {"Weather, high and low", {u"London"_s, u"↑25 ↓13°C"_s, std::nullopt, false, true, false}, u"thermometer.medium"_s},
+    {"Weather, waiting for data", {u"London"_s, u"—"_s, std::nullopt, false, true, true}, u"thermometer.medium"_s},
     {"Waiting for data", {u"SOL"_s, u"—"_s, std::nullopt, false, true, true}, std::nullopt},
 };
 
@@ -251,16 +259,23 @@ TEST_P(TrayIconCandidatesTest, ShortenLongestFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     TrayIcon, TrayIconCandidatesTest,
-    testing::Values(CandidatesCase{"Change", u"+1.23%"_s, {u"+1.23%"_s, u"+1.2%"_s, u"+1%"_s}},
-                    CandidatesCase{"HalfRoundsUp", u"-0.45%"_s, {u"-0.45%"_s, u"-0.5%"_s, u"-1%"_s}},
-                    CandidatesCase{"CarryAddsADigit", u"9.96"_s, {u"9.96"_s, u"10.0"_s, u"10"_s}},
-                    CandidatesCase{"Temperature", u"7.3°C"_s, {u"7.3°C"_s, u"7.3°"_s, u"7°"_s}},
-                    CandidatesCase{"Count", u"1.23K"_s, {u"1.23K"_s, u"1.2K"_s, u"1K"_s}},
-                    CandidatesCase{"Whole", u"42%"_s, {u"42%"_s}},
-                    CandidatesCase{"LastNumberFirst",
-                                   u"↑12.5 ↓4.2°C"_s,
-                                   {u"↑12.5 ↓4.2°C"_s, u"↑12.5 ↓4.2°"_s, u"↑12.5 ↓4°"_s, u"↑13 ↓4°"_s}},
-                    CandidatesCase{"NoDigits", u"—"_s, {}}, CandidatesCase{"Empty", u""_s, {}}),
+    testing::Values(
+        CandidatesCase{"Change", u"+1.23%"_s, {u"+1.23%"_s, u"+1.2%"_s, u"+1%"_s}},
+        CandidatesCase{"HalfRoundsUp", u"-0.45%"_s, {u"-0.45%"_s, u"-0.5%"_s, u"-1%"_s}},
+        CandidatesCase{"CarryAddsADigit", u"9.96"_s, {u"9.96"_s, u"10.0"_s, u"10"_s}},
+        CandidatesCase{"Temperature", u"7.3°C"_s, {u"7.3°C"_s, u"7.3°"_s, u"7°"_s}},
+        CandidatesCase{"Count", u"1.23K"_s, {u"1.23K"_s, u"1.2K"_s, u"1K"_s}},
+        CandidatesCase{"Whole", u"42%"_s, {u"42%"_s}},
+        CandidatesCase{"LastNumberFirstThenTheHigh",
+                       u"↑12.5 ↓4.2°C"_s,
+                       {u"↑12.5 ↓4.2°C"_s, u"↑12.5 ↓4.2°"_s, u"↑12.5 ↓4°"_s, u"↑13 ↓4°"_s, u"↑13°"_s, u"13°"_s}},
+        CandidatesCase{"HighBelowZero", u"↑-3 ↓-12°F"_s, {u"↑-3 ↓-12°F"_s, u"↑-3 ↓-12°"_s, u"↑-3°"_s, u"-3°"_s}},
+        CandidatesCase{"SpeedWithoutItsUnit", u"20km/h"_s, {u"20km/h"_s, u"20"_s}},
+        CandidatesCase{
+            "DepthWithoutItsUnit", u"0.12in"_s, {u"0.12in"_s, u"0.1in"_s, u"0in"_s, u"0.12"_s, u"0.1"_s, u"0"_s}},
+        // A count's letter is part of its number, and a load keeps its word's place.
+        CandidatesCase{"CountKeepsItsLetter", u"48.2K"_s, {u"48.2K"_s, u"48K"_s}},
+        CandidatesCase{"NoDigits", u"—"_s, {}}, CandidatesCase{"Empty", u""_s, {}}),
     [](const testing::TestParamInfo<CandidatesCase> &tested) { return std::string(tested.param.name); });
 
 struct ShownCase
@@ -300,10 +315,127 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownCase{"ColdFahrenheit", u"-12.4°F"_s, u"-12°"_s}, ShownCase{"Followers", u"1.23K"_s, u"1.2K"_s},
                     ShownCase{"SmallCount", u"999"_s, u"999"_s}, ShownCase{"Load", u"42%"_s, u"42%"_s},
                     ShownCase{"FullLoad", u"100%"_s, u"100%"_s}, ShownCase{"Uv", u"5"_s, u"5"_s},
+                    // A reading too long for the square keeps its first number.
+                    ShownCase{"Wind", u"12km/h"_s, u"12"_s}, ShownCase{"FastWind", u"126km/h"_s, u"126"_s},
+                    ShownCase{"HighLow", u"↑12 ↓4°C"_s, u"↑12°"_s},
                     // Too long to read at a glance in a square: the glyph shows.
-                    ShownCase{"Wind", u"12km/h"_s, std::nullopt}, ShownCase{"HighLow", u"↑12 ↓4°C"_s, std::nullopt},
                     ShownCase{"Price", u"$97012"_s, std::nullopt}, ShownCase{"Waiting", u"—"_s, std::nullopt}),
     [](const testing::TestParamInfo<ShownCase> &tested) { return std::string(tested.param.name); });
+
+// A slot as the engine stores its value and builds the line a pin is fed: the weather cell's tag
+// as value and its reading beside, a system cell's two readings.
+struct EngineSlot
+{
+    QString what;
+    WatchEntry entry;
+    SlotValue value;
+};
+
+QList<EngineSlot> engineSlots(const QDateTime &now)
+{
+    const WeatherClient::Reading mild{.tempNow = 21.5,
+                                      .feelsLike = 20.0,
+                                      .windKmh = 14,
+                                      .precipChance = 30,
+                                      .tempMax = 25,
+                                      .tempMin = 13,
+                                      .precipNowMm = 0,
+                                      .precipTodayMm = 1.2,
+                                      .uvNow = 6,
+                                      .uvTodayMax = 8};
+    const WeatherClient::Reading harsh{.tempNow = -38.4,
+                                       .feelsLike = -47.2,
+                                       .windKmh = 188,
+                                       .precipChance = 100,
+                                       .tempMax = -31.6,
+                                       .tempMin = -44.5,
+                                       .precipNowMm = 9,
+                                       .precipTodayMm = 188.8,
+                                       .uvNow = 0,
+                                       .uvTodayMax = 11};
+    struct Units
+    {
+        const char *name;
+        TemperatureUnit temp;
+        WindUnit wind;
+        PrecipUnit precip;
+    };
+    const Units unitSystems[] = {{"metric", TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm},
+                                 {"US", TemperatureUnit::Fahrenheit, WindUnit::Mph, PrecipUnit::Inch}};
+    QList<EngineSlot> result;
+    for (const WeatherMetric metric :
+         {WeatherMetric::TempNow, WeatherMetric::TempMinMax, WeatherMetric::FeelsLike, WeatherMetric::PrecipChance,
+          WeatherMetric::PrecipDepth, WeatherMetric::Uv, WeatherMetric::Wind}) {
+        const WatchEntry entry = WatchEntry::weatherSlot(*WeatherSlot::make(38.7, -9.1, u"LIS"_s, metric));
+        for (const Units &units : unitSystems) {
+            for (const WeatherClient::Reading &reading : {mild, harsh}) {
+                const CellText cell = WeatherClient::cellValue(reading, metric, units.temp, units.wind, units.precip);
+                result.append(
+                    {u"weather "_s + cell.value + u", "_s + QString::fromUtf8(units.name) + u": "_s + cell.secondary,
+                     entry,
+                     {cell.value, QString(), now, cell.secondary}});
+            }
+        }
+    }
+    const SystemClient::Reading busy{
+        .cpuPercent = 100, .ramPercent = 100, .netDownBytesPerSec = 42.5e6, .netUpBytesPerSec = 12e3};
+    const SystemClient::Reading calm{.cpuPercent = 3, .ramPercent = 41, .netDownBytesPerSec = 0, .netUpBytesPerSec = 0};
+    for (const SystemMetric metric : {SystemMetric::CpuRam, SystemMetric::Network}) {
+        for (const SystemClient::Reading &reading : {busy, calm}) {
+            const std::optional<CellText> cell = SystemClient::cellValue(metric, reading);
+            if (!cell)
+                continue;
+            result.append({u"system: "_s + cell->value + u" "_s + cell->secondary,
+                           WatchEntry::systemSlot(metric),
+                           {cell->value, QString(), now, cell->secondary}});
+        }
+    }
+    return result;
+}
+
+// Every pin of a weather or system slot shows a number on the tray, at every size a tray asks
+// for, whatever the metric, units and weather: the first reading of its title, or the start of it.
+TEST(TrayIconFromTheEngine, EveryNonTickerPinShowsANumber)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const EngineSlot &slot : engineSlots(now)) {
+        SCOPED_TRACE(slot.what.toStdString());
+        const std::optional<TickerLine> line = EngineLists::nonTickerRow(slot.entry, slot.value, now);
+        ASSERT_TRUE(line);
+        const PinDecision::TitleParts parts = PinDecision::titleParts(*line);
+        const TrayIcon::Face face = TrayIcon::face(parts, PinGlyph::name(slot.entry), label);
+        for (const int size : TrayIcon::traySizes) {
+            SCOPED_TRACE(size);
+            const std::optional<QString> shown = TrayIcon::fittedText(face.reading, size);
+            ASSERT_TRUE(shown) << "the glyph shows in place of " << PinTitle::text(parts).toStdString();
+            // What shows starts as the title's first reading does: its number, not another's.
+            const QString digitsShown = QString(*shown).remove(QRegularExpression(u"[^0-9]"_s));
+            const QString digitsOfReading = QString(face.reading).remove(QRegularExpression(u"[^0-9]"_s));
+            EXPECT_FALSE(digitsShown.isEmpty());
+            if (!shown->contains(u'.') && !face.reading.contains(u'.')) {
+                EXPECT_TRUE(digitsOfReading.startsWith(digitsShown)) << shown->toStdString();
+            }
+        }
+    }
+}
+
+// The high and low and the wind, as the engine publishes them: the day's high and the speed.
+TEST(TrayIconFromTheEngine, HighLowShowsTheHighAndWindItsSpeed)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const WeatherClient::Reading reading{.tempNow = 21.5, .windKmh = 20, .tempMax = 25, .tempMin = 13};
+    const auto shown = [&](WeatherMetric metric) {
+        const WatchEntry entry = WatchEntry::weatherSlot(*WeatherSlot::make(48.9, 2.4, u"PAR"_s, metric));
+        const CellText cell =
+            WeatherClient::cellValue(reading, metric, TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm);
+        const std::optional<TickerLine> line =
+            EngineLists::nonTickerRow(entry, SlotValue{cell.value, QString(), now, cell.secondary}, now);
+        const TrayIcon::Face face = TrayIcon::face(PinDecision::titleParts(*line), PinGlyph::name(entry), label);
+        return TrayIcon::fittedText(face.reading, 22).value_or(u"(glyph)"_s);
+    };
+    EXPECT_EQ(shown(WeatherMetric::TempMinMax), u"↑25°"_s);
+    EXPECT_EQ(shown(WeatherMetric::Wind), u"20"_s);
+}
 
 // WCAG's contrast ratio of two opaque colours, from 1 (alike) to 21 (black on white).
 double contrast(QRgb a, QRgb b)
@@ -394,10 +526,10 @@ TEST(TrayIcon, ReadingInItsColourOutlinedAndDimmedWhenStale)
     EXPECT_EQ(inkedRows(stale, int(96 * 0.45)), inkedRows(fresh));
 }
 
-TEST(TrayIcon, TooLongShowsTheGlyphOrATickersSymbol)
+TEST(TrayIcon, WithoutAReadingToShowTheGlyphOrATickersSymbol)
 {
     const TrayIcon::Face wind =
-        TrayIcon::face({u"London"_s, u"12km/h"_s, std::nullopt, false, true, false}, u"wind"_s, label);
+        TrayIcon::face({u"London"_s, u"—"_s, std::nullopt, false, true, false}, u"wind"_s, label);
     EXPECT_EQ(TrayIcon::image(wind, 22), TrayIcon::image({.glyph = u"wind"_s, .label = label}, 22));
     EXPECT_GT(maxAlpha(TrayIcon::image(wind, 16)), 200);
 

@@ -17,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +219,79 @@ TEST_F(StripRowTest, HoverPausesOnlyOverAFlank)
     QCoreApplication::sendEvent(row.get(), &leave);
     EXPECT_FALSE(env.clock.isPaused());
 }
+
+// How the pointer is taken from the row while a flank is hovered: by the strip's own menu, off a
+// right-click, or by a menu opened elsewhere (the tray's).
+struct PointerTaker
+{
+    const char *name;
+    bool fromTheStrip;
+};
+
+void PrintTo(const PointerTaker &taker, std::ostream *os)
+{
+    *os << taker.name;
+}
+
+class StripRowPointerTaken : public StripRowTest, public testing::WithParamInterface<PointerTaker>
+{ };
+
+// What an X server tells a window whose pointer a grab took: nothing a toolkit reads as a leave.
+// The offscreen platform tells it, so the row's leaves are kept from it here.
+class LeavesUnheard : public QObject
+{
+public:
+    explicit LeavesUnheard(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Leave; }
+};
+
+// A menu takes the pointer, which then goes elsewhere and the menu with it (an item chosen
+// beside the strip, or Escape): the row hears of no leave, yet its hover ends and the
+// marquees run again.
+TEST_P(StripRowPointerTaken, AHoverEndsWhenAMenuTookThePointerAway)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+    // Through the row's window, as the window system delivers the pointer.
+    QWindow *window = row->windowHandle();
+    const QPoint flank = row->rowLayout().left.center().toPoint();
+    const QPoint away(flank.x(), row->height() + 200);
+    QTest::mouseMove(window, away);
+    QCursor::setPos(row->mapToGlobal(flank));
+    QTest::mouseMove(window, flank);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return env.clock.isPaused(); }, 2000)) << "the flank never took the hover";
+
+    const auto *unheard = new LeavesUnheard(row.get());
+    QMenu menu;
+    menu.addAction(u"Open Settings…"_s);
+    QObject::connect(row.get(), &StripRow::contextMenuRequested, &menu,
+                     [&menu](QPoint globalPos) { menu.popup(globalPos); });
+    if (GetParam().fromTheStrip)
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, flank);
+    else
+        menu.popup(row->mapToGlobal(flank));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000)) << "no menu opened";
+
+    // The pointer leaves, the menu closes, and the row is not told.
+    QCursor::setPos(row->mapToGlobal(away));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 2000));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !env.clock.isPaused(); }, 5000)) << "the marquees stand still";
+    EXPECT_FALSE(row->strip(StripRow::Side::A)->isHovered());
+    delete unheard;
+
+    // The pointer coming back over the flank holds them again.
+    QCursor::setPos(row->mapToGlobal(flank));
+    QTest::mouseMove(window, flank);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return env.clock.isPaused(); }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripRowPointerTaken,
+                         testing::Values(PointerTaker{"TheStripsMenu", true}, PointerTaker{"AnotherMenu", false}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 // A hover that paused the marquees must not outlive the strip or its visibility.
 TEST_F(StripRowTest, HidingOrReplacingAHoveredStripResumesTheMarquees)

@@ -36,9 +36,7 @@ TEST_F(JourneySlow, OutageKeepsTheLastValuesNeverFreezesAndRecovers)
     services.setFault(ScriptedServices::Fault::None);
     EXPECT_TRUE(waitForPrice(u"BTC"_s, 62'000, 15s)) << "the stream's prices did not come back";
     EXPECT_TRUE(waitForPrice(u"VIX"_s, 16.1, 20s)) << "the quote service's prices did not come back";
-    EXPECT_LT(probe->longestGap(), FreezeProbe::frozen)
-        << "the event loop stood still for " << probe->longestGap().count() << " ms ("
-        << probe->longestWallGap().count() << " ms by the wall clock)";
+    EXPECT_LT(probe->longestGap(), FreezeProbe::frozen) << "the event loop stood still: " << probe->report();
     probe.reset(); // a screenshot takes a while
     screenshot(u"recovered"_s);
 }

@@ -1,16 +1,19 @@
 // The drop-down panel closes as the user expects when the pointer goes elsewhere: a click on
 // the desktop closes it even when the hotkey pinned it open, and an open panel that was not
 // pinned closes once the pointer leaves it for the desktop, whichever of the program's own
-// windows it crossed on the way. The mouse is the X server's, driven through XTEST.
+// windows it crossed on the way; and a strip's hover ends however the pointer went. The mouse is
+// the X server's, driven through XTEST.
 #include "journey.h"
 #include "xdotool.h"
 
 #include "core/models/settings_keys.h"
 #include "ui/app/app_delegate.h"
 #include "ui/chart/chart_window.h"
+#include "ui/strips/marquee_clock.h"
 #include "ui/strips/strip_row.h"
 #include "ui/strips/ticker_strip.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -126,4 +129,30 @@ TEST_F(PanelJourney, TheOpenPanelClosesWhenThePointerLeavesOverAChartForTheDeskt
     Xdotool::moveTo(desktop);
     EXPECT_TRUE(waitFor([&] { return !expansion().expanded(); }, 5s))
         << "the pointer on the desktop left the panel open; see " << qPrintable(screenshot(u"still-open"_s));
+}
+
+// A right-click on a strip opens its menu, which takes the pointer; the pointer goes beside the
+// strip, and the menu is left with Escape. The strip hears no leave, yet its hover ends and the
+// headlines move again.
+TEST_F(PanelJourney, TheHeadlinesMoveAgainOnceTheStripMenuTookThePointerAway)
+{
+    seedReturningUser();
+    launch();
+    ASSERT_TRUE(waitForPrice(u"BTC"_s, 61'200, 20s));
+    StripRow *row = stripRow();
+    ASSERT_TRUE(row);
+    const RowLayout layout = row->rowLayout();
+    const bool tickersLeft = dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::A)) != nullptr;
+    Xdotool::moveTo(row->mapToGlobal((tickersLeft ? layout.left : layout.right).center().toPoint()));
+    ASSERT_TRUE(waitFor([] { return MarqueeClock::shared().isPaused(); }, 5s))
+        << "the hover did not hold the headlines";
+
+    Xdotool::run({u"click"_s, u"3"_s});
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5s)) << "no strip menu opened";
+    Xdotool::moveTo(desktop);
+    Xdotool::run({u"key"_s, u"Escape"_s});
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
+
+    EXPECT_TRUE(waitFor([] { return !MarqueeClock::shared().isPaused(); }, 5s))
+        << "the headlines stand still; see " << qPrintable(screenshot(u"still-paused"_s));
 }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -182,6 +183,49 @@ TEST_F(Journey, TheResetBoxKeepsTheKeyboardWhenTheSettingsAreAskedFor)
     ASSERT_TRUE(waitFor([&] { return commas.count() == 1; }, 5s)) << "Ctrl+, never reached the program";
     EXPECT_EQ(QApplication::activeModalWidget(), box.data());
     EXPECT_TRUE(waitFor([&] { return box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId()); }, 2s))
+        << screenshot(u"box"_s).toStdString();
+
+    Xdotool::run({u"key"_s, u"Escape"_s});
+    EXPECT_TRUE(waitFor([&] { return box.isNull() || !box->isVisible(); }, 5s))
+        << screenshot(u"escape"_s).toStdString();
+}
+
+// A click on the settings window behind the reset box: a window manager gives that window the
+// keyboard, and the keys then went to a window that drops them. The box takes the keyboard
+// back, and Escape answers it.
+TEST_F(Journey, AClickOnTheSettingsBehindTheResetBoxLeavesTheKeyboardWithTheBox)
+{
+    if (!Xdotool::installed())
+        GTEST_SKIP() << "xdotool is not installed";
+    StandInWindowManager manager(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(manager.isRunning()) << manager.errorString().toStdString();
+    seedReturningUser();
+    launch();
+
+    QWidget *settings = openSettings(SettingsTab::About);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, 5000));
+    auto *reset = settings->findChild<QPushButton *>(u"resetButton"_s);
+    ASSERT_TRUE(reset);
+    click(reset);
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            box = settings->findChild<QMessageBox *>(u"resetConfirmation"_s);
+            return box && box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId());
+        },
+        5s));
+
+    // The click, then what a click-to-focus window manager does with it: the stand-in has no
+    // focus policy of its own.
+    bool settingsHadTheKeyboard = false;
+    QObject watch;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &watch,
+                     [&](const QWindow *window) { settingsHadTheKeyboard |= window == settings->windowHandle(); });
+    Xdotool::clickAt(settings->mapToGlobal(QPoint(12, settings->height() - 12)));
+    Xdotool::run({u"windowfocus"_s, QString::number(settings->winId())});
+    ASSERT_TRUE(waitFor([&] { return settingsHadTheKeyboard; }, 5s)) << "the settings window never had the keyboard";
+    EXPECT_TRUE(waitFor([&] { return box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId()); }, 5s))
         << screenshot(u"box"_s).toStdString();
 
     Xdotool::run({u"key"_s, u"Escape"_s});
