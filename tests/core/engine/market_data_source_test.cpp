@@ -866,9 +866,15 @@ TEST_F(MarketDataSourceTest, OfflineStreamBacksOffToAMinuteAndStaysThere)
     EXPECT_EQ(pauses, expected) << "a recycle cut the pause short";
 }
 
-// Offline, every loop's pass fails the same way, pass after pass: the log has one line per
-// service out of reach, however many passes fail, and one as each answers again.
-TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
+// Offline, or while the services answer with a server error, every loop's pass fails the same
+// way, pass after pass: the log has one line per service out, however many passes fail, and one
+// as each answers again.
+enum class ServiceOutage { Refused, ServerError };
+
+class MarketDataSourceOutage : public MarketDataSourceTest, public testing::WithParamInterface<ServiceOutage>
+{ };
+
+TEST_P(MarketDataSourceOutage, LoopsLogOncePerServiceOutage)
 {
     FakeHttpServer weather;
     weather.serve("/v1/forecast",
@@ -900,19 +906,26 @@ TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
     };
 
     LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
-    for (FakeHttpServer *service : services)
-        service->setRefusing(true);
+    const auto setFailing = [&](bool failing) {
+        for (FakeHttpServer *service : services) {
+            if (GetParam() == ServiceOutage::Refused)
+                service->setRefusing(failing);
+            else
+                service->setFailingStatus(failing ? 500 : 0);
+        }
+    };
+    setFailing(true);
     passes();
     const QStringList outage = log.lines();
     EXPECT_EQ(outage.size(), services.size()) << outage.join(u'\n').toStdString();
     for (const FakeHttpServer *service : services) {
         const QStringList lines = about(outage, service);
         ASSERT_EQ(lines.size(), 1) << service->port();
-        EXPECT_TRUE(lines[0].contains(u" failed: "_s)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(GetParam() == ServiceOutage::Refused ? u" failed: "_s : u" failed: status 500"_s))
+            << lines[0].toStdString();
     }
 
-    for (FakeHttpServer *service : services)
-        service->setRefusing(false);
+    setFailing(false);
     passes();
     const QStringList recovery = log.lines().mid(outage.size());
     EXPECT_EQ(recovery.size(), services.size()) << recovery.join(u'\n').toStdString();
@@ -923,6 +936,12 @@ TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
     }
     EXPECT_EQ(engine->lastPrice(u"AAPL"_s), 189.5) << "the quote loop did not recover";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MarketDataSourceOutage,
+                         testing::Values(ServiceOutage::Refused, ServiceOutage::ServerError),
+                         [](const testing::TestParamInfo<ServiceOutage> &param) {
+                             return param.param == ServiceOutage::Refused ? "Refused" : "ServerError";
+                         });
 
 TEST_F(MarketDataSourceTest, SocialValueGoesStaleAfterFortyFiveMinutes)
 {
