@@ -408,11 +408,17 @@ TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
     makeEngine();
     engine->reloadWatchlist();
     LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+    // The exchange's own outage (it answers 502) has lines of its own, told apart by their "HTTP".
+    const auto healingLines = [&log] {
+        QStringList lines = log.lines();
+        lines.removeIf([](const QString &line) { return line.startsWith(u"info: HTTP "_s); });
+        return lines;
+    };
     for (int pass = 0; pass < 3; ++pass) {
         finished(engine->refHealPass());
         clock.advance(20s);
     }
-    EXPECT_EQ(log.lines(), QStringList{u"error: daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
+    EXPECT_EQ(healingLines(), QStringList{u"error: daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
 
     market.exchangeBroken = false;
     finished(engine->refHealPass()); // still missing as it starts; this pass heals
@@ -421,7 +427,7 @@ TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
         clock.advance(20s);
         finished(engine->refHealPass());
     }
-    EXPECT_EQ(log.lines().mid(1),
+    EXPECT_EQ(healingLines().mid(1),
               QStringList{u"info: daily-% references complete again after 1 min (4 failed attempts)"_s});
 
     // The next outage is news again.
@@ -430,7 +436,7 @@ TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
     engine->reloadWatchlist();
     finished(engine->refHealPass());
     finished(engine->refHealPass());
-    EXPECT_EQ(log.lines().mid(2),
+    EXPECT_EQ(healingLines().mid(2),
               QStringList{u"error: daily-% reference missing for 1 symbol(s) — re-fetching anchor"_s});
 }
 
@@ -905,7 +911,10 @@ TEST_P(MarketDataSourceOutage, LoopsLogOncePerServiceOutage)
         return lines.filter(u"HTTP 127.0.0.1:"_s + QString::number(service->port()) + u' ');
     };
 
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
+    // Refused, not even the debug log has more; answering with an error, each client says at the
+    // debug level what it could not read.
+    LogCapture log("com.caldrumwerk.fennerwhisk.data",
+                   GetParam() == ServiceOutage::Refused ? LogCapture::EnableDebug : LogCapture::NoOption);
     const auto setFailing = [&](bool failing) {
         for (FakeHttpServer *service : services) {
             if (GetParam() == ServiceOutage::Refused)
