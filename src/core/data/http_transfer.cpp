@@ -461,8 +461,8 @@ QByteArray Transfer::connectionKey() const
     if (!secure) {
         const QByteArray proxy = m_network.proxyFor(m_url);
         if (!proxy.isEmpty() && !ProxyAddress::isSocks(proxy)) {
-            // libcurl reads more than QUrl does (a password holding '^' or a stray '%'), and
-            // counts such a proxy as any other: by the whole text when QUrl cannot read it.
+            // libcurl counts a proxy it reads and parse() does not as any other: by the whole
+            // text, then.
             const std::optional<ProxyAddress> address = ProxyAddress::parse(proxy);
             return "proxy " +
                 (address ? address->host.toLower().toUtf8() + ':' + QByteArray::number(address->port) : proxy);
