@@ -181,7 +181,9 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     m_connections.append(socket);
 
     const auto handler = m_handlers.constFind(recorded.path);
-    const Reply reply = handler != m_handlers.cend() ? (*handler)(recorded) : Reply::json({}, 404);
+    const Reply reply = m_failingStatus != 0 ? Reply::text({}, "text/plain", m_failingStatus)
+        : handler != m_handlers.cend()       ? (*handler)(recorded)
+                                             : Reply::json({}, 404);
     if (reply.delay.count() <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         respond(responder, reply);

@@ -105,6 +105,9 @@ public:
     // While refusing, the port takes no connections, as a stopped service's would not; a request
     // on a connection kept open from before is cut off unanswered.
     void setRefusing(bool refusing);
+    // While set (not 0), every request is answered with this status and an empty body, as by a
+    // service failing inside; the requests are still recorded.
+    void setFailingStatus(int status) { m_failingStatus = status; }
 
     const QList<Recorded> &requests() const { return m_requests; }
     void clearRequests()
@@ -135,4 +138,5 @@ private:
     QList<QPointer<QTcpSocket>> m_connections; // each request's, in step with m_requests
     quint16 m_port = 0;
     bool m_refusing = false;
+    int m_failingStatus = 0;
 };

@@ -14,10 +14,20 @@
 struct ProxyCase
 {
     const char *name;
-    QList<std::pair<const char *, const char *>> variables; // "{proxy}" stands for the proxy's address
+    // "{proxy}" stands for the proxy's address ("http://127.0.0.1:<port>"), "{authority}" for
+    // its host and port alone.
+    QList<std::pair<const char *, const char *>> variables;
     bool secure;
     bool throughProxy;
 };
+
+// A variable's value of a ProxyCase, for the proxy at `address` ("http://127.0.0.1:<port>").
+inline QByteArray proxyCaseValue(const char *value, const QByteArray &address)
+{
+    return QByteArray(value)
+        .replace("{proxy}", address)
+        .replace("{authority}", address.sliced(address.indexOf("://") + 3));
+}
 
 inline void PrintTo(const ProxyCase &c, std::ostream *os)
 {
@@ -31,9 +41,11 @@ inline QList<ProxyCase> proxyCases()
         {"HttpProxyForPlain", {{"http_proxy", "{proxy}"}}, false, true},
         {"UpperCaseHttpProxyIsIgnored", {{"HTTP_PROXY", "{proxy}"}}, false, false},
         {"AllProxyForPlain", {{"ALL_PROXY", "{proxy}"}}, false, true},
+        {"SchemeWithOneSlashForPlain", {{"http_proxy", "http:/{authority}"}}, false, true},
         {"NoProxyListsTheHost", {{"http_proxy", "{proxy}"}, {"no_proxy", "localhost,127.0.0.1"}}, false, false},
         {"HttpsProxyForSecure", {{"HTTPS_PROXY", "{proxy}"}}, true, true},
         {"AllProxyForSecure", {{"all_proxy", "{proxy}"}}, true, true},
+        {"SchemeWithThreeSlashesForSecure", {{"https_proxy", "HTTP:///{authority}"}}, true, true},
         {"SecureIgnoresHttpProxy", {{"http_proxy", "{proxy}"}}, true, false},
         {"NoProxyListsTheSecureHost", {{"https_proxy", "{proxy}"}, {"no_proxy", "localhost, 127.0.0.1"}}, true, false},
     };
@@ -47,7 +59,8 @@ inline std::string proxyCaseName(const testing::TestParamInfo<ProxyCase> &param)
 // Proxy variables, and whether a plain http request to another host then shares the
 // connections of six slow requests to one host: only through an HTTP proxy, where every request
 // counts against the proxy. libcurl tells the kind of proxy by its scheme's text, whatever
-// follows, and so must the test's rows: some hold a password QUrl cannot read.
+// follows (a scheme being followed by ':' and one to three '/'), and so must the test's rows:
+// some hold a password QUrl cannot read.
 struct ConnectionSharingCase
 {
     const char *name;
@@ -68,7 +81,18 @@ inline QList<ConnectionSharingCase> connectionSharingCases()
         {"SocksLooksNamesUpItself", {{"all_proxy", "socks5h://{socks}"}}, false},
         {"SocksGivenAddresses", {{"http_proxy", "socks5://{socks}"}}, false},
         {"SocksInCapitalsWithAPasswordQUrlCannotRead", {{"all_proxy", "SOCKS5H://user:pa^ss@{socks}"}}, false},
+        // A scheme followed by one to three slashes is a scheme all the same.
+        {"SocksWithOneSlash", {{"all_proxy", "socks5h:/{socks}"}}, false},
+        {"SocksWithThreeSlashes", {{"http_proxy", "socks5:///{socks}"}}, false},
+        {"SocksWithOneSlashInCapitalsAndAPasswordQUrlCannotRead",
+         {{"all_proxy", "SOCKS5h:/user:pa^ss@{socks}"}},
+         false},
+        {"Socks4aWithOneSlash", {{"http_proxy", "socks4a:/{socks}"}}, false},
+        {"Socks4", {{"http_proxy", "socks4://{socks}"}}, false},
         {"HttpProxy", {{"http_proxy", "http://{proxy}"}}, true},
+        {"HttpProxyWithOneSlash", {{"http_proxy", "http:/{proxy}"}}, true},
+        {"HttpProxyWithThreeSlashes", {{"all_proxy", "http:///{proxy}"}}, true},
+        {"HttpProxyWithoutAScheme", {{"http_proxy", "{proxy}"}}, true},
         {"HttpProxyWithAPasswordQUrlCannotRead", {{"http_proxy", "http://user:pa^ss@{proxy}"}}, true},
         {"AllProxyWithAPercentInThePassword", {{"all_proxy", "http://user:pa%ss@{proxy}"}}, true},
         {"HttpProxyWithoutASchemeQUrlCannotRead", {{"http_proxy", "user:pa|ss@{proxy}"}}, true},

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char version = 5;
 constexpr char noAuthentication = 0;
+constexpr char userAndPassword = 2;
 constexpr char connectCommand = 1;
 enum AddressType : char { IPv4 = 1, DomainName = 3, IPv6 = 4 };
 enum ReplyCode : char {
@@ -36,6 +37,14 @@ QByteArray reply(char code)
 {
     // The bound address tells a client nothing it needs here: 0.0.0.0:0.
     return bytes({version, code, 0, IPv4}) + QByteArray(6, '\0');
+}
+
+constexpr char version4 = 4;
+enum Reply4 : char { Granted4 = 0x5a, Rejected4 = 0x5b };
+
+QByteArray reply4(char code)
+{
+    return bytes({0, code}) + QByteArray(6, '\0');
 }
 
 } // namespace
@@ -75,18 +84,38 @@ void SocksRelay::readRequest(QTcpSocket *client)
         client->write(reply(code));
         client->disconnectFromHost();
     };
+    if (!in.isEmpty() && in[0] == version4)
+        return readRequest4(client, in);
     // The greeting: version, the number of methods, the methods.
     if (in.size() < 2 || in.size() < 2 + quint8(in[1]))
         return wait();
-    if (in[0] != version || !in.sliced(2, quint8(in[1])).contains(noAuthentication)) {
+    const QByteArray methods = in.sliced(2, quint8(in[1]));
+    // A client that offers no way in without a user and password gives them, and any is taken.
+    const bool authenticates = !methods.contains(noAuthentication);
+    if (in[0] != version || (authenticates && !methods.contains(userAndPassword))) {
         client->write(bytes({version, char(0xff)}));
         client->disconnectFromHost();
         return;
     }
-    const qsizetype greetingEnd = 2 + quint8(in[1]);
+    qsizetype greetingEnd = 2 + quint8(in[1]);
     if (!client->property("greeted").toBool()) {
         client->setProperty("greeted", true);
-        client->write(bytes({version, noAuthentication}));
+        client->write(bytes({version, authenticates ? userAndPassword : noAuthentication}));
+    }
+    if (authenticates) {
+        // Version 1, the user's length and bytes, the password's length and bytes.
+        const QByteArray login = in.sliced(greetingEnd);
+        if (login.size() < 2 || login.size() < 3 + quint8(login[1]) ||
+            login.size() < 3 + quint8(login[1]) + quint8(login[2 + quint8(login[1])]))
+            return wait();
+        const qsizetype userLength = quint8(login[1]);
+        const qsizetype passwordLength = quint8(login[2 + userLength]);
+        if (!client->property("loggedIn").toBool()) {
+            client->setProperty("loggedIn", true);
+            m_logins.append({login.sliced(2, userLength), login.sliced(3 + userLength, passwordLength)});
+            client->write(bytes({1, 0}));
+        }
+        greetingEnd += 3 + userLength + passwordLength;
     }
     // The request: version, command, reserved, address type, address, port.
     const QByteArray request = in.sliced(greetingEnd);
@@ -125,4 +154,33 @@ void SocksRelay::readRequest(QTcpSocket *client)
 void SocksRelay::relay(QTcpSocket *client, const QString &host, quint16 port, QByteArray early)
 {
     TcpSplice::open(this, client, host, port, early, reply(Succeeded), reply(HostUnreachable));
+}
+
+// SOCKS4, and SOCKS4a's host name: version, command, port, address, a user id ending in a zero
+// byte, and where the address is 0.0.0.x (x not 0) a host name ending in one.
+void SocksRelay::readRequest4(QTcpSocket *client, const QByteArray &in)
+{
+    const auto wait = [&] { client->setProperty("in", in); };
+    const qsizetype userEnd = in.indexOf('\0', 8);
+    if (in.size() < 8 || userEnd < 0)
+        return wait();
+    const auto address = quint32(quint8(in[4])) << 24 | quint8(in[5]) << 16 | quint8(in[6]) << 8 | quint8(in[7]);
+    QString host = QHostAddress(address).toString();
+    qsizetype requestEnd = userEnd + 1;
+    if (address > 0 && address < 256) {
+        const qsizetype nameEnd = in.indexOf('\0', userEnd + 1);
+        if (nameEnd < 0)
+            return wait();
+        host = QString::fromLatin1(in.sliced(userEnd + 1, nameEnd - userEnd - 1));
+        requestEnd = nameEnd + 1;
+    }
+    disconnect(client, &QTcpSocket::readyRead, this, nullptr);
+    const auto port = quint16(quint8(in[2]) << 8 | quint8(in[3]));
+    m_targets.append(host.toLatin1() + ':' + QByteArray::number(port));
+    if (in[1] != connectCommand || !TcpSplice::isLoopback(host)) {
+        client->write(reply4(Rejected4));
+        client->disconnectFromHost();
+        return;
+    }
+    TcpSplice::open(this, client, host, port, in.sliced(requestEnd), reply4(Granted4), reply4(Rejected4));
 }

@@ -85,7 +85,13 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
 
     switch (outcome.end) {
     case Outcome::End::Reply:
-        noteReply(request.url);
+        // A server error is an outage as much as no answer: a service that answers 500 for
+        // minutes gives nothing the program can use. The reply still goes to the caller, which
+        // judges its status.
+        if (outcome.response && outcome.response->status >= 500)
+            noteFailure(request.url, u"status "_s + QString::number(outcome.response->status));
+        else
+            noteReply(request.url);
         co_return outcome.response;
     case Outcome::End::OverLimit:
         // As much an outage as any other failure: the service gives nothing the program can use.

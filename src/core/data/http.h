@@ -66,12 +66,13 @@ inline constexpr qsizetype maxHeaderBytes = 300 * 1024;
 // proxy is sent to the proxy itself, and counts against the proxy. This is libcurl's own rule,
 // and both must count alike: a request libcurl held back for want of a connection would be
 // taken here for one under way, its idle time running. As libcurl, a proxy is told by the text
-// of its scheme: socks4, socks4a, socks5, socks5h and socks are SOCKS, any other is HTTP, even
-// one whose address QUrl cannot read.
+// of its scheme (ProxyAddress::isSocks()): socks4, socks4a, socks5, socks5h and socks are SOCKS,
+// followed by one to three '/', any other is HTTP, even one whose address QUrl cannot read.
 inline constexpr int maxConnectionsPerHost = 6;
 
 // Sends the request and waits for the whole reply. A reply that has an HTTP status (even 404
-// or 500) is returned with its body: the status is not judged here. Nothing comes back when no
+// or 500) is returned with its body: the status is not judged here, though a server error (5xx)
+// is logged as an outage of its service, as a failure is. Nothing comes back when no
 // complete reply arrived: a transport error, a connection closed or reset before the body
 // ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode
 // (or with nothing of it kept), a hop's status lines, headers and trailers over 300 KiB, a

@@ -68,17 +68,6 @@ int statusOf(QByteArrayView line)
     return status;
 }
 
-// Whether libcurl takes `proxy` for a SOCKS proxy. It tells the kind by the scheme's text alone,
-// whatever follows; any other proxy (no scheme, http, https) is an HTTP proxy.
-bool isSocksProxy(QByteArrayView proxy)
-{
-    for (const char *scheme : {"socks4://", "socks4a://", "socks5://", "socks5h://", "socks://"}) {
-        if (startsWithIgnoringCase(proxy, scheme))
-            return true;
-    }
-    return false;
-}
-
 // The headers that describe a request's body rather than the request: they go where the body
 // goes, to any origin, and nowhere once it is no longer sent.
 bool describesBody(const QByteArray &name)
@@ -260,6 +249,15 @@ void Transfer::setTarget(const QUrl &url)
     curl_easy_setopt(m_handle, CURLOPT_PROXY, m_network.proxyFor(url).constData());
 }
 
+QByteArray Transfer::withProxyMasked(QByteArray errorText) const
+{
+    // libcurl quotes a proxy it cannot use as it was given, password and all ("Unsupported proxy
+    // syntax in '…'").
+    if (const QByteArray proxy = m_network.proxyFor(m_url); !proxy.isEmpty())
+        errorText.replace(proxy, ProxyAddress::masked(proxy));
+    return errorText;
+}
+
 void Transfer::resetReply()
 {
     m_headerBytes = 0;
@@ -393,7 +391,7 @@ std::optional<Outcome> Transfer::completed(CURLcode code)
         return Outcome{Outcome::End::Reply, Response{int(status), m_body, true, m_url}, {}};
     if (code != CURLE_OK) {
         QString error = !m_refusal.isEmpty() ? m_refusal
-            : m_errorText[0]                 ? QString::fromUtf8(m_errorText.data())
+            : m_errorText[0]                 ? QString::fromUtf8(withProxyMasked(m_errorText.data()))
                                              : QString::fromUtf8(curl_easy_strerror(code));
         return Outcome{Outcome::End::Failed, std::nullopt, std::move(error)};
     }
@@ -462,9 +460,9 @@ QByteArray Transfer::connectionKey() const
     const bool secure = m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
     if (!secure) {
         const QByteArray proxy = m_network.proxyFor(m_url);
-        if (!proxy.isEmpty() && !isSocksProxy(proxy)) {
-            // libcurl reads more than QUrl does (a password holding '^' or a stray '%'), and
-            // counts such a proxy as any other: by the whole text when QUrl cannot read it.
+        if (!proxy.isEmpty() && !ProxyAddress::isSocks(proxy)) {
+            // libcurl counts a proxy it reads and parse() does not as any other: by the whole
+            // text, then.
             const std::optional<ProxyAddress> address = ProxyAddress::parse(proxy);
             return "proxy " +
                 (address ? address->host.toLower().toUtf8() + ':' + QByteArray::number(address->port) : proxy);

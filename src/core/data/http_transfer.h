@@ -97,6 +97,8 @@ private:
     void overLimit();
     void setTarget(const QUrl &url);
     void resetReply();
+    // libcurl's error text with the user and password of the proxy in use masked.
+    QByteArray withProxyMasked(QByteArray errorText) const;
     bool isRedirect() const { return m_hopReply == HopReply::Redirect; }
     std::optional<Outcome> followRedirect();
 

@@ -127,18 +127,73 @@ bool matchesName(QByteArrayView name, QByteArrayView entry)
     return false;
 }
 
-QString lowerScheme(QByteArrayView scheme)
+bool isSchemeCharacter(char c)
 {
-    return QString::fromLatin1(scheme).toLower();
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
-bool isScheme(QByteArrayView text)
+// Where libcurl cuts a proxy string: the scheme it reads, if any, and where the address after
+// its slashes begins.
+struct ProxyCut
 {
-    if (text.isEmpty() || !std::isalpha(static_cast<unsigned char>(text.front())))
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-    });
+    QByteArrayView scheme; // as written; empty when the text has none
+    qsizetype addressStart = 0;
+    bool readable = true; // false: over three slashes, which libcurl reads as no address
+};
+
+ProxyCut cutProxy(QByteArrayView text)
+{
+    constexpr qsizetype longestScheme = 40;
+    qsizetype length = 0;
+    while (length < text.size() && length < longestScheme && isSchemeCharacter(text[length]))
+        ++length;
+    // A scheme is followed by ':' and a '/' at once: "proxy:3128" is a host and a port.
+    if (length == 0 || length + 1 >= text.size() || text[length] != ':' || text[length + 1] != '/')
+        return {};
+    qsizetype slashes = 0;
+    while (length + 1 + slashes < text.size() && text[length + 1 + slashes] == '/')
+        ++slashes;
+    return ProxyCut{text.first(length), length + 1 + slashes, slashes <= 3};
+}
+
+// What a URL may hold in its user and password as they are, besides a '%' that escapes a byte.
+bool isUserInfoCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || QByteArrayView("-._~!$&'()*+,;=:").contains(c);
+}
+
+bool isHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c));
+}
+
+// `address` ("user:password@host:port/…") with whatever its user and password hold that libcurl
+// takes as it is and a URL may not ('^', '|', a '%' that escapes nothing) escaped, so that a URL
+// reads the same user and password from it. The user and password end at the first '@' before
+// the address's first '/', '?' or '#', as libcurl's do; nothing when a second '@' follows, which
+// libcurl reads as no address.
+std::optional<QByteArray> withUserInfoEscaped(QByteArrayView address)
+{
+    qsizetype end = address.size();
+    for (const char c : {'/', '?', '#'}) {
+        if (const qsizetype at = address.indexOf(c); at >= 0)
+            end = std::min(end, at);
+    }
+    const qsizetype at = address.first(end).indexOf('@');
+    if (at < 0)
+        return address.toByteArray();
+    if (address.first(end).lastIndexOf('@') != at)
+        return std::nullopt;
+    QByteArray escaped;
+    for (qsizetype i = 0; i < at; ++i) {
+        const char c = address[i];
+        const bool escapes = c == '%' && i + 2 < at && isHexDigit(address[i + 1]) && isHexDigit(address[i + 2]);
+        if (isUserInfoCharacter(c) || escapes)
+            escaped += c;
+        else
+            escaped += '%' + QByteArray(1, c).toHex().toUpper();
+    }
+    return escaped + address.sliced(at);
 }
 
 // libcurl takes an address without a scheme for one of these when its host begins so.
@@ -185,19 +240,47 @@ bool bypassesProxy(const QString &host, const QByteArray &noProxy)
 
 std::optional<ProxyAddress> ProxyAddress::parse(const QByteArray &text)
 {
-    const qsizetype schemeEnd = text.indexOf("://");
-    const bool hasScheme = schemeEnd > 0 && isScheme(QByteArrayView(text).first(schemeEnd));
-    const QUrl url = QUrl::fromEncoded(hasScheme ? text : "http://" + text, QUrl::StrictMode);
+    const ProxyCut cut = cutProxy(text);
+    // libcurl refuses blanks and control characters anywhere in a proxy string.
+    const bool hasJunk = std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) <= ' ' || c == '\x7f'; });
+    if (!cut.readable || hasJunk)
+        return std::nullopt;
+    const std::optional<QByteArray> escaped = withUserInfoEscaped(QByteArrayView(text).sliced(cut.addressStart));
+    if (!escaped)
+        return std::nullopt;
+    const QByteArray scheme = cut.scheme.toByteArray().toLower();
+    const QUrl url = QUrl::fromEncoded((scheme.isEmpty() ? "http" : scheme) + "://" + *escaped, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     ProxyAddress address;
-    address.scheme = hasScheme ? lowerScheme(QByteArrayView(text).first(schemeEnd)) : guessedScheme(url.host());
+    address.scheme = scheme.isEmpty() ? guessedScheme(url.host()) : QString::fromLatin1(scheme);
     address.host = url.host();
     const int port = url.port(-1);
     address.port = port >= 0 ? quint16(port) : address.scheme == u"https"_s ? 443 : 1080;
     address.user = url.userName(QUrl::FullyDecoded);
     address.password = url.password(QUrl::FullyDecoded);
     return address;
+}
+
+bool ProxyAddress::isSocks(QByteArrayView text)
+{
+    const ProxyCut cut = cutProxy(text);
+    if (!cut.readable)
+        return false;
+    for (const char *scheme : {"socks4", "socks4a", "socks5", "socks5h", "socks"}) {
+        if (cut.scheme.compare(QByteArrayView(scheme), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QByteArray ProxyAddress::masked(QByteArrayView text)
+{
+    const qsizetype start = cutProxy(text).addressStart;
+    const qsizetype at = text.lastIndexOf('@');
+    if (at < start)
+        return text.toByteArray();
+    return text.first(start).toByteArray() + "***" + text.sliced(at);
 }
 
 std::optional<QNetworkProxy> ProxyAddress::socketProxy() const

@@ -163,9 +163,13 @@ private:
 };
 
 // A proxy address as libcurl reads one: "host", "host:port" or "scheme://user:password@host:port".
-// Without a scheme it is an http proxy (unless the host begins with "ftp.", "dict.", "ldap.",
-// "imap.", "smtp." or "pop3.", which libcurl takes for those schemes, and refuses); without a
-// port, 443 for an https proxy and 1080 for any other.
+// A scheme is 1 to 40 letters, digits, '+', '-' or '.' followed by ':' and one to three '/'
+// ("socks5h:/host" and "socks5h:///host" name the same proxy as "socks5h://host"); more slashes
+// make no address at all, and text whose ':' is not followed by a '/' has no scheme. Without a
+// scheme it is an http proxy (unless the host begins with "ftp.", "dict.", "ldap.", "imap.",
+// "smtp." or "pop3.", which libcurl takes for those schemes, and refuses); without a port, 443
+// for an https proxy and 1080 for any other. The user and password may hold what libcurl takes
+// there and a URL may not ('^', '|', a '%' that escapes nothing).
 struct ProxyAddress
 {
     QString scheme; // lower case
@@ -176,6 +180,13 @@ struct ProxyAddress
 
     // Nothing for text that is no address at all.
     static std::optional<ProxyAddress> parse(const QByteArray &text);
+    // Whether libcurl takes `text` for a SOCKS proxy: by its scheme alone (socks4, socks4a,
+    // socks5, socks5h or socks, in any case), whatever follows, even what parse() cannot read.
+    static bool isSocks(QByteArrayView text);
+    // `text` with the user and password it may hold masked ("http://***@proxy:3128"), fit for a
+    // log. Everything up to the last '@' after the scheme goes, so that a password libcurl
+    // cannot read, or one holding '@' or '/', is masked too.
+    static QByteArray masked(QByteArrayView text);
     // The same proxy for a Qt socket: "http" (tunnelled with CONNECT), "socks5" (names looked up
     // here) and "socks5h" (names looked up by the proxy); nothing for any other scheme.
     std::optional<QNetworkProxy> socketProxy() const;

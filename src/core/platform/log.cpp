@@ -23,4 +23,31 @@ FENNERWHISK_CATEGORY(fourFinger, "fourfinger")
 
 #undef FENNERWHISK_CATEGORY
 
+QString printable(QStringView text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            shown += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\t':
+            shown += u"\\t";
+            break;
+        case '\n':
+            shown += u"\\n";
+            break;
+        case '\r':
+            shown += u"\\r";
+            break;
+        default:
+            shown += u"\\x" + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+            break;
+        }
+    }
+    return shown;
+}
+
 } // namespace Log

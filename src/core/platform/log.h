@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
+#include <QStringView>
 
 // One logging category per component, all under the bundle identifier, so
 // `QT_LOGGING_RULES="com.caldrumwerk.fennerwhisk.data.debug=true"` turns on one component.
@@ -19,5 +21,10 @@ const QLoggingCategory &launchAtLogin();
 const QLoggingCategory &plugins();
 const QLoggingCategory &notchGeom();
 const QLoggingCategory &fourFinger();
+
+// `text` with its control characters (ESC, BEL, line breaks …) written as escapes ("\x1b",
+// "\n"), for a line that carries text from outside (a server's, libcurl's, the environment's):
+// such text must not drive the terminal that shows the log, nor forge lines of its own.
+QString printable(QStringView text);
 
 } // namespace Log

@@ -1,5 +1,6 @@
 #include "core/platform/outage_log.h"
 
+#include "core/platform/log.h"
 #include "core/platform/number_format.h"
 
 using namespace Qt::StringLiterals;
@@ -55,8 +56,11 @@ QString OutageLog::durationText(std::chrono::milliseconds duration)
     return part(total, u"s");
 }
 
-void OutageLog::write(QtMsgType level, const QString &message) const
+void OutageLog::write(QtMsgType level, const QString &text) const
 {
+    // An outage is told in the words of whatever failed: a server, libcurl, a path from the
+    // environment.
+    const QString message = Log::printable(text);
     switch (level) {
     case QtDebugMsg:
         qCDebug(m_category).noquote() << message;

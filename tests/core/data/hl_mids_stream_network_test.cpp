@@ -19,6 +19,7 @@
 #include "qt_printers.h"
 #include "raw_tcp_server.h"
 #include "scoped_environment.h"
+#include "socks_relay.h"
 #include "task_result.h"
 
 #include <QElapsedTimer>
@@ -238,7 +239,7 @@ TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
     environment.clearNetworkSettings();
     environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     for (const auto &[name, value] : c.variables)
-        environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
+        environment.set(name, proxyCaseValue(value, proxy.address()));
     std::unique_ptr<FakeWebSocketServer> server = c.secure
         ? std::make_unique<FakeWebSocketServer>(LoopbackTls::serverConfiguration())
         : std::make_unique<FakeWebSocketServer>();
@@ -256,13 +257,66 @@ TEST_P(HLMidsStreamProxy, GoesWhereAnHttpRequestWould)
 
 INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamProxy, testing::ValuesIn(proxyCases()), proxyCaseName);
 
-// A proxy this socket cannot go through (here SOCKS4) fails the attempt: the stream never goes
-// around it, and says why.
-TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
+namespace {
+
+// A proxy string ("{socks}" stands for the SOCKS relay's host:port).
+struct StreamProxyCase
+{
+    const char *name;
+    const char *proxy;
+    QList<std::pair<QByteArray, QByteArray>> logins = {}; // the user and password the proxy is given
+    friend void PrintTo(const StreamProxyCase &c, std::ostream *os) { *os << c.name; }
+};
+
+std::string streamProxyCaseName(const testing::TestParamInfo<StreamProxyCase> &param)
+{
+    return param.param.name;
+}
+
+} // namespace
+
+// A SOCKS5 proxy named as libcurl reads it, a scheme followed by one to three '/' and a password
+// a URL cannot hold included: the stream goes through it, as an HTTP request would.
+class HLMidsStreamSocks : public testing::TestWithParam<StreamProxyCase>
+{ };
+
+TEST_P(HLMidsStreamSocks, GoesThroughIt)
+{
+    SocksRelay relay;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("all_proxy", QByteArray(GetParam().proxy).replace("{socks}", relay.authority()));
+    FakeWebSocketServer server;
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
+
+    stream.start();
+
+    EXPECT_TRUE(delivers(server, receiver));
+    EXPECT_EQ(relay.targets(), QList<QByteArray>{"127.0.0.1:" + QByteArray::number(server.url().port())});
+    EXPECT_EQ(relay.logins(), GetParam().logins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamSocks,
+                         testing::Values(StreamProxyCase{"TwoSlashes", "socks5h://{socks}"},
+                                         StreamProxyCase{"OneSlash", "socks5h:/{socks}"},
+                                         StreamProxyCase{"ThreeSlashesNamesLookedUpHere", "socks5:///{socks}"},
+                                         StreamProxyCase{"OneSlashInCapitalsWithAPasswordAUrlCannotHold",
+                                                         "SOCKS5h:/user:pa^ss@{socks}",
+                                                         {{"user", "pa^ss"}}}),
+                         streamProxyCaseName);
+
+// A proxy this socket cannot go through (SOCKS4, a SOCKS4a named with one slash) or that is no
+// address at all as libcurl reads it fails the attempt: the stream never goes around it, and
+// says why.
+class HLMidsStreamUnusableProxy : public testing::TestWithParam<StreamProxyCase>
+{ };
+
+TEST_P(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
 {
     ScopedEnvironment environment;
     environment.clearNetworkSettings();
-    environment.set("http_proxy", "socks4://127.0.0.1:9");
+    environment.set("http_proxy", GetParam().proxy);
     FakeWebSocketServer server;
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server.url()));
@@ -277,6 +331,16 @@ TEST(HLMidsStreamUnusableProxy, NeverGoesAroundIt)
     EXPECT_EQ(log.lines()[0],
               u"info: HL mids socket: the proxy set for ws addresses is not one this connection can use"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamUnusableProxy,
+                         testing::Values(StreamProxyCase{"Socks4", "socks4://127.0.0.1:9"},
+                                         StreamProxyCase{"Socks4aWithOneSlash", "socks4a:/127.0.0.1:9"},
+                                         StreamProxyCase{"FourSlashes", "socks5h:////127.0.0.1:9"},
+                                         StreamProxyCase{"SchemeWithoutASlash", "socks5h:127.0.0.1:9"},
+                                         StreamProxyCase{"EmptyScheme", "://127.0.0.1:9"},
+                                         StreamProxyCase{"EmptySchemeWithThreeSlashes", ":///127.0.0.1:9"},
+                                         StreamProxyCase{"BlankInThePassword", "http://user:pa ss@127.0.0.1:9"}),
+                         streamProxyCaseName);
 
 // Where no name server answers at all (nothing listens on the private network's port 53), the
 // outage line says what failed, in words, for a plain and a secure address alike.

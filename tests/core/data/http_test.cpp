@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <variant>
@@ -241,10 +242,11 @@ TEST(Http, RefusedConnectionGivesNothing)
     EXPECT_FALSE(fetched(get(QUrl(u"http://127.0.0.1:"_s + QString::number(port) + u"/"_s))));
 }
 
-// While a service is out of reach, or answers more than a request may take, every loop's
-// request to it fails alike, pass after pass: one line as that begins, one as it answers again,
-// and one as the next outage begins, all in the default log, so that it says why nothing loads.
-enum class Outage { Refused, OverTheCap };
+// While a service is out of reach, answers more than a request may take or answers with a
+// server error, every loop's request to it fails alike, pass after pass: one line as that
+// begins, one as it answers again, and one as the next outage begins, all in the default log,
+// so that it says why nothing loads.
+enum class Outage { Refused, OverTheCap, ServerError };
 
 class HttpOutage : public ::testing::TestWithParam<Outage>
 { };
@@ -258,26 +260,33 @@ TEST_P(HttpOutage, IsLoggedOncePerOutage)
     const auto fail = [&](bool failing) {
         if (GetParam() == Outage::Refused)
             server.setRefusing(failing);
-        else
+        else if (GetParam() == Outage::OverTheCap)
             request.maxBodyBytes = failing ? 1 : Http::Request{}.maxBodyBytes; // the reply is "{}"
+        else
+            server.serve("/q", FakeHttpServer::Reply::json("{}", failing ? 500 : 200));
+    };
+    // A server error is still a reply, handed to the caller with its body.
+    const auto answers = [&](const Http::Request &sent) {
+        const std::optional<Http::Response> response = fetched(sent);
+        return response && response->status == 200;
     };
     // Outages are kept for the whole process by host and port: this first reply ends any that an
     // earlier test left on the port, before the log is read.
-    ASSERT_TRUE(fetched(request));
+    ASSERT_TRUE(answers(request));
     LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
 
     fail(true);
     for (int pass = 0; pass < 3; ++pass)
-        EXPECT_FALSE(fetched(request));
+        EXPECT_FALSE(answers(request));
     fail(false);
     for (int pass = 0; pass < 2; ++pass)
-        EXPECT_TRUE(fetched(request));
+        EXPECT_TRUE(answers(request));
     fail(true);
     for (int pass = 0; pass < 2; ++pass)
-        EXPECT_FALSE(fetched(request));
+        EXPECT_FALSE(answers(request));
     // Nor does this test leave one behind.
     fail(false);
-    EXPECT_TRUE(fetched(request));
+    EXPECT_TRUE(answers(request));
 
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
@@ -292,11 +301,30 @@ TEST_P(HttpOutage, IsLoggedOncePerOutage)
     if (GetParam() == Outage::OverTheCap) {
         EXPECT_TRUE(lines[0].endsWith(u"failed: reply over 1 bytes"_s)) << lines[0].toStdString();
     }
+    if (GetParam() == Outage::ServerError) {
+        EXPECT_TRUE(lines[0].endsWith(u"failed: status 500"_s)) << lines[0].toStdString();
+        fail(true);
+        const std::optional<Http::Response> error = fetched(request);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status, 500);
+        EXPECT_EQ(error->body, "{}");
+        fail(false);
+        EXPECT_TRUE(answers(request));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outages, HttpOutage, ::testing::Values(Outage::Refused, Outage::OverTheCap),
+INSTANTIATE_TEST_SUITE_P(Outages, HttpOutage,
+                         ::testing::Values(Outage::Refused, Outage::OverTheCap, Outage::ServerError),
                          [](const ::testing::TestParamInfo<Outage> &param) {
-                             return param.param == Outage::Refused ? "Refused" : "OverTheCap";
+                             switch (param.param) {
+                             case Outage::Refused:
+                                 return "Refused";
+                             case Outage::OverTheCap:
+                                 return "OverTheCap";
+                             case Outage::ServerError:
+                                 break;
+                             }
+                             return "ServerError";
                          });
 
 TEST(Http, AddressesThatCannotBeFetchedGiveNothing)
@@ -1071,6 +1099,67 @@ TEST_P(HttpConnectionSharing, SlowRequestsHoldUpOnlyTheirOwnConnections)
 
 INSTANTIATE_TEST_SUITE_P(Table, HttpConnectionSharing, ::testing::ValuesIn(connectionSharingCases()),
                          connectionSharingCaseName);
+
+// A proxy string libcurl cannot use fails each request at once, and the default log says why in
+// libcurl's words, which quote the string: never with its user and password, and with its
+// control characters escaped, so that the environment cannot drive the terminal that shows the
+// log or forge lines in it. "{port}" stands for a port nothing listens on.
+struct UnusableProxyCase
+{
+    const char *name;
+    const char *proxy;
+    const char *shown; // the proxy as the log quotes it
+    friend void PrintTo(const UnusableProxyCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpUnusableProxy : public ::testing::TestWithParam<UnusableProxyCase>
+{ };
+
+TEST_P(HttpUnusableProxy, FailsSayingWhyWithoutItsPassword)
+{
+    const UnusableProxyCase &param = GetParam();
+    FakeHttpServer target;
+    target.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
+    // A port that was listened on and is no longer: nothing answers there.
+    const QByteArray port = QByteArray::number(FakeHttpServer().port());
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("http_proxy", QByteArray(param.proxy).replace("{port}", port));
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    FreshThread thread; // an outage record of its own
+
+    const auto answered = thread.startTimed(get(target.url(u"/feed"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 10'000));
+    EXPECT_FALSE((*answered)->response);
+    EXPECT_TRUE(target.requests().isEmpty()) << "the request went around the proxy";
+
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    const QString line = log.lines().first();
+    EXPECT_TRUE(line.startsWith(u"HTTP 127.0.0.1:"_s + QString::number(target.port()) + u" failed: "_s))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(u'\'' + QString::fromLatin1(QByteArray(param.shown).replace("{port}", port)) + u'\''))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(u"secret"_s)) << line.toStdString();
+    EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpUnusableProxy,
+    ::testing::Values(
+        UnusableProxyCase{"BlankInThePassword", "http://user:pa ss-secret@127.0.0.1:{port}",
+                          "http://***@127.0.0.1:{port}"},
+        UnusableProxyCase{"NoUserButAPassword", "http://:secret@127.0.0.1:{port} ", "http://***@127.0.0.1:{port} "},
+        UnusableProxyCase{"WithoutAScheme", "user:pa ss-secret@127.0.0.1:{port}", "***@127.0.0.1:{port}"},
+        UnusableProxyCase{"EmptyScheme", "://user:secret@127.0.0.1:{port}", "***@127.0.0.1:{port}"},
+        UnusableProxyCase{"EmptySchemeWithThreeSlashes", ":///user:secret@127.0.0.1:{port}", "***@127.0.0.1:{port}"},
+        UnusableProxyCase{"FourSlashes", "socks5h:////user:secret@127.0.0.1:{port}",
+                          "socks5h:////***@127.0.0.1:{port}"},
+        UnusableProxyCase{"AtInThePassword", "socks5h:/user:se@cret@127.0.0.1:{port}", "socks5h:/***@127.0.0.1:{port}"},
+        UnusableProxyCase{"UnknownScheme", "bogus://user:secret@127.0.0.1:{port}", "bogus://***@127.0.0.1:{port}"},
+        UnusableProxyCase{"ControlCharacters", "http://user:secret@127.0.0.1:{port}\x1b[2J\x07\r\nforged",
+                          "http://***@127.0.0.1:{port}\\x1b[2J\\x07\\r\\nforged"}),
+    [](const ::testing::TestParamInfo<UnusableProxyCase> &param) { return std::string(param.param.name); });
 
 // A certificate bundle that is no regular file, or a certificate folder that is no folder, is
 // never handed to libcurl: opening a FIFO would wait for ever on the transfer thread, and every

@@ -212,10 +212,72 @@ INSTANTIATE_TEST_SUITE_P(
                          std::nullopt},
         ProxyAddressCase{"GuessedFtp", "Ftp.lan:21", ProxyAddress{u"ftp"_s, u"ftp.lan"_s, 21, {}, {}}, std::nullopt},
         ProxyAddressCase{"UnknownScheme", "bogus://x:1", ProxyAddress{u"bogus"_s, u"x"_s, 1, {}, {}}, std::nullopt},
+        // A scheme is followed by ':' and one to three '/'.
+        ProxyAddressCase{"SchemeWithOneSlash", "socks5h:/127.0.0.1:9050",
+                         ProxyAddress{u"socks5h"_s, u"127.0.0.1"_s, 9050, {}, {}}, QNetworkProxy::Socks5Proxy},
+        ProxyAddressCase{"SchemeWithThreeSlashes", "socks5:///127.0.0.1:9050",
+                         ProxyAddress{u"socks5"_s, u"127.0.0.1"_s, 9050, {}, {}}, QNetworkProxy::Socks5Proxy, false},
+        ProxyAddressCase{"SchemeWithOneSlashInCapitalsAndAPasswordAUrlCannotHold", "SOCKS5h:/u:p^@127.0.0.1:9050",
+                         ProxyAddress{u"socks5h"_s, u"127.0.0.1"_s, 9050, u"u"_s, u"p^"_s}, QNetworkProxy::Socks5Proxy},
+        ProxyAddressCase{"Socks4aWithOneSlash", "socks4a:/proxy.lan",
+                         ProxyAddress{u"socks4a"_s, u"proxy.lan"_s, 1080, {}, {}}, std::nullopt},
+        ProxyAddressCase{"HttpWithOneSlash", "http:/proxy.lan:3128",
+                         ProxyAddress{u"http"_s, u"proxy.lan"_s, 3128, {}, {}}, QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"SchemeWithFourSlashes", "socks5h:////127.0.0.1:9050", std::nullopt, std::nullopt},
+        ProxyAddressCase{"SchemeWithoutASlash", "socks5h:127.0.0.1:9050", std::nullopt, std::nullopt},
+        ProxyAddressCase{"EmptyScheme", "://127.0.0.1:3128", std::nullopt, std::nullopt},
+        ProxyAddressCase{"EmptySchemeWithThreeSlashes", ":///127.0.0.1:3128", std::nullopt, std::nullopt},
+        // libcurl takes a user and password as they are where a URL would escape them, and decodes
+        // only a '%' that escapes a byte; the user ends at the first ':', the address at the first '@'.
+        ProxyAddressCase{"PasswordWithAStrayPercentAndABar", "http://u%3a:p%zz|%41:x@proxy.lan:1",
+                         ProxyAddress{u"http"_s, u"proxy.lan"_s, 1, u"u:"_s, u"p%zz|A:x"_s}, QNetworkProxy::HttpProxy},
+        ProxyAddressCase{"PasswordOutsideAscii", "socks5h://u:p\xc3\xa9@127.0.0.1:1",
+                         ProxyAddress{u"socks5h"_s, u"127.0.0.1"_s, 1, u"u"_s, u"p\u00e9"_s},
+                         QNetworkProxy::Socks5Proxy},
+        ProxyAddressCase{"SecondAt", "http://u:p@x@proxy.lan:1", std::nullopt, std::nullopt},
+        ProxyAddressCase{"BlankInThePassword", "http://user:pa ss@proxy.lan:1", std::nullopt, std::nullopt},
+        ProxyAddressCase{"ControlCharacter", "http://proxy.lan:1\x1b", std::nullopt, std::nullopt},
         ProxyAddressCase{"Blank", " ", std::nullopt, std::nullopt},
         ProxyAddressCase{"NoHost", "http://:3128", std::nullopt, std::nullopt},
         ProxyAddressCase{"PortOutOfRange", "proxy.lan:70000", std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<ProxyAddressCase> &param) { return std::string(param.param.name); });
+
+// What a log shows of a proxy string: never its user or password, whether libcurl can read the
+// string or not; everything else as it is.
+struct MaskedProxyCase
+{
+    const char *name;
+    QByteArray text;
+    QByteArray shown;
+};
+
+void PrintTo(const MaskedProxyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MaskedProxy : public testing::TestWithParam<MaskedProxyCase>
+{ };
+
+TEST_P(MaskedProxy, ShowsNoUserNorPassword)
+{
+    EXPECT_EQ(ProxyAddress::masked(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaskedProxy,
+    testing::Values(MaskedProxyCase{"NoCredentials", "http://proxy.lan:3128", "http://proxy.lan:3128"},
+                    MaskedProxyCase{"UserAndPassword", "http://me:secret@proxy.lan:3128", "http://***@proxy.lan:3128"},
+                    MaskedProxyCase{"UserOnly", "socks5h://me@proxy.lan", "socks5h://***@proxy.lan"},
+                    MaskedProxyCase{"BlankInThePassword", "http://me:pa ss@proxy.lan:1", "http://***@proxy.lan:1"},
+                    MaskedProxyCase{"NoScheme", "me:secret@proxy.lan:1", "***@proxy.lan:1"},
+                    MaskedProxyCase{"OneSlash", "SOCKS5h:/me:p^@proxy.lan:1", "SOCKS5h:/***@proxy.lan:1"},
+                    MaskedProxyCase{"FourSlashes", "socks5h:////me:secret@proxy.lan:1", "socks5h:////***@proxy.lan:1"},
+                    MaskedProxyCase{"EmptyScheme", "://me:secret@proxy.lan:1", "***@proxy.lan:1"},
+                    MaskedProxyCase{"AtAndSlashInThePassword", "http://me:s@c/r#t@proxy.lan:1",
+                                    "http://***@proxy.lan:1"},
+                    MaskedProxyCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<MaskedProxyCase> &param) { return std::string(param.param.name); });
 
 TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
 {
@@ -517,7 +579,7 @@ TEST_P(HttpProxyRule, RequestsGoWhereTheEnvironmentSays)
     environment.clearNetworkSettings();
     environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
     for (const auto &[name, value] : c.variables)
-        environment.set(name, QByteArray(value).replace("{proxy}", proxy.address()));
+        environment.set(name, proxyCaseValue(value, proxy.address()));
     FakeHttpServer plain;
     plain.serve("/page", FakeHttpServer::Reply::text("direct", "text/plain"));
     TlsPageServer secure;

@@ -408,11 +408,17 @@ TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
     makeEngine();
     engine->reloadWatchlist();
     LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+    // The exchange's own outage (it answers 502) has lines of its own, told apart by their "HTTP".
+    const auto healingLines = [&log] {
+        QStringList lines = log.lines();
+        lines.removeIf([](const QString &line) { return line.startsWith(u"info: HTTP "_s); });
+        return lines;
+    };
     for (int pass = 0; pass < 3; ++pass) {
         finished(engine->refHealPass());
         clock.advance(20s);
     }
-    EXPECT_EQ(log.lines(), QStringList{u"error: daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
+    EXPECT_EQ(healingLines(), QStringList{u"error: daily-% reference missing for 2 symbol(s) — re-fetching anchor"_s});
 
     market.exchangeBroken = false;
     finished(engine->refHealPass()); // still missing as it starts; this pass heals
@@ -421,7 +427,7 @@ TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
         clock.advance(20s);
         finished(engine->refHealPass());
     }
-    EXPECT_EQ(log.lines().mid(1),
+    EXPECT_EQ(healingLines().mid(1),
               QStringList{u"info: daily-% references complete again after 1 min (4 failed attempts)"_s});
 
     // The next outage is news again.
@@ -430,7 +436,7 @@ TEST_F(MarketDataSourceTest, HealingLogsMissingReferencesOncePerOutage)
     engine->reloadWatchlist();
     finished(engine->refHealPass());
     finished(engine->refHealPass());
-    EXPECT_EQ(log.lines().mid(2),
+    EXPECT_EQ(healingLines().mid(2),
               QStringList{u"error: daily-% reference missing for 1 symbol(s) — re-fetching anchor"_s});
 }
 
@@ -866,9 +872,15 @@ TEST_F(MarketDataSourceTest, OfflineStreamBacksOffToAMinuteAndStaysThere)
     EXPECT_EQ(pauses, expected) << "a recycle cut the pause short";
 }
 
-// Offline, every loop's pass fails the same way, pass after pass: the log has one line per
-// service out of reach, however many passes fail, and one as each answers again.
-TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
+// Offline, or while the services answer with a server error, every loop's pass fails the same
+// way, pass after pass: the log has one line per service out, however many passes fail, and one
+// as each answers again.
+enum class ServiceOutage { Refused, ServerError };
+
+class MarketDataSourceOutage : public MarketDataSourceTest, public testing::WithParamInterface<ServiceOutage>
+{ };
+
+TEST_P(MarketDataSourceOutage, LoopsLogOncePerServiceOutage)
 {
     FakeHttpServer weather;
     weather.serve("/v1/forecast",
@@ -899,20 +911,30 @@ TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
         return lines.filter(u"HTTP 127.0.0.1:"_s + QString::number(service->port()) + u' ');
     };
 
-    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::EnableDebug);
-    for (FakeHttpServer *service : services)
-        service->setRefusing(true);
+    // Refused, not even the debug log has more; answering with an error, each client says at the
+    // debug level what it could not read.
+    LogCapture log("com.caldrumwerk.fennerwhisk.data",
+                   GetParam() == ServiceOutage::Refused ? LogCapture::EnableDebug : LogCapture::NoOption);
+    const auto setFailing = [&](bool failing) {
+        for (FakeHttpServer *service : services) {
+            if (GetParam() == ServiceOutage::Refused)
+                service->setRefusing(failing);
+            else
+                service->setFailingStatus(failing ? 500 : 0);
+        }
+    };
+    setFailing(true);
     passes();
     const QStringList outage = log.lines();
     EXPECT_EQ(outage.size(), services.size()) << outage.join(u'\n').toStdString();
     for (const FakeHttpServer *service : services) {
         const QStringList lines = about(outage, service);
         ASSERT_EQ(lines.size(), 1) << service->port();
-        EXPECT_TRUE(lines[0].contains(u" failed: "_s)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(GetParam() == ServiceOutage::Refused ? u" failed: "_s : u" failed: status 500"_s))
+            << lines[0].toStdString();
     }
 
-    for (FakeHttpServer *service : services)
-        service->setRefusing(false);
+    setFailing(false);
     passes();
     const QStringList recovery = log.lines().mid(outage.size());
     EXPECT_EQ(recovery.size(), services.size()) << recovery.join(u'\n').toStdString();
@@ -923,6 +945,12 @@ TEST_F(MarketDataSourceTest, OfflineLoopsLogOncePerServiceOutage)
     }
     EXPECT_EQ(engine->lastPrice(u"AAPL"_s), 189.5) << "the quote loop did not recover";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MarketDataSourceOutage,
+                         testing::Values(ServiceOutage::Refused, ServiceOutage::ServerError),
+                         [](const testing::TestParamInfo<ServiceOutage> &param) {
+                             return param.param == ServiceOutage::Refused ? "Refused" : "ServerError";
+                         });
 
 TEST_F(MarketDataSourceTest, SocialValueGoesStaleAfterFortyFiveMinutes)
 {

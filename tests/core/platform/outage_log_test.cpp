@@ -1,5 +1,6 @@
 #include "core/platform/outage_log.h"
 
+#include "core/platform/log.h"
 #include "fake_clock.h"
 #include "log_capture.h"
 #include "qt_printers.h"
@@ -102,5 +103,53 @@ INSTANTIATE_TEST_SUITE_P(Durations, OutageDuration,
                                          DurationCase{61s, u"1 min"}, DurationCase{3600s, u"1 h"},
                                          DurationCase{3h + 5min + 9s, u"3 h 5 min"}, DurationCase{24h, u"1 d"},
                                          DurationCase{52h + 30min, u"2 d 4 h"}, DurationCase{-5s, u"0 s"}));
+
+// An outage is told in the words of whatever failed (a server's, libcurl's quoting a variable of
+// the environment): its control characters are written as escapes, both as it begins and as it
+// ends, so that it cannot drive the terminal showing the log nor forge lines of its own.
+TEST(OutageLog, EscapesControlCharacters)
+{
+    FakeClock clock;
+    OutageLog outage(outageCategory(), QtInfoMsg, &clock);
+    LogCapture log("fennerwhisk.test.outage");
+
+    outage.failed(u"proxy 'h\x1b[2J\x07:1' refused\r\nforged line"_s);
+    clock.advance(1s);
+    outage.succeeded(u"proxy 'h\x1b]0;title\x07' back"_s);
+
+    EXPECT_EQ(log.lines(),
+              (QStringList{u"proxy 'h\\x1b[2J\\x07:1' refused\\r\\nforged line"_s,
+                           u"proxy 'h\\x1b]0;title\\x07' back after 1 s (1 failed attempt)"_s}));
+}
+
+struct PrintableCase
+{
+    const char *name;
+    const char16_t *text;
+    const char16_t *shown;
+};
+
+class LogPrintable : public testing::TestWithParam<PrintableCase>
+{ };
+
+TEST_P(LogPrintable, EscapesControlCharactersOnly)
+{
+    EXPECT_EQ(Log::printable(QStringView(GetParam().text)), QString::fromUtf16(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LogPrintable,
+                         testing::Values(PrintableCase{"Plain", u"HTTP example.com:443 failed: timeout",
+                                                       u"HTTP example.com:443 failed: timeout"},
+                                         PrintableCase{"Empty", u"", u""},
+                                         PrintableCase{"EscapeAndBell", u"a\x1b[31mb\x07", u"a\\x1b[31mb\\x07"},
+                                         PrintableCase{"LineBreaksAndTab", u"a\r\nb\tc", u"a\\r\\nb\\tc"},
+                                         PrintableCase{"StartOfHeadingAndDelete",
+                                                       u"a\x01"
+                                                       u"b\x7f",
+                                                       u"a\\x01b\\x7f"},
+                                         PrintableCase{"C1Controls", u"a\u009b2Jb\u0085", u"a\\x9b2Jb\\x85"},
+                                         PrintableCase{"BeyondAscii", u"Z\u00fcrich \u2191 \U0001F600 \\x1b",
+                                                       u"Z\u00fcrich \u2191 \U0001F600 \\x1b"}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
