@@ -1,0 +1,136 @@
+// SIGTERM ends the program however far it has come: through the event loop once it runs, so
+// the orderly quit happens, and as the signal would without a handler while start-up is still
+// under way, even held for ever in an open() of a FIFO.
+#include "ui/app/quit_on_signals.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char fifoVariable[] = "FENNERWHISK_SIGNALS_CHILD_FIFO";
+constexpr char modeVariable[] = "FENNERWHISK_SIGNALS_CHILD_MODE";
+
+// The child: the handlers installed, then held in start-up by a FIFO nobody writes, or in the
+// event loop.
+TEST(QuitOnSignalsChild, WaitsForASignal)
+{
+    const QByteArray fifo = qgetenv(fifoVariable);
+    if (fifo.isEmpty())
+        GTEST_SKIP() << "the child of the TerminationSignal table";
+    QuitOnSignals quitOnSignals;
+    if (qgetenv(modeVariable) == "loop") {
+        QTimer::singleShot(0, [] { std::cout << "in the event loop" << std::endl; });
+        const int code = QCoreApplication::exec();
+        std::cout << "event loop ended with " << code << std::endl;
+        return;
+    }
+    std::cout << "opening" << std::endl;
+    const int reader = ::open(fifo.constData(), O_RDONLY);
+    std::cout << "opened" << std::endl;
+    if (reader >= 0)
+        ::close(reader);
+}
+
+// Whether the main thread of process `pid` is inside open() (openat), by /proc.
+bool isOpening(qint64 pid)
+{
+    QFile syscall(u"/proc/"_s + QString::number(pid) + u"/syscall"_s);
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray number = syscall.readAll().split(' ').value(0);
+#ifdef SYS_open
+    if (number == QByteArray::number(SYS_open))
+        return true;
+#endif
+    return number == QByteArray::number(SYS_openat);
+}
+
+struct SignalCase
+{
+    const char *name;
+    bool eventLoopRuns;
+    friend void PrintTo(const SignalCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class TerminationSignal : public testing::TestWithParam<SignalCase>
+{ };
+
+TEST_P(TerminationSignal, EndsTheProcess)
+{
+    const SignalCase &param = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray fifo = QFile::encodeName(folder.filePath(u"held"_s));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    QProcess child;
+    // Lets a child that outlives the test go.
+    const auto cleanUp = qScopeGuard([&] {
+        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10'000);
+        }
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(fifoVariable), QFile::decodeName(fifo));
+    environment.insert(QString::fromLatin1(modeVariable), param.eventLoopRuns ? u"loop"_s : u"start-up"_s);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=QuitOnSignalsChild.*"_s});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    const auto waitFor = [&](const QByteArray &text) {
+        return QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.contains(text);
+            },
+            30'000);
+    };
+    if (param.eventLoopRuns) {
+        ASSERT_TRUE(waitFor("in the event loop")) << output.toStdString();
+    } else {
+        ASSERT_TRUE(waitFor("opening")) << output.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return isOpening(child.processId()); }, 30'000))
+            << "the child never waited in open()";
+    }
+
+    child.terminate();
+
+    // Far more than it takes: the signal's effect is judged here, not its speed.
+    ASSERT_TRUE(child.waitForFinished(15'000)) << "SIGTERM did not end the process";
+    output += child.readAllStandardOutput();
+    if (param.eventLoopRuns) {
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(output.contains("event loop ended with 0")) << output.toStdString();
+    } else {
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(child.exitCode(), SIGTERM);
+        EXPECT_FALSE(output.contains("opened")) << output.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminationSignal,
+                         testing::Values(SignalCase{"InTheEventLoopQuitsOrderly", true},
+                                         SignalCase{"BeforeTheEventLoopEndsAtOnce", false}),
+                         [](const testing::TestParamInfo<SignalCase> &param) { return std::string(param.param.name); });
+
+} // namespace
