@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-using namespace Qt::StringLiterals;
-
 #include <pthread.h>
+
+using namespace Qt::StringLiterals;
 
 namespace Http {
 
@@ -82,8 +82,8 @@ void TransferThread::run()
             incoming.swap(m_incoming);
         }
         admit(std::move(incoming));
-        beginStep(Step::Transferring);
         startWaiting();
+        beginStep(Step::Transferring);
         int running = 0;
         curl_multi_perform(m_multi, &running);
         reap();
@@ -228,10 +228,6 @@ int TransferThread::waitMilliseconds() const
         wait = std::min(wait, curlWants);
     return int(wait);
 }
-
-} // namespace Http
-
-namespace Http {
 
 void TransferThread::beginStep(Step step, const Transfer *preparing)
 {
