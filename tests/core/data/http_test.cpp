@@ -1198,8 +1198,12 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     ASSERT_TRUE(authorities.isValid());
     const QByteArray fifo = QFile::encodeName(authorities.filePath(LoopbackTls::authorityHashedName()));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // A writer lets the thread's open() return; with the FIFO gone before its end is read,
+    // OpenSSL's next look-up finds nothing there instead of waiting again.
     const auto release = [&] {
-        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        ::unlink(fifo.constData());
+        if (writer >= 0)
             ::close(writer);
     };
     const auto releaseAtEnd = qScopeGuard(release);

@@ -3,23 +3,19 @@
 // not abort the process.
 #include "core/data/network_libraries.h"
 
-#include "core/data/network_environment.h"
 #include "loopback_tls.h"
 #include "scoped_environment.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -82,37 +78,16 @@ TEST(KeyLogFileUnset, SaysNothing)
     EXPECT_EQ(NetworkLibraries::dropUnusableKeyLogFile(), std::nullopt);
 }
 
-constexpr char childVariable[] = "FENNERWHISK_TLS_EXIT_CHILD";
-
-// What the program does: pool threads read the certificate store (as the mid-price stream's
-// reader does), and the process ends as soon as they are done, the threads ending with it.
-TEST(TlsStateAtExit, ChildReadsTheStoreOnPoolThreadsAndEnds)
-{
-    if (!qEnvironmentVariableIsSet(childVariable))
-        GTEST_SKIP() << "the child of EndsWithoutAbortWhilePoolThreadsFreeTheirState";
-    using LateCount = int (*)();
-    const auto late = reinterpret_cast<LateCount>(dlsym(RTLD_DEFAULT, "lateTlsThreadCleanups"));
-    ASSERT_TRUE(late) << "the wrapper is not preloaded";
-    QProcessEnvironment variables;
-    variables.insert(u"SSL_CERT_FILE"_s, LoopbackTls::authorityPath());
-    const NetworkEnvironment environment(variables);
-    for (int task = 0; task < 8; ++task)
-        QThreadPool::globalInstance()->start([environment] { ASSERT_TRUE(environment.socketCaCertificates()); });
-    QThreadPool::globalInstance()->waitForDone();
-    std::cout << "late thread clean-ups: " << late() << std::endl;
-}
-
 // OpenSSL's own clean-up at exit frees the state that a pool thread, ending at the same time,
 // frees as well: with the thread's clean-up made late, that aborted a good part of such exits.
-// Kept to the end instead, no exit aborts.
+// Kept to the end instead, no exit aborts. The child does what the program does: pool threads
+// read the certificate store, and the process ends as soon as they are done.
 TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childVariable), u"1"_s);
     environment.insert(u"LD_PRELOAD"_s, QStringLiteral(LATE_TLS_THREAD_CLEANUP));
     // A sanitizer's runtime would want to come first.
-    environment.insert(u"ASAN_OPTIONS"_s,
-                       environment.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0:detect_leaks=0"_s);
+    environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
     constexpr int runs = 24;
     int failed = 0;
     QString firstFailure;
@@ -121,11 +96,10 @@ TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_filter=TlsStateAtExit.ChildReadsTheStoreOnPoolThreadsAndEnds"_s});
+        child.start(QStringLiteral(TLS_EXIT_CHILD), {LoopbackTls::authorityPath()});
         ASSERT_TRUE(child.waitForFinished(60'000));
         const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
-        ASSERT_TRUE(output.contains(u"late thread clean-ups: "_s)) << output.toStdString();
+        ASSERT_TRUE(output.contains(u"read: 8, late thread clean-ups: "_s)) << output.toStdString();
         ASSERT_FALSE(output.contains(u"late thread clean-ups: 0"_s)) << "nothing of libcrypto's was made late";
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             ++failed;
