@@ -1,15 +1,12 @@
 // SIGTERM ends the program however far it has come: through the event loop once it runs, so
 // the orderly quit happens, and as the signal would without a handler while start-up is still
-// under way, even held for ever in an open() of a FIFO.
-#include "ui/app/quit_on_signals.h"
-
-#include <QCoreApplication>
+// under way, even held for ever in an open() of a FIFO. The child (signals-child) installs the
+// program's handlers.
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,30 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr char fifoVariable[] = "FENNERWHISK_SIGNALS_CHILD_FIFO";
-constexpr char modeVariable[] = "FENNERWHISK_SIGNALS_CHILD_MODE";
-
-// The child: the handlers installed, then held in start-up by a FIFO nobody writes, or in the
-// event loop.
-TEST(QuitOnSignalsChild, WaitsForASignal)
-{
-    const QByteArray fifo = qgetenv(fifoVariable);
-    if (fifo.isEmpty())
-        GTEST_SKIP() << "the child of the TerminationSignal table";
-    QuitOnSignals quitOnSignals;
-    if (qgetenv(modeVariable) == "loop") {
-        QTimer::singleShot(0, [] { std::cout << "in the event loop" << std::endl; });
-        const int code = QCoreApplication::exec();
-        std::cout << "event loop ended with " << code << std::endl;
-        return;
-    }
-    std::cout << "opening" << std::endl;
-    const int reader = ::open(fifo.constData(), O_RDONLY);
-    std::cout << "opened" << std::endl;
-    if (reader >= 0)
-        ::close(reader);
-}
 
 // Whether the main thread of process `pid` is inside open() (openat), by /proc.
 bool isOpening(qint64 pid)
@@ -90,11 +63,8 @@ TEST_P(TerminationSignal, EndsTheProcess)
             child.waitForFinished(10'000);
         }
     });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(fifoVariable), QFile::decodeName(fifo));
-    environment.insert(QString::fromLatin1(modeVariable), param.eventLoopRuns ? u"loop"_s : u"start-up"_s);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=QuitOnSignalsChild.*"_s});
+    child.start(QStringLiteral(SIGNALS_CHILD),
+                {QFile::decodeName(fifo), param.eventLoopRuns ? u"loop"_s : u"start-up"_s});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray output;
     const auto waitFor = [&](const QByteArray &text) {
