@@ -1,7 +1,7 @@
-// SIGTERM ends the program however far it has come: through the event loop once it runs, so
-// the orderly quit happens, and as the signal would without a handler while start-up is still
-// under way, even held for ever in an open() of a FIFO. The child (signals-child) installs the
-// program's handlers.
+// SIGTERM ends the program however far it has come: through the event loop, so the orderly quit
+// happens, once it runs or as soon as a slow start-up reaches it; and as the signal would without
+// a handler when start-up is held for ever (in an open() of a FIFO). The child (signals-child)
+// installs the program's handlers.
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -39,7 +39,9 @@ bool isOpening(qint64 pid)
 struct SignalCase
 {
     const char *name;
-    bool eventLoopRuns;
+    const char *mode; // the child's: "loop", "slow" or "held"
+    const char *signalledAt; // what the child has said when the signal is sent
+    bool orderly; // the event loop ends with 0, else the signal ends the process
     friend void PrintTo(const SignalCase &param, std::ostream *os) { *os << param.name; }
 };
 
@@ -63,8 +65,7 @@ TEST_P(TerminationSignal, EndsTheProcess)
             child.waitForFinished(10'000);
         }
     });
-    child.start(QStringLiteral(SIGNALS_CHILD),
-                {QFile::decodeName(fifo), param.eventLoopRuns ? u"loop"_s : u"start-up"_s});
+    child.start(QStringLiteral(SIGNALS_CHILD), {QFile::decodeName(fifo), QString::fromLatin1(param.mode)});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray output;
     const auto waitFor = [&](const QByteArray &text) {
@@ -75,10 +76,8 @@ TEST_P(TerminationSignal, EndsTheProcess)
             },
             30'000);
     };
-    if (param.eventLoopRuns) {
-        ASSERT_TRUE(waitFor("in the event loop")) << output.toStdString();
-    } else {
-        ASSERT_TRUE(waitFor("opening")) << output.toStdString();
+    ASSERT_TRUE(waitFor(param.signalledAt)) << output.toStdString();
+    if (param.signalledAt == QByteArrayView("opening")) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return isOpening(child.processId()); }, 30'000))
             << "the child never waited in open()";
     }
@@ -88,7 +87,7 @@ TEST_P(TerminationSignal, EndsTheProcess)
     // Far more than it takes: the signal's effect is judged here, not its speed.
     ASSERT_TRUE(child.waitForFinished(15'000)) << "SIGTERM did not end the process";
     output += child.readAllStandardOutput();
-    if (param.eventLoopRuns) {
+    if (param.orderly) {
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_TRUE(output.contains("event loop ended with 0")) << output.toStdString();
     } else {
@@ -99,8 +98,9 @@ TEST_P(TerminationSignal, EndsTheProcess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminationSignal,
-                         testing::Values(SignalCase{"InTheEventLoopQuitsOrderly", true},
-                                         SignalCase{"BeforeTheEventLoopEndsAtOnce", false}),
+                         testing::Values(SignalCase{"InTheEventLoopQuitsOrderly", "loop", "in the event loop", true},
+                                         SignalCase{"DuringASlowStartUpQuitsOrderly", "slow", "starting", true},
+                                         SignalCase{"DuringAHeldStartUpEndsTheProcess", "held", "opening", false}),
                          [](const testing::TestParamInfo<SignalCase> &param) { return std::string(param.param.name); });
 
 } // namespace
