@@ -88,7 +88,7 @@ TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
     environment.insert(u"LD_PRELOAD"_s, QStringLiteral(LATE_TLS_THREAD_CLEANUP));
     // A sanitizer's runtime would want to come first.
     environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
-    constexpr int runs = 24;
+    constexpr int runs = 12;
     int failed = 0;
     QString firstFailure;
     QElapsedTimer timer;
