@@ -1,3 +1,4 @@
+#include "core/data/network_libraries.h"
 #include "ui/app/app_delegate.h"
 #include "ui/app/application.h"
 #include "ui/app/exit_watchdog.h"
@@ -7,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // While this is the only thread.
+    NetworkLibraries::prepare();
     // --help and --version answer without a display.
     const Application::CommandLine commandLine = Application::handleCommandLine(argc, argv);
     if (commandLine.exitCode)

@@ -14,6 +14,7 @@ using TestApplication = QCoreApplication;
 #include <QStandardPaths>
 
 #include "core/data/http.h"
+#include "core/data/network_libraries.h"
 #include "test_process.h"
 
 #include <cstdlib>
@@ -37,6 +38,7 @@ void settleNetwork()
 
 int main(int argc, char **argv)
 {
+    NetworkLibraries::prepare();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     isolateTestProcess();
 

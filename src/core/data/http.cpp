@@ -5,15 +5,25 @@
 #include "core/platform/outage_log.h"
 
 #include <QCoro/QCoroFuture>
+#include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace Http {
 
 namespace {
+
+// How long past its deadline the asking side waits for the transfer thread to end a request
+// before ending it itself: the thread ends it at the deadline whenever it can.
+constexpr std::chrono::milliseconds askingSideGrace = 500ms;
+// Inside one step for this long, the transfer thread is held up, not slow.
+constexpr std::chrono::milliseconds heldUpAfter = 1s;
 
 thread_local int inFlight = 0;
 
@@ -80,6 +90,26 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
         submission->stopRequested = true;
         TransferThread::shared().wake();
     });
+
+    // Bounded here as well, for a transfer thread that never comes back to the request: held
+    // in an open() that never returns, it ends nothing.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, &bound, [submission] {
+        // Settled first: the thread, seeing the stop, would settle it as stopped.
+        const bool ended =
+            submission->settle({Outcome::End::Failed, std::nullopt, pastDeadline(submission->request.deadline)});
+        submission->stopRequested = true;
+        TransferThread &thread = TransferThread::shared();
+        thread.wake();
+        if (!ended)
+            return;
+        if (const std::optional<QString> heldUp = thread.heldUpReport(heldUpAfter))
+            qCWarning(Log::data()).noquote() << *heldUp;
+    });
+    const auto bounded = std::clamp<qint64>((request.deadline + askingSideGrace).count(), 0, INT_MAX);
+    bound.start(std::chrono::milliseconds(bounded));
 
     const Outcome outcome = co_await outcomeFuture;
 

@@ -31,7 +31,9 @@ struct Request
     std::chrono::milliseconds timeout{10'000};
     // The request is abandoned this long after fetch() was asked for it, however busy the
     // connection, and however long it waited for one: a server that trickles a byte now and then
-    // never trips the idle timeout.
+    // never trips the idle timeout. It holds even while the transfer thread is held up (in an
+    // open() that never returns): the caller has its answer half a second past the deadline at
+    // the latest.
     std::chrono::milliseconds deadline{30'000};
     // Bodies are capped while they are read, so a hostile server cannot exhaust memory. The
     // cap holds twice: for the bytes as they arrive (before any decoding, the bodies of
@@ -76,9 +78,9 @@ inline constexpr int maxConnectionsPerHost = 6;
 // complete reply arrived: a transport error, a connection closed or reset before the body
 // ended, the timeout or deadline, a requested stop, a body over the cap in FailOverLimit mode
 // (or with nothing of it kept), a hop's status lines, headers and trailers over 300 KiB, a
-// switch to another protocol (101), which no request asks for, or a certificate bundle that is
-// no regular file or a certificate folder that is no folder (a FIFO, a device), which is never
-// opened.
+// switch to another protocol (101), which no request asks for, or, for an https hop, a
+// certificate bundle that is no regular file or a certificate folder that is no folder (a FIFO,
+// a device), which is never opened; a plain http request does not look at them.
 // Only http and https; gzip and deflate bodies are decoded. Redirects are followed, up to 20,
 // to http or https only and never from https to http; the caller's headers go to the
 // request's own scheme, host and port only. No HTTP cache; the proxy named by http_proxy,

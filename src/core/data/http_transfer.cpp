@@ -138,7 +138,24 @@ std::optional<QString> unusableCertificates(const NetworkEnvironment &network)
     return std::nullopt;
 }
 
+bool isSecure(const QUrl &url)
+{
+    return url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The certificates are read for a hop that uses TLS only: a plain http request is carried out
+// whatever the store holds.
+std::optional<QString> unusableCertificatesFor(const QUrl &url, const NetworkEnvironment &network)
+{
+    return isSecure(url) ? unusableCertificates(network) : std::nullopt;
+}
+
 } // namespace
+
+QString pastDeadline(std::chrono::milliseconds deadline)
+{
+    return u"no complete reply within "_s + millisecondsText(deadline);
+}
 
 Transfer::Transfer(std::shared_ptr<Submission> submission)
     : m_submission(std::move(submission)), m_handle(curl_easy_init())
@@ -161,7 +178,7 @@ std::optional<QString> Transfer::prepare()
         return u"out of memory"_s;
     if (!request.url.isValid() || request.url.host().isEmpty() || !isWebScheme(request.url))
         return u"not an http or https address"_s;
-    if (std::optional<QString> unusable = unusableCertificates(m_network))
+    if (std::optional<QString> unusable = unusableCertificatesFor(request.url, m_network))
         return unusable;
 
     CURL *const h = m_handle;
@@ -421,6 +438,8 @@ std::optional<Outcome> Transfer::followRedirect()
     if (m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 &&
         next.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
         return failed(u"redirect from https to http refused"_s);
+    if (std::optional<QString> unusable = unusableCertificatesFor(next, m_network))
+        return failed(*unusable);
 
     long status = 0;
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
@@ -491,7 +510,7 @@ std::optional<QString> Transfer::expired(Clock::time_point now) const
     // The deadline counts from when the request was made; the idle time only once it has a
     // connection, so that a request waiting for one of a busy host's connections is not idle.
     if (now >= m_started + request.deadline)
-        return u"no complete reply within "_s + millisecondsText(request.deadline);
+        return pastDeadline(request.deadline);
     if (m_connection && now >= m_lastActivity + request.timeout)
         return u"nothing received for "_s + millisecondsText(request.timeout);
     return std::nullopt;
@@ -502,8 +521,23 @@ void Transfer::finish(Outcome outcome)
     if (m_finished)
         return;
     m_finished = true;
-    m_submission->promise.addResult(std::move(outcome));
-    m_submission->promise.finish();
+    m_submission->settle(std::move(outcome));
+}
+
+QString Transfer::description() const
+{
+    // Before prepare(), the request's own address.
+    const QUrl &url = m_url.isEmpty() ? m_submission->request.url : m_url;
+    const bool secure = isSecure(url);
+    QString text = url.scheme().toLower() + u"://"_s + url.host(QUrl::FullyEncoded) + u':' +
+        QString::number(url.port(secure ? 443 : 80));
+    if (!secure)
+        return text;
+    QStringList store;
+    if (const QString &file = m_network.caFileInForce(); !file.isEmpty())
+        store.append(file);
+    store.append(m_network.caDirectoriesInForce().split(u':', Qt::SkipEmptyParts));
+    return store.isEmpty() ? text : text + u" (certificates: "_s + store.join(u", "_s) + u')';
 }
 
 } // namespace Http

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // One request as libcurl carries it out. Internal to the HTTP helper: callers use Http::fetch.
@@ -27,15 +28,36 @@ struct Outcome
 };
 
 // What the asking thread and the transfer thread share about one request. The request is
-// not changed once it is submitted; the stop flag and the promise are safe from either side.
+// not changed once it is submitted; the stop flag and settle() are safe from either side.
 struct Submission
 {
     explicit Submission(Request sent) : request(std::move(sent)) { }
 
+    // Hands the outcome to the asking thread, unless it was handed one already: the transfer
+    // thread ends a request, and so does the asking side once it has waited past the deadline.
+    // Whether this call's outcome is the one.
+    bool settle(Outcome outcome)
+    {
+        const std::lock_guard lock(m_settling);
+        if (m_settled)
+            return false;
+        m_settled = true;
+        promise.addResult(std::move(outcome));
+        promise.finish();
+        return true;
+    }
+
     const Request request;
     std::atomic<bool> stopRequested = false;
-    QPromise<Outcome> promise;
+    QPromise<Outcome> promise; // started by the asking side, finished by settle() only
+
+private:
+    std::mutex m_settling;
+    bool m_settled = false;
 };
+
+// Why a request that has had no complete reply by its deadline ends.
+QString pastDeadline(std::chrono::milliseconds deadline);
 
 // More hops than this is a loop.
 inline constexpr int maxRedirects = 20;
@@ -79,6 +101,10 @@ public:
 
     // Hands the outcome to the asking thread. Once only.
     void finish(Outcome outcome);
+
+    // What the current hop is, for a line about a transfer thread held up: its scheme, host and
+    // port, and for https the certificate store it reads.
+    QString description() const;
 
 private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);

@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+using namespace Qt::StringLiterals;
+
 namespace Http {
 
 namespace {
@@ -81,6 +83,7 @@ void TransferThread::run()
         }
         admit(std::move(incoming));
         startWaiting();
+        beginStep(Step::Transferring);
         int running = 0;
         curl_multi_perform(m_multi, &running);
         reap();
@@ -88,6 +91,7 @@ void TransferThread::run()
         // A connection set free is taken up at once.
         if (startWaiting())
             continue;
+        beginStep(Step::Waiting);
         if (!m_transfers.empty())
             curl_multi_poll(m_multi, nullptr, 0, waitMilliseconds(), nullptr);
     }
@@ -109,6 +113,8 @@ void TransferThread::admit(std::vector<std::shared_ptr<Submission>> submissions)
             transfer->finish({Outcome::End::Stopped, std::nullopt, {}});
             continue;
         }
+        // Looks at the certificate files, which a hung mount can hold.
+        beginStep(Step::Preparing, transfer.get());
         if (const std::optional<QString> refused = transfer->prepare()) {
             transfer->finish({Outcome::End::Failed, std::nullopt, *refused});
             continue;
@@ -139,6 +145,7 @@ bool TransferThread::startWaiting()
         }
         ++m_connectionsInUse[key];
         transfer.connectionGranted(std::move(key));
+        m_underWayChanged = true;
         started = true;
     }
     return started;
@@ -153,6 +160,7 @@ void TransferThread::release(Transfer &transfer)
     if (const auto inUse = m_connectionsInUse.find(*key); inUse != m_connectionsInUse.end() && --inUse->second <= 0)
         m_connectionsInUse.erase(inUse);
     transfer.connectionReleased();
+    m_underWayChanged = true;
 }
 
 void TransferThread::reap()
@@ -219,6 +227,46 @@ int TransferThread::waitMilliseconds() const
     if (curlWants >= 0)
         wait = std::min(wait, curlWants);
     return int(wait);
+}
+
+void TransferThread::beginStep(Step step, const Transfer *preparing)
+{
+    // The hops under way are described again only when they change, not at every turn of the
+    // loop.
+    if (m_underWayChanged) {
+        m_underWay.clear();
+        for (const auto &[handle, transfer] : m_transfers) {
+            if (transfer->connection())
+                m_underWay.append(transfer->description());
+        }
+        m_underWayChanged = false;
+    }
+    QStringList subjects = preparing ? QStringList{preparing->description()}
+        : step == Step::Transferring ? m_underWay
+                                     : QStringList();
+    const std::lock_guard lock(m_activityMutex);
+    m_step = step;
+    m_stepSince = Transfer::Clock::now();
+    ++m_stepNumber;
+    m_stepSubjects = std::move(subjects);
+}
+
+std::optional<QString> TransferThread::heldUpReport(std::chrono::milliseconds atLeast)
+{
+    const std::lock_guard lock(m_activityMutex);
+    const auto busy = Transfer::Clock::now() - m_stepSince;
+    if (m_step == Step::Waiting || busy < atLeast || m_reportedStep == m_stepNumber)
+        return std::nullopt;
+    m_reportedStep = m_stepNumber;
+    const QString seconds = QString::number(std::chrono::duration_cast<std::chrono::seconds>(busy).count());
+    const QString subjects = m_stepSubjects.join(u", "_s);
+    QString doing;
+    if (m_step == Step::Preparing)
+        doing = u"preparing "_s + subjects;
+    else
+        doing = subjects.isEmpty() ? u"in libcurl"_s : u"in libcurl with "_s + subjects;
+    return u"HTTP transfer thread busy for "_s + seconds + u" s "_s + doing +
+        u"; every request ends at its deadline until it is free"_s;
 }
 
 } // namespace Http

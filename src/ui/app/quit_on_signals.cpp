@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,11 +16,34 @@ namespace {
 
 // Written by the signal handler, which may do nothing but write().
 int signalPipe[2] = {-1, -1};
+// Until the event loop runs, nothing reads the pipe. A start-up that is merely slow gets there
+// and quits in order; one held in a call that never returns (an open() of a FIFO) would never
+// see the signal. So a signal that comes before the loop also sets an alarm: should the loop not
+// have taken the signal when it rings, the program ends as the signal would have ended it
+// without this handler.
+std::atomic<bool> eventLoopRunning = false;
+std::atomic<int> pendingSignal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+constexpr unsigned startUpGraceSeconds = 3;
 
 void onSignal(int number)
 {
     const char byte = char(number);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    if (!eventLoopRunning.load()) {
+        pendingSignal = number;
+        ::alarm(startUpGraceSeconds);
+    }
+}
+
+void onStartUpHeld(int)
+{
+    const int number = pendingSignal.load();
+    if (number == 0)
+        return;
+    // Not blocked here: the signal takes its default course at once.
+    ::signal(number, SIG_DFL);
+    ::raise(number);
 }
 
 } // namespace
@@ -31,25 +56,36 @@ QuitOnSignals::QuitOnSignals(QObject *parent) : QObject(parent)
     }
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [] {
+        ::alarm(0);
+        pendingSignal = 0;
         char byte = 0;
         while (::read(signalPipe[0], &byte, 1) == 1) { }
         qCInfo(Log::launch()) << "quitting on signal" << int(byte);
         QCoreApplication::quit();
     });
+    // The first thing the event loop does.
+    QTimer::singleShot(0, this, [] { eventLoopRunning = true; });
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
+    struct sigaction held = {};
+    held.sa_handler = onStartUpHeld;
+    sigemptyset(&held.sa_mask);
+    ::sigaction(SIGALRM, &held, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals()
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
-    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+    for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM})
         ::sigaction(number, &action, nullptr);
+    ::alarm(0);
+    eventLoopRunning = false;
+    pendingSignal = 0;
     delete m_notifier;
     m_notifier = nullptr;
     ::close(signalPipe[0]);

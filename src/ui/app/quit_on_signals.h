@@ -6,7 +6,9 @@ class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP (session end, Ctrl+C) into an orderly quit through the
 // event loop, so the shutdown steps run and the settings are written out. The handler only
-// writes a byte to a pipe; the event loop reads it.
+// writes a byte to a pipe; the event loop reads it. A signal that comes before the event loop
+// runs is taken up by it as it starts; should start-up be held (in a call that never returns)
+// for 3 s more, the signal ends the program as it would without the handler. Uses SIGALRM.
 class QuitOnSignals : public QObject
 {
     Q_OBJECT

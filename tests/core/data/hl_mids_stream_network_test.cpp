@@ -636,7 +636,10 @@ TEST_P(HLMidsStreamLargeBatch, ArrivesWhole)
     Receiver receiver;
     HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
     stream.start();
-    ASSERT_TRUE(server->waitForMessages(2));
+    // The time is not what is judged here: a loaded machine may take long to read the store on
+    // the pool, make the handshake and parse the batch.
+    constexpr auto generously = std::chrono::seconds(60);
+    ASSERT_TRUE(server->waitForMessages(2, generously));
 
     // Some 900 KB: 62,000 coins.
     QString frame = uR"({"channel":"allMids","data":{"mids":{)"_s;
@@ -647,7 +650,7 @@ TEST_P(HLMidsStreamLargeBatch, ArrivesWhole)
     ASSERT_LT(frame.size(), 1024 * 1024);
     server->sendText(frame);
 
-    ASSERT_TRUE(receiver.waitForBatches(1));
+    ASSERT_TRUE(receiver.waitForBatches(1, generously));
     EXPECT_EQ(receiver.batches->first().size(), 62'000);
     EXPECT_EQ(receiver.batches->first().value(u"C61999"_s), 1.5);
     EXPECT_EQ(server->connectionCount(), 1);

@@ -42,9 +42,9 @@ struct Receiver
     {
         return [batches = batches](const Mids &mids) { batches->append(mids); };
     }
-    bool waitForBatches(qsizetype count) const
+    bool waitForBatches(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const
     {
-        return QTest::qWaitFor([&] { return batches->size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return batches->size() >= count; }, int(timeout.count()));
     }
 };
 

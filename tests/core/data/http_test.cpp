@@ -34,6 +34,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -1163,22 +1164,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A certificate bundle that is no regular file, or a certificate folder that is no folder, is
 // never handed to libcurl: opening a FIFO would wait for ever on the transfer thread, and every
-// request of the program with it. Each request fails at once, saying which path and why, the
-// outage logged once; mended, the next request is answered.
+// request of the program with it. Each https request fails at once, saying which path and why,
+// the outage logged once; mended, the next request is answered. A plain http request reads no
+// certificates: it is answered whatever they are, unless it is sent on to https.
 struct UnusableCertificatesCase
 {
     const char *name;
     const char *variable;
     const char *value; // "{fifo}" stands for a FIFO's path, "{folder}" for a folder's
-    bool secure;
-    const char *reason; // after "failed: "
+    enum Target { Secure, Plain, PlainToSecure } target;
+    const char *reason; // after "failed: "; none when the request is answered
     friend void PrintTo(const UnusableCertificatesCase &param, std::ostream *os) { *os << param.name; }
 };
 
 class HttpUnusableCertificates : public ::testing::TestWithParam<UnusableCertificatesCase>
 { };
 
-TEST_P(HttpUnusableCertificates, FailEachRequestSayingWhy)
+TEST_P(HttpUnusableCertificates, FailEachSecureRequestSayingWhy)
 {
     const UnusableCertificatesCase &param = GetParam();
     QTemporaryDir folder;
@@ -1199,7 +1201,11 @@ TEST_P(HttpUnusableCertificates, FailEachRequestSayingWhy)
     TlsPageServer secure;
     FakeHttpServer plain;
     plain.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
-    const QUrl url = param.secure ? secure.url() : plain.url(u"/feed"_s);
+    plain.serve("/moved", FakeHttpServer::Reply::redirect(secure.url().toEncoded()));
+    const QUrl url = param.target == UnusableCertificatesCase::Secure ? secure.url()
+        : param.target == UnusableCertificatesCase::Plain             ? plain.url(u"/feed"_s)
+                                                                      : plain.url(u"/moved"_s);
+    const QByteArray body = param.target == UnusableCertificatesCase::Plain ? "<rss/>" : "secure";
     LogCapture log("com.caldrumwerk.fennerwhisk.data");
     FreshThread thread; // an outage record of its own
 
@@ -1207,7 +1213,16 @@ TEST_P(HttpUnusableCertificates, FailEachRequestSayingWhy)
         const auto answered = thread.startTimed(get(url));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 10'000))
             << "the request waits on the certificates";
-        EXPECT_FALSE((*answered)->response);
+        if (!param.reason) {
+            ASSERT_TRUE((*answered)->response) << log.lines().join(u'\n').toStdString();
+            EXPECT_EQ((*answered)->response->body, body);
+        } else {
+            EXPECT_FALSE((*answered)->response);
+        }
+    }
+    if (!param.reason) {
+        EXPECT_EQ(log.lines(), QStringList());
+        return;
     }
     const QString service = u"127.0.0.1:"_s + QString::number(url.port());
     EXPECT_EQ(log.lines(),
@@ -1218,20 +1233,120 @@ TEST_P(HttpUnusableCertificates, FailEachRequestSayingWhy)
     const auto mended = thread.startTimed(get(url));
     ASSERT_TRUE(QTest::qWaitFor([&] { return mended->has_value(); }, 10'000));
     ASSERT_TRUE((*mended)->response) << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ((*mended)->response->body, param.secure ? "secure" : "<rss/>");
+    EXPECT_EQ((*mended)->response->body, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpUnusableCertificates,
-    ::testing::Values(UnusableCertificatesCase{"BundleIsAFifo", "SSL_CERT_FILE", "{fifo}", true,
-                                               "certificate file {fifo} is not a regular file"},
-                      UnusableCertificatesCase{"BundleIsAFifoForPlainHttp", "SSL_CERT_FILE", "{fifo}", false,
-                                               "certificate file {fifo} is not a regular file"},
-                      UnusableCertificatesCase{"OneFolderIsAFifo", "SSL_CERT_DIR", "{folder}:{fifo}", true,
-                                               "certificate folder {fifo} is not a folder"},
-                      UnusableCertificatesCase{"BundleIsADevice", "SSL_CERT_FILE", "/dev/zero", true,
-                                               "certificate file /dev/zero is not a regular file"}),
+    ::testing::Values(
+        UnusableCertificatesCase{"BundleIsAFifo", "SSL_CERT_FILE", "{fifo}", UnusableCertificatesCase::Secure,
+                                 "certificate file {fifo} is not a regular file"},
+        UnusableCertificatesCase{"BundleIsAFifoForPlainHttp", "SSL_CERT_FILE", "{fifo}",
+                                 UnusableCertificatesCase::Plain, nullptr},
+        UnusableCertificatesCase{"BundleIsAFifoForARedirectToHttps", "SSL_CERT_FILE", "{fifo}",
+                                 UnusableCertificatesCase::PlainToSecure,
+                                 "certificate file {fifo} is not a regular file"},
+        UnusableCertificatesCase{"OneFolderIsAFifo", "SSL_CERT_DIR", "{folder}:{fifo}",
+                                 UnusableCertificatesCase::Secure, "certificate folder {fifo} is not a folder"},
+        UnusableCertificatesCase{"OneFolderIsAFifoForPlainHttp", "SSL_CERT_DIR", "{folder}:{fifo}",
+                                 UnusableCertificatesCase::Plain, nullptr},
+        UnusableCertificatesCase{"BundleIsADevice", "SSL_CERT_FILE", "/dev/zero", UnusableCertificatesCase::Secure,
+                                 "certificate file /dev/zero is not a regular file"},
+        UnusableCertificatesCase{"BundleIsDevNull", "SSL_CERT_FILE", "/dev/null", UnusableCertificatesCase::Secure,
+                                 "certificate file /dev/null is not a regular file"},
+        UnusableCertificatesCase{"BundleIsDevNullForPlainHttp", "SSL_CERT_FILE", "/dev/null",
+                                 UnusableCertificatesCase::Plain, nullptr}),
     [](const ::testing::TestParamInfo<UnusableCertificatesCase> &param) { return std::string(param.param.name); });
+
+// Whether this process's thread named `name` is inside open() (openat), by /proc.
+bool threadIsOpening(const QByteArray &name)
+{
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        QFile syscall(u"/proc/self/task/"_s + task + u"/syscall"_s);
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !syscall.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray number = syscall.readAll().split(' ').value(0);
+        if (number == QByteArray::number(SYS_openat))
+            return true;
+#ifdef SYS_open
+        if (number == QByteArray::number(SYS_open))
+            return true;
+#endif
+    }
+    return false;
+}
+
+// OpenSSL looks the server's authority up in the certificate folder, where a FIFO stands under
+// its name, as a file on a hung mount would: the transfer thread waits in open() for as long as
+// nothing writes. Every request still ends at its deadline, that one and any other, and one
+// line says what holds the thread up; once let go, the thread serves requests again.
+TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
+{
+    QTemporaryDir authorities;
+    ASSERT_TRUE(authorities.isValid());
+    const QByteArray fifo = QFile::encodeName(authorities.filePath(LoopbackTls::authorityHashedName()));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // A writer lets the thread's open() return; with the FIFO gone before its end is read,
+    // OpenSSL's next look-up finds nothing there instead of waiting again.
+    const auto release = [&] {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        ::unlink(fifo.constData());
+        if (writer >= 0)
+            ::close(writer);
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    // A bundle without the authority, so the folder is searched for it.
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::serverCertificatePath()));
+    environment.set("SSL_CERT_DIR", QFile::encodeName(authorities.path()));
+    TlsPageServer secure;
+    FakeHttpServer plain;
+    plain.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+
+    Http::Request held = get(secure.url());
+    held.deadline = 2s;
+    const auto heldEnded = startTimed(held);
+    ASSERT_TRUE(QTest::qWaitFor([] { return threadIsOpening("http-transfer"); }, 10'000))
+        << "the transfer thread never waited in open()";
+    Http::Request other = get(plain.url(u"/feed"_s));
+    other.deadline = 1500ms;
+    const auto otherEnded = startTimed(other);
+
+    // Generous: the deadline is what counts, and the asking side ends a request half a second
+    // after it at the latest.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldEnded->has_value() && otherEnded->has_value(); }, 30'000))
+        << "a request waits for the held-up thread";
+    EXPECT_FALSE((*heldEnded)->response);
+    EXPECT_FALSE((*otherEnded)->response);
+    EXPECT_GE((*heldEnded)->ms, 2000);
+    EXPECT_GE((*otherEnded)->ms, 1500);
+    EXPECT_TRUE(threadIsOpening("http-transfer")) << "the thread was let go: nothing was held up";
+
+    const QStringList lines = log.lines();
+    const QString secureService = u"127.0.0.1:"_s + QString::number(secure.url().port());
+    const QString plainService = u"127.0.0.1:"_s + QString::number(plain.url().port());
+    EXPECT_TRUE(lines.contains(u"HTTP "_s + secureService + u" failed: no complete reply within 2000 ms"_s))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"HTTP "_s + plainService + u" failed: no complete reply within 1500 ms"_s))
+        << lines.join(u'\n').toStdString();
+    const QRegularExpression heldUp(
+        u"^HTTP transfer thread busy for \\d+ s in libcurl with https://"_s +
+        QRegularExpression::escape(secureService) + u" \\(certificates: "_s +
+        QRegularExpression::escape(LoopbackTls::serverCertificatePath() + u", "_s + authorities.path()) +
+        u"\\); every request ends at its deadline until it is free$"_s);
+    EXPECT_EQ(lines.filter(heldUp).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(u"busy for"_s).size(), 1) << "said more than once";
+
+    release();
+    const auto afterwards = startTimed(get(plain.url(u"/feed"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return afterwards->has_value(); }, 10'000));
+    ASSERT_TRUE((*afterwards)->response) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ((*afterwards)->response->body, "<rss/>");
+    EXPECT_TRUE(waitForNetworkIdle());
+}
 
 // A stop ends a request whose host name is still being looked up at once, as any other.
 TEST(Http, StopEndsARequestStillResolving)

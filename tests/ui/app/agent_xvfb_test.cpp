@@ -317,6 +317,35 @@ bool threadIsOpening(qint64 pid, const QString &name)
     return false;
 }
 
+// libcurl opens the key log SSLKEYLOGFILE names as it starts: a FIFO there would hold the
+// program before its first window for ever. It is dropped with one line; the program comes up
+// and quits as ever.
+TEST_F(AgentOnXvfb, StartsWithAKeyLogThatIsAFifo)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray fifo = QFile::encodeName(folder.filePath(u"keys"_s));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const auto releaseFifo = qScopeGuard([&] {
+        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+    });
+    environment.insert(u"SSLKEYLOGFILE"_s, QFile::decodeName(fifo));
+    agent.setProcessEnvironment(environment);
+    agent.setProcessChannelMode(QProcess::SeparateChannels);
+    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windowsTitled(u"Fennerwhisk"_s, environment).isEmpty(); }, 20'000))
+        << "no panel was mapped";
+
+    expectQuitWithinASecond(agent);
+    const QString log = QString::fromLocal8Bit(agent.readAllStandardError());
+    EXPECT_EQ(log.count(u"SSLKEYLOGFILE"_s), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"SSLKEYLOGFILE "_s + QFile::decodeName(fifo) +
+                             u" is not a regular file; no TLS keys are logged"_s))
+        << log.toStdString();
+}
+
 // A name server that never answers holds up the stream's host lookup, which nothing can cancel
 // and Qt's teardown waits for: the program still ends within a second of SIGTERM, its settings
 // written. The scripted agent sends the stream to a name nothing else asks for, and every HTTP

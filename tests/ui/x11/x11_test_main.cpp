@@ -1,6 +1,7 @@
 // The main of the tests that need a real X server: it starts an Xvfb of its own and runs the
 // xcb platform on it. Without Xvfb the application falls back to the offscreen platform and
 // every test skips itself (X11Test).
+#include "core/data/network_libraries.h"
 #include "test_process.h"
 #include "xvfb_server.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    NetworkLibraries::prepare();
     isolateTestProcess();
 
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "journey_desktop.h"
 
 #include "core/data/http.h"
+#include "core/data/network_libraries.h"
 #include "core/platform/clock.h"
 #include "private_session_bus.h"
 #include "scaled_clock.h"
@@ -81,6 +82,7 @@ QString screenshotFolder()
 
 int main(int argc, char **argv)
 {
+    NetworkLibraries::prepare();
     qputenv("LANG", "C.UTF-8");
     qputenv("TZ", "UTC");
     tzset();

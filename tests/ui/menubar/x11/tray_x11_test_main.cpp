@@ -1,6 +1,7 @@
 // The main of the pins' tests against a real X server: an Xvfb of their own, the xcb platform
 // and a session bus of their own with no tray on it, so that Qt's tray is the X one the tests
 // make and take away. Without Xvfb the tests skip themselves.
+#include "core/data/network_libraries.h"
 #include "private_session_bus.h"
 #include "test_process.h"
 #include "xvfb_server.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    NetworkLibraries::prepare();
     isolateTestProcess();
 
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,114 @@
+// What the process settles before OpenSSL and libcurl start: a key log file that could hold
+// start-up for ever is dropped, and a thread freeing its OpenSSL state as the process ends does
+// not abort the process.
+#include "core/data/network_libraries.h"
+
+#include "loopback_tls.h"
+#include "scoped_environment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// libcurl opens the key log as it starts: only a regular file, or a path where nothing is yet
+// (libcurl makes the file), is left in the environment.
+struct KeyLogCase
+{
+    const char *name;
+    const char *path; // "{dir}" stands for a fresh folder
+    enum Kind { RegularFile, Fifo, Nothing } make;
+    bool dropped;
+    friend void PrintTo(const KeyLogCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class KeyLogFile : public testing::TestWithParam<KeyLogCase>
+{ };
+
+TEST_P(KeyLogFile, IsDroppedUnlessARegularFile)
+{
+    const KeyLogCase &param = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QString::fromLatin1(param.path).replace(u"{dir}"_s, folder.path());
+    if (param.make == KeyLogCase::RegularFile) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else if (param.make == KeyLogCase::Fifo) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    ScopedEnvironment environment;
+    environment.set("SSLKEYLOGFILE", QFile::encodeName(path));
+
+    const std::optional<QString> line = NetworkLibraries::dropUnusableKeyLogFile();
+
+    if (param.dropped) {
+        EXPECT_EQ(line, u"SSLKEYLOGFILE "_s + path + u" is not a regular file; no TLS keys are logged"_s);
+        EXPECT_FALSE(qEnvironmentVariableIsSet("SSLKEYLOGFILE"));
+    } else {
+        EXPECT_EQ(line, std::nullopt);
+        EXPECT_EQ(qgetenv("SSLKEYLOGFILE"), QFile::encodeName(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyLogFile,
+                         testing::Values(KeyLogCase{"RegularFileKept", "{dir}/keys.log", KeyLogCase::RegularFile,
+                                                    false},
+                                         KeyLogCase{"NewFileKept", "{dir}/keys.log", KeyLogCase::Nothing, false},
+                                         KeyLogCase{"FifoDropped", "{dir}/keys.fifo", KeyLogCase::Fifo, true},
+                                         KeyLogCase{"FolderDropped", "{dir}", KeyLogCase::Nothing, true},
+                                         KeyLogCase{"DeviceDropped", "/dev/null", KeyLogCase::Nothing, true}),
+                         [](const testing::TestParamInfo<KeyLogCase> &param) { return std::string(param.param.name); });
+
+TEST(KeyLogFileUnset, SaysNothing)
+{
+    ScopedEnvironment environment;
+    environment.unset("SSLKEYLOGFILE");
+    EXPECT_EQ(NetworkLibraries::dropUnusableKeyLogFile(), std::nullopt);
+}
+
+// OpenSSL's own clean-up at exit frees the state that a pool thread, ending at the same time,
+// frees as well: with the thread's clean-up made late, that aborted a good part of such exits.
+// Kept to the end instead, no exit aborts. The child does what the program does: pool threads
+// read the certificate store, and the process ends as soon as they are done.
+TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_PRELOAD"_s, QStringLiteral(LATE_TLS_THREAD_CLEANUP));
+    // A sanitizer's runtime would want to come first.
+    environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
+    constexpr int runs = 12;
+    int failed = 0;
+    QString firstFailure;
+    QElapsedTimer timer;
+    timer.start();
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(TLS_EXIT_CHILD), {LoopbackTls::authorityPath()});
+        ASSERT_TRUE(child.waitForFinished(60'000));
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        ASSERT_TRUE(output.contains(u"read: 8, late thread clean-ups: "_s)) << output.toStdString();
+        ASSERT_FALSE(output.contains(u"late thread clean-ups: 0"_s)) << "nothing of libcrypto's was made late";
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            ++failed;
+            if (firstFailure.isEmpty())
+                firstFailure = output.right(2000);
+        }
+    }
+    std::cout << "[ measured ] " << failed << " of " << runs << " exits failed, " << timer.elapsed() << " ms\n";
+    EXPECT_EQ(failed, 0) << firstFailure.toStdString();
+}
+
+} // namespace
