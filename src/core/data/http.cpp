@@ -106,7 +106,7 @@ QCoro::Task<std::optional<Response>> fetch(Request request)
         if (!ended)
             return;
         if (const std::optional<QString> heldUp = thread.heldUpReport(heldUpAfter))
-            qCWarning(Log::data()).noquote() << *heldUp;
+            qCWarning(Log::data()).noquote() << Log::printable(*heldUp);
     });
     const auto bounded = std::clamp<qint64>((request.deadline + askingSideGrace).count(), 0, INT_MAX);
     bound.start(std::chrono::milliseconds(bounded));

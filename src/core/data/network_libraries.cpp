@@ -18,7 +18,7 @@ void prepare()
 {
     keepTlsStateUntilExit();
     if (const std::optional<QString> dropped = dropUnusableKeyLogFile())
-        qCWarning(Log::data()).noquote() << *dropped;
+        qCWarning(Log::data()).noquote() << Log::printable(*dropped);
 }
 
 void keepTlsStateUntilExit()

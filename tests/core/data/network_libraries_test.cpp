@@ -3,6 +3,7 @@
 // not abort the process.
 #include "core/data/network_libraries.h"
 
+#include "log_capture.h"
 #include "loopback_tls.h"
 #include "scoped_environment.h"
 
@@ -76,6 +77,27 @@ TEST(KeyLogFileUnset, SaysNothing)
     ScopedEnvironment environment;
     environment.unset("SSLKEYLOGFILE");
     EXPECT_EQ(NetworkLibraries::dropUnusableKeyLogFile(), std::nullopt);
+}
+
+// The path comes from the environment: its control characters are written as escapes, so that
+// it can neither drive the terminal that shows the log nor forge a line of its own.
+TEST(KeyLogFileLogged, EscapesControlCharactersOfThePath)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path() + u"/keys\x1b[2J\n.fifo"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ScopedEnvironment environment;
+    environment.set("SSLKEYLOGFILE", QFile::encodeName(path));
+    const LogCapture capture("com.caldrumwerk.fennerwhisk.data");
+
+    NetworkLibraries::prepare();
+
+    ASSERT_EQ(capture.lines().size(), 1) << capture.lines().join(u'|').toStdString();
+    const QString line = capture.lines().constFirst();
+    EXPECT_TRUE(line.contains(u"/keys\\x1b[2J\\n.fifo is not a regular file"_s)) << line.toStdString();
+    EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(u'\n')) << line.toStdString();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("SSLKEYLOGFILE"));
 }
 
 // OpenSSL's own clean-up at exit frees the state that a pool thread, ending at the same time,
