@@ -13,6 +13,7 @@
 #include "scoped_environment.h"
 #include "socks_relay.h"
 #include "task_result.h"
+#include "thread_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -1258,25 +1259,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  UnusableCertificatesCase::Plain, nullptr}),
     [](const ::testing::TestParamInfo<UnusableCertificatesCase> &param) { return std::string(param.param.name); });
 
-// Whether this process's thread named `name` is inside open() (openat), by /proc.
-bool threadIsOpening(const QByteArray &name)
-{
-    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
-        QFile syscall(u"/proc/self/task/"_s + task + u"/syscall"_s);
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !syscall.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray number = syscall.readAll().split(' ').value(0);
-        if (number == QByteArray::number(SYS_openat))
-            return true;
-#ifdef SYS_open
-        if (number == QByteArray::number(SYS_open))
-            return true;
-#endif
-    }
-    return false;
-}
-
 // OpenSSL looks the server's authority up in the certificate folder, where a FIFO stands under
 // its name, as a file on a hung mount would: the transfer thread waits in open() for as long as
 // nothing writes. Every request still ends at its deadline, that one and any other, and one
@@ -1309,7 +1291,8 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     Http::Request held = get(secure.url());
     held.deadline = 2s;
     const auto heldEnded = startTimed(held);
-    ASSERT_TRUE(QTest::qWaitFor([] { return threadIsOpening("http-transfer"); }, 10'000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s); }, 10'000))
         << "the transfer thread never waited in open()";
     Http::Request other = get(plain.url(u"/feed"_s));
     other.deadline = 1500ms;
@@ -1323,7 +1306,8 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     EXPECT_FALSE((*otherEnded)->response);
     EXPECT_GE((*heldEnded)->ms, 2000);
     EXPECT_GE((*otherEnded)->ms, 1500);
-    EXPECT_TRUE(threadIsOpening("http-transfer")) << "the thread was let go: nothing was held up";
+    EXPECT_TRUE(ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s))
+        << "the thread was let go: nothing was held up";
 
     const QStringList lines = log.lines();
     const QString secureService = u"127.0.0.1:"_s + QString::number(secure.url().port());

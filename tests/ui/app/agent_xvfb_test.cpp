@@ -8,6 +8,7 @@
 #include "loopback_tls.h"
 #include "private_network.h"
 #include "private_session_bus.h"
+#include "thread_probe.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -296,27 +297,6 @@ void expectSettingsWritten(const QTemporaryDir &home)
     EXPECT_TRUE(stored.value) << "the settings file is not whole: " << stored.error.toStdString();
 }
 
-// Whether a thread of process `pid` named `name` is inside open() (openat), by /proc.
-bool threadIsOpening(qint64 pid, const QString &name)
-{
-    const QString tasks = u"/proc/"_s + QString::number(pid) + u"/task"_s;
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks + u'/' + task + u"/comm"_s);
-        QFile syscall(tasks + u'/' + task + u"/syscall"_s);
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.toLatin1() ||
-            !syscall.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray number = syscall.readAll().split(' ').value(0);
-        if (number == QByteArray::number(SYS_openat))
-            return true;
-#ifdef SYS_open
-        if (number == QByteArray::number(SYS_open))
-            return true;
-#endif
-    }
-    return false;
-}
-
 // libcurl opens the key log SSLKEYLOGFILE names as it starts: a FIFO there would hold the
 // program before its first window for ever. It is dropped with one line; the program comes up
 // and quits as ever.
@@ -422,7 +402,7 @@ TEST_F(AgentOnXvfb, QuitsAtOnceWhileATransferWaitsOnACertificate)
     agent.setProcessEnvironment(environment);
     agent.start(QStringLiteral(FENNERWHISK_SCRIPTED_AGENT), {});
     ASSERT_TRUE(agent.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return threadIsOpening(agent.processId(), u"http-transfer"_s); }, 20'000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ThreadProbe::isOpening(agent.processId(), u"http-transfer"_s); }, 20'000))
         << "the transfer thread never waited in open()";
 
     // The quit can only end through the exit watchdog, after its grace period: what is tested

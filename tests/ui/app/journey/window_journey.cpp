@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
@@ -154,36 +156,60 @@ TEST_F(Journey, MinimizedWindowsComeBackThroughOpenSettings)
     EXPECT_TRUE(isBack(manager, welcome)) << screenshot(u"welcome"_s).toStdString();
 }
 
-// The keys go where the X server sends them: to the window that has its focus.
-TEST_F(Journey, TheResetBoxKeepsTheKeyboardWhenTheSettingsAreAskedFor)
+// The settings' About tab with the reset box open over it, under a window manager that gives
+// the box the keyboard. The keys go where the X server sends them: to the window that has its
+// focus.
+class ResetBoxJourney : public Journey
+{
+protected:
+    void TearDown() override
+    {
+        manager.reset();
+        Journey::TearDown();
+    }
+
+    void openResetBox()
+    {
+        manager = std::make_unique<StandInWindowManager>(qEnvironmentVariable("DISPLAY"));
+        ASSERT_TRUE(manager->isRunning()) << manager->errorString().toStdString();
+        seedReturningUser();
+        launch();
+
+        settings = openSettings(SettingsTab::About);
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings, 5000));
+        auto *reset = settings->findChild<QPushButton *>(u"resetButton"_s);
+        ASSERT_TRUE(reset);
+        click(reset);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                box = settings->findChild<QMessageBox *>(u"resetConfirmation"_s);
+                return boxHasTheKeyboard();
+            },
+            5s));
+    }
+
+    bool boxHasTheKeyboard() const
+    {
+        return box && box->isActiveWindow() && manager->focus() == xcb_window_t(box->winId());
+    }
+
+    std::unique_ptr<StandInWindowManager> manager;
+    QWidget *settings = nullptr;
+    QPointer<QMessageBox> box;
+};
+
+TEST_F(ResetBoxJourney, KeepsTheKeyboardWhenTheSettingsAreAskedFor)
 {
     if (!Xdotool::installed())
         GTEST_SKIP() << "xdotool is not installed";
-    StandInWindowManager manager(qEnvironmentVariable("DISPLAY"));
-    ASSERT_TRUE(manager.isRunning()) << manager.errorString().toStdString();
-    seedReturningUser();
-    launch();
-
-    QWidget *settings = openSettings(SettingsTab::About);
-    ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, 5000));
-    auto *reset = settings->findChild<QPushButton *>(u"resetButton"_s);
-    ASSERT_TRUE(reset);
-    click(reset);
-    QPointer<QMessageBox> box;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            box = settings->findChild<QMessageBox *>(u"resetConfirmation"_s);
-            return box && box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId());
-        },
-        5s));
+    ASSERT_NO_FATAL_FAILURE(openResetBox());
 
     const PressWatch commas(Qt::Key_Comma);
     Xdotool::run({u"key"_s, u"ctrl+comma"_s});
     ASSERT_TRUE(waitFor([&] { return commas.count() == 1; }, 5s)) << "Ctrl+, never reached the program";
     EXPECT_EQ(QApplication::activeModalWidget(), box.data());
-    EXPECT_TRUE(waitFor([&] { return box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId()); }, 2s))
-        << screenshot(u"box"_s).toStdString();
+    EXPECT_TRUE(waitFor([&] { return boxHasTheKeyboard(); }, 2s)) << screenshot(u"box"_s).toStdString();
 
     Xdotool::run({u"key"_s, u"Escape"_s});
     EXPECT_TRUE(waitFor([&] { return box.isNull() || !box->isVisible(); }, 5s))
@@ -193,28 +219,11 @@ TEST_F(Journey, TheResetBoxKeepsTheKeyboardWhenTheSettingsAreAskedFor)
 // A click on the settings window behind the reset box: a window manager gives that window the
 // keyboard, and the keys then went to a window that drops them. The box takes the keyboard
 // back, and Escape answers it.
-TEST_F(Journey, AClickOnTheSettingsBehindTheResetBoxLeavesTheKeyboardWithTheBox)
+TEST_F(ResetBoxJourney, AClickOnTheSettingsBehindItLeavesTheKeyboardWithTheBox)
 {
     if (!Xdotool::installed())
         GTEST_SKIP() << "xdotool is not installed";
-    StandInWindowManager manager(qEnvironmentVariable("DISPLAY"));
-    ASSERT_TRUE(manager.isRunning()) << manager.errorString().toStdString();
-    seedReturningUser();
-    launch();
-
-    QWidget *settings = openSettings(SettingsTab::About);
-    ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, 5000));
-    auto *reset = settings->findChild<QPushButton *>(u"resetButton"_s);
-    ASSERT_TRUE(reset);
-    click(reset);
-    QPointer<QMessageBox> box;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            box = settings->findChild<QMessageBox *>(u"resetConfirmation"_s);
-            return box && box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId());
-        },
-        5s));
+    ASSERT_NO_FATAL_FAILURE(openResetBox());
 
     // The click, then what a click-to-focus window manager does with it: the stand-in has no
     // focus policy of its own.
@@ -225,8 +234,7 @@ TEST_F(Journey, AClickOnTheSettingsBehindTheResetBoxLeavesTheKeyboardWithTheBox)
     Xdotool::clickAt(settings->mapToGlobal(QPoint(12, settings->height() - 12)));
     Xdotool::run({u"windowfocus"_s, QString::number(settings->winId())});
     ASSERT_TRUE(waitFor([&] { return settingsHadTheKeyboard; }, 5s)) << "the settings window never had the keyboard";
-    EXPECT_TRUE(waitFor([&] { return box->isActiveWindow() && manager.focus() == xcb_window_t(box->winId()); }, 5s))
-        << screenshot(u"box"_s).toStdString();
+    EXPECT_TRUE(waitFor([&] { return boxHasTheKeyboard(); }, 5s)) << screenshot(u"box"_s).toStdString();
 
     Xdotool::run({u"key"_s, u"Escape"_s});
     EXPECT_TRUE(waitFor([&] { return box.isNull() || !box->isVisible(); }, 5s))

@@ -1,0 +1,33 @@
+#include "thread_probe.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <sys/syscall.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ThreadProbe {
+
+bool isOpening(qint64 pid, const QString &name)
+{
+    const QString tasks = u"/proc/"_s + QString::number(pid) + u"/task"_s;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + u'/' + task + u"/comm"_s);
+        QFile syscall(tasks + u'/' + task + u"/syscall"_s);
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.toLatin1() ||
+            !syscall.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray number = syscall.readAll().split(' ').value(0);
+        if (number == QByteArray::number(SYS_openat))
+            return true;
+#ifdef SYS_open
+        if (number == QByteArray::number(SYS_open))
+            return true;
+#endif
+    }
+    return false;
+}
+
+} // namespace ThreadProbe
