@@ -225,14 +225,17 @@ TEST_F(ResetBoxJourney, AClickOnTheSettingsBehindItLeavesTheKeyboardWithTheBox)
         GTEST_SKIP() << "xdotool is not installed";
     ASSERT_NO_FATAL_FAILURE(openResetBox());
 
-    // The click, then what a click-to-focus window manager does with it: the stand-in has no
-    // focus policy of its own.
+    // What a click-to-focus window manager does with a click, as the stand-in has no focus policy
+    // of its own. Such a manager gives the window the keyboard as of the click's time, and the X
+    // server refuses a later focus request stamped earlier than that: so the keyboard goes to
+    // the window first (xdotool stamps it "now") and the click comes after it, never the other
+    // way round, which would leave the program's newest time older than the change of focus.
     bool settingsHadTheKeyboard = false;
     QObject watch;
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &watch,
                      [&](const QWindow *window) { settingsHadTheKeyboard |= window == settings->windowHandle(); });
-    Xdotool::clickAt(settings->mapToGlobal(QPoint(12, settings->height() - 12)));
     Xdotool::run({u"windowfocus"_s, QString::number(settings->winId())});
+    Xdotool::clickAt(settings->mapToGlobal(QPoint(12, settings->height() - 12)));
     ASSERT_TRUE(waitFor([&] { return settingsHadTheKeyboard; }, 5s)) << "the settings window never had the keyboard";
     EXPECT_TRUE(waitFor([&] { return boxHasTheKeyboard(); }, 5s)) << screenshot(u"box"_s).toStdString();
 
