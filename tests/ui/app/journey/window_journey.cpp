@@ -9,12 +9,16 @@
 #include "ui/x11/x11_connection.h"
 #include "xdotool.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
 
+#include <xcb/xinput.h>
+
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -53,6 +57,46 @@ bool titled(const QWidget *window, const QString &title)
 {
     return QTest::qWaitFor([&] { return serverSide(window).title == title; }, 5000);
 }
+
+// The time of the first button press on `window` that reaches the program, as the X server
+// stamped it.
+class PressTime : public QAbstractNativeEventFilter
+{
+public:
+    explicit PressTime(xcb_window_t window) : m_window(window) { qApp->installNativeEventFilter(this); }
+    ~PressTime() override { qApp->removeNativeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(PressTime)
+
+    std::optional<xcb_timestamp_t> time() const { return m_time; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        // Qt reads the mouse through XInput 2 where the server has it, else as core events.
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_BUTTON_PRESS) {
+            const auto *pressed = reinterpret_cast<const xcb_button_press_event_t *>(event);
+            take(pressed->event, pressed->time);
+        } else if (kind == XCB_GE_GENERIC &&
+                   reinterpret_cast<const xcb_ge_generic_event_t *>(event)->event_type == XCB_INPUT_BUTTON_PRESS) {
+            const auto *pressed = reinterpret_cast<const xcb_input_button_press_event_t *>(event);
+            take(pressed->event, pressed->time);
+        }
+        return false;
+    }
+
+private:
+    void take(xcb_window_t window, xcb_timestamp_t time)
+    {
+        if (window == m_window && !m_time)
+            m_time = time;
+    }
+
+    xcb_window_t m_window;
+    std::optional<xcb_timestamp_t> m_time;
+};
 
 } // namespace
 
@@ -225,17 +269,22 @@ TEST_F(ResetBoxJourney, AClickOnTheSettingsBehindItLeavesTheKeyboardWithTheBox)
         GTEST_SKIP() << "xdotool is not installed";
     ASSERT_NO_FATAL_FAILURE(openResetBox());
 
-    // What a click-to-focus window manager does with a click, as the stand-in has no focus policy
-    // of its own. Such a manager gives the window the keyboard as of the click's time, and the X
-    // server refuses a later focus request stamped earlier than that: so the keyboard goes to
-    // the window first (xdotool stamps it "now") and the click comes after it, never the other
-    // way round, which would leave the program's newest time older than the change of focus.
     bool settingsHadTheKeyboard = false;
     QObject watch;
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &watch,
                      [&](const QWindow *window) { settingsHadTheKeyboard |= window == settings->windowHandle(); });
-    Xdotool::run({u"windowfocus"_s, QString::number(settings->winId())});
+    const auto settingsId = xcb_window_t(settings->winId());
+    PressTime press(settingsId);
     Xdotool::clickAt(settings->mapToGlobal(QPoint(12, settings->height() - 12)));
+    ASSERT_TRUE(waitFor([&] { return press.time().has_value(); }, 5s)) << "the click never reached the settings window";
+    // Then what a click-to-focus window manager does with it, as the stand-in has no focus
+    // policy of its own: the window gets the keyboard as of the click's time. (Given "now", the
+    // X server would refuse the box's request for the keyboard should the program's newest time
+    // be the click's.)
+    const std::optional<X11::Connection> x11 = X11::qtConnection();
+    ASSERT_TRUE(x11);
+    xcb_set_input_focus(x11->connection, XCB_INPUT_FOCUS_PARENT, settingsId, *press.time());
+    xcb_flush(x11->connection);
     ASSERT_TRUE(waitFor([&] { return settingsHadTheKeyboard; }, 5s)) << "the settings window never had the keyboard";
     EXPECT_TRUE(waitFor([&] { return boxHasTheKeyboard(); }, 5s)) << screenshot(u"box"_s).toStdString();
 
