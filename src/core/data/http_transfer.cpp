@@ -435,8 +435,7 @@ std::optional<Outcome> Transfer::followRedirect()
     if (!next.isValid() || next.host().isEmpty() || !isWebScheme(next))
         return failed(u"redirect to an address that is not http or https"_s);
     // Never from an encrypted connection to a plain one.
-    if (m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 &&
-        next.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
+    if (isSecure(m_url) && next.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
         return failed(u"redirect from https to http refused"_s);
     if (std::optional<QString> unusable = unusableCertificatesFor(next, m_network))
         return failed(*unusable);
@@ -476,7 +475,7 @@ QByteArray Transfer::connectionKey() const
 {
     // As maxConnectionsPerHost says: only a plain http request through an HTTP proxy is sent to
     // the proxy itself; through a SOCKS proxy, or tunnelled, it is a connection to its host.
-    const bool secure = m_url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
+    const bool secure = isSecure(m_url);
     if (!secure) {
         const QByteArray proxy = m_network.proxyFor(m_url);
         if (!proxy.isEmpty() && !ProxyAddress::isSocks(proxy)) {

@@ -126,7 +126,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LoginItem().sync();
     // The keys the menus show, Ctrl+, and Ctrl+Q, in every window of the program.
     m_shortcuts = std::make_unique<AppShortcuts>();
-    new ModalBoxKeyboard(this);
+    m_modalBoxKeyboard = std::make_unique<ModalBoxKeyboard>();
 
     WelcomeModel::presentAfterLaunch(Clock::system(), this, [] { WelcomeWindowController::shared().present(); });
 

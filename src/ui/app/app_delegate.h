@@ -18,6 +18,7 @@ class FullscreenObserver;
 class GlobalHotkey;
 class GlobalPointerMonitor;
 class HostPanel;
+class ModalBoxKeyboard;
 class QMenu;
 class QScreen;
 class QSystemTrayIcon;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_fallbackTray;
     std::unique_ptr<QMenu> m_fallbackMenu;
     std::unique_ptr<AppShortcuts> m_shortcuts; // from the launch on
+    std::unique_ptr<ModalBoxKeyboard> m_modalBoxKeyboard; // from the launch on
     bool m_openedSettingsForNoTray = false;
     std::vector<std::unique_ptr<Prefs::UpdateStream<std::monostate>>> m_settingsStreams;
     std::unique_ptr<GlobalPointerMonitor> m_pointer;
