@@ -18,8 +18,9 @@ class QScreen;
 class QStyle;
 
 // One chart window per symbol: an ordinary, titled, resizable window of 1000 × 640 (at least
-// 520 × 360 where the screen has the room), always dark, that Escape closes. Windows cascade 28 points at a time, six
-// steps before starting over; the cascade restarts once every chart window is closed.
+// 520 × 360 where the screen has the room), always dark, that Escape closes. Windows cascade
+// 28 points at a time, six steps before starting over; the cascade restarts once every chart
+// window is closed.
 class FullscreenChartWindowController : public QObject
 {
     Q_OBJECT

@@ -67,15 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"CascadeKeptInside", QRect(0, 0, 1010, 700), 5, QRect(8, 36, 994, 640)}),
     [](const testing::TestParamInfo<PlacementCase> &param) { return std::string(param.param.name); });
 
-// A monitor of `width` × `height` pixels at `scale`, `topBar` points of it taken by the desktop's
-// own bar, `left` points right of the first screen.
-ScreenInfo monitor(double width, double height, double scale, double topBar = 0, double left = 0)
-{
-    ScreenInfo screen = TestScreens::plainMonitor(width / scale, scale);
-    screen.frame = QRectF(left, 0, width / scale, height / scale);
-    screen.availableFrame = screen.frame.adjusted(0, topBar, 0, 0);
-    return screen;
-}
+using TestScreens::monitor;
 
 struct ScreenCase
 {
