@@ -28,4 +28,14 @@ inline ScreenInfo plainMonitor(double width = 1920, double scale = 1)
                       .stableKey = QStringLiteral("D922A50D-D88E-5FB3-9611-DD8B1F15568A")};
 }
 
+// A monitor of `width` × `height` pixels at `scale`, `topBar` points of it taken by the desktop's
+// own bar, `left` points right of the first screen.
+inline ScreenInfo monitor(double width, double height, double scale, double topBar = 0, double left = 0)
+{
+    ScreenInfo screen = plainMonitor(width / scale, scale);
+    screen.frame = QRectF(left, 0, width / scale, height / scale);
+    screen.availableFrame = screen.frame.adjusted(0, topBar, 0, 0);
+    return screen;
+}
+
 } // namespace TestScreens

@@ -60,12 +60,12 @@ void bringToFront(QWidget *window)
     window->activateWindow();
 }
 
-std::optional<QRect> systemVisibleFrame()
+std::optional<ScreenInfo> systemScreen()
 {
     std::optional<ScreenInfo> main;
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         main = Screens::infoOf(*primary);
-    return FullscreenChartWindowController::defaultVisibleFrame(Screens::current(), main);
+    return FullscreenChartWindowController::defaultScreen(Screens::current(), main);
 }
 
 } // namespace
@@ -101,7 +101,9 @@ QRect FullscreenChartWindowController::placement(const QRect &visibleFrame, int 
     // the window is moved, may lie off the screen.
     const QMargins frame = WindowPlacement::frameAllowance;
     const QRect room = visibleFrame.marginsRemoved(frame);
-    const QSize size = windowSize.boundedTo(room.size()).expandedTo(minimumSize);
+    // The minimum size gives way where the screen has less room: a window reaching past the
+    // screen's edge could not be seen whole nor made smaller.
+    const QSize size = windowSize.boundedTo(room.size()).expandedTo(QSize(1, 1));
     const int offset = (std::max(openIndex, 0) % cascadePositions) * cascadeStep;
     const int centreX = visibleFrame.left() + visibleFrame.width() / 2;
     int x = std::min(centreX - size.width() / 2 + offset, room.left() + room.width() - size.width());
@@ -112,12 +114,20 @@ QRect FullscreenChartWindowController::placement(const QRect &visibleFrame, int 
     return QRect(QPoint(x, y), size);
 }
 
-std::optional<QRect> FullscreenChartWindowController::defaultVisibleFrame(const QList<ScreenInfo> &screens,
-                                                                          const std::optional<ScreenInfo> &main)
+QRect FullscreenChartWindowController::placement(const ScreenInfo &screen, int openIndex)
 {
-    if (const std::optional<ScreenInfo> screen = ScreenChoice::housedElseMain(screens, main))
-        return screen->availableFrame.toRect();
-    return std::nullopt;
+    return placement(WindowPlacement::clearOfStrip(screen.availableFrame.toRect(), screen), openIndex);
+}
+
+QSize FullscreenChartWindowController::minimumSizeAt(const QRect &geometry)
+{
+    return minimumSize.boundedTo(geometry.size());
+}
+
+std::optional<ScreenInfo> FullscreenChartWindowController::defaultScreen(const QList<ScreenInfo> &screens,
+                                                                         const std::optional<ScreenInfo> &main)
+{
+    return ScreenChoice::housedElseMain(screens, main);
 }
 
 void FullscreenChartWindowController::present(QScreen *screen)
@@ -131,7 +141,6 @@ void FullscreenChartWindowController::present(QScreen *screen)
     auto *window = new QWidget(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(m_symbol);
-    window->setMinimumSize(minimumSize);
     // Always dark, whatever the desktop's theme.
     m_style.reset(QStyleFactory::create(QStringLiteral("Fusion")));
     if (m_style) {
@@ -152,10 +161,15 @@ void FullscreenChartWindowController::present(QScreen *screen)
     escape->setContext(Qt::WindowShortcut); // only while this window is the active one
     connect(escape, &QShortcut::activated, window, &QWidget::close);
 
-    if (const std::optional<QRect> frame = screen ? screen->availableGeometry() : systemVisibleFrame())
-        window->setGeometry(placement(WindowPlacement::clearOfStrip(*frame), nextOpenIndex));
-    else
+    const std::optional<ScreenInfo> target = screen ? std::optional(Screens::infoOf(*screen)) : systemScreen();
+    if (target) {
+        const QRect geometry = placement(*target, nextOpenIndex);
+        window->setMinimumSize(minimumSizeAt(geometry));
+        window->setGeometry(geometry);
+    } else {
+        window->setMinimumSize(minimumSize);
         window->resize(windowSize);
+    }
     ++nextOpenIndex;
 
     connect(window, &QObject::destroyed, this, &FullscreenChartWindowController::windowClosed);

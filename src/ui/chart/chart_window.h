@@ -18,8 +18,9 @@ class QScreen;
 class QStyle;
 
 // One chart window per symbol: an ordinary, titled, resizable window of 1000 × 640 (at least
-// 520 × 360), always dark, that Escape closes. Windows cascade 28 points at a time, six steps
-// before starting over; the cascade restarts once every chart window is closed.
+// 520 × 360 where the screen has the room), always dark, that Escape closes. Windows cascade
+// 28 points at a time, six steps before starting over; the cascade restarts once every chart
+// window is closed.
 class FullscreenChartWindowController : public QObject
 {
     Q_OBJECT
@@ -40,19 +41,23 @@ public:
     QWidget *window() const { return m_window; }
 
     // Shows the window, building it on the first call, on `screen` (when null, the screen
-    // defaultVisibleFrame() picks among the desktop's), and brings it to the front.
+    // defaultScreen() picks among the desktop's), and brings it to the front.
     void present(QScreen *screen);
 
     // The geometry of a new window (its content, without the window manager's frame) in a
     // visible frame (y down) at cascade position `openIndex`: centred, its bottom edge 8 points
     // above the frame's, moved 28 points right and up per position. A frame too small for the
-    // framed window shrinks it (never below the minimum size) and keeps it inside, the title
-    // bar first.
+    // framed window shrinks it, below the minimum size too, so that the whole window, title bar
+    // first, stays inside.
     static QRect placement(const QRect &visibleFrame, int openIndex);
-    // The visible frame a new window opens in when no screen is named: that of the first screen
-    // with a camera housing, else of the main one; none without either.
-    static std::optional<QRect> defaultVisibleFrame(const QList<ScreenInfo> &screens,
-                                                    const std::optional<ScreenInfo> &main);
+    // The geometry of a new window on `screen`: placed in its visible frame below the strip.
+    static QRect placement(const ScreenInfo &screen, int openIndex);
+    // The least size of a window placed at `geometry`: the minimum size, where that fits.
+    static QSize minimumSizeAt(const QRect &geometry);
+    // The screen a new window opens on when none is named: the first screen with a camera
+    // housing, else the main one; none without either.
+    static std::optional<ScreenInfo> defaultScreen(const QList<ScreenInfo> &screens,
+                                                   const std::optional<ScreenInfo> &main);
     // The cascade position of the next new window.
     static int openIndex();
     static void resetOpenIndex();

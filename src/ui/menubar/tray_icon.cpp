@@ -374,14 +374,19 @@ QStringList candidates(const QString &reading)
         appendRounded(trimmed);
     }
     // Still too long, the icon keeps the reading's first number rather than no number at all:
-    // the day's high of a high and low ("↑25 ↓13°"), with its arrow while that fits, and a
-    // figure without its unit of letters ("20km/h"). The tooltip holds the whole reading.
+    // the day's high of a high and low ("↑25 ↓13°"), with its arrow while that fits, a figure
+    // without its unit of letters ("20km/h"), and a rate without its arrow ("↓512K" to "512K"),
+    // then without its unit's letter. The tooltip holds the whole reading.
     static const QRegularExpression highLow(u"^(↑\\s*([-−]?\\d+(?:\\.\\d+)?))\\s*↓\\s*[-−]?\\d.*°"_s);
     static const QRegularExpression unit(u"^([-−]?\\d+(?:\\.\\d+)?)\\s*\\p{Ll}{2,}(?:/\\p{Ll}+)?$"_s);
+    static const QRegularExpression rate(u"^[↓↑]\\s*((\\d+(?:\\.\\d+)?)\\p{Lu})$"_s);
     if (const QRegularExpressionMatch high = highLow.match(result.last()); high.hasMatch()) {
         result.append({high.captured(1) + u'°', high.captured(2) + u'°'});
     } else if (const QRegularExpressionMatch figure = unit.match(trimmed); figure.hasMatch()) {
         appendRounded(figure.captured(1));
+    } else if (const QRegularExpressionMatch speed = rate.match(trimmed); speed.hasMatch()) {
+        appendRounded(speed.captured(1));
+        appendRounded(speed.captured(2));
     }
     result.removeDuplicates();
     return result;

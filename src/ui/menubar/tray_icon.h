@@ -40,8 +40,9 @@ Face face(const PinDecision::TitleParts &parts, const std::optional<QString> &gl
 // The texts tried for `reading`, longest first: the reading itself, then with a degree's unit
 // letter dropped ("7.3°C" to "7.3°"), then with its last number rounded to ever fewer
 // decimals ("+1.23%", "+1.2%", "+1%"); last its first number alone, a high and low's high
-// ("↑25 ↓13°C" to "↑25°", "25°") or a figure without its unit ("20km/h" to "20"). A reading
-// without a digit gives none.
+// ("↑25 ↓13°C" to "↑25°", "25°"), a figure without its unit ("20km/h" to "20"), a rate without
+// its arrow and then its unit's letter ("↓512K" to "512K", "512"). A reading without a digit
+// gives none.
 QStringList candidates(const QString &reading);
 
 // The text the icon shows at `size` pixels: the first candidate whose digits stand at least

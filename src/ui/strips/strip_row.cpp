@@ -286,6 +286,8 @@ bool StripRow::eventFilter(QObject *watched, QEvent *event)
         for (const Side side : {Side::A, Side::B})
             strip(side)->setHovered(false);
     }
+    if (watched == m_menu && event->type() == QEvent::Hide)
+        hoverAfterMenu();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -520,6 +522,23 @@ void StripRow::contextMenuEvent(QContextMenuEvent *event)
     for (const Side side : {Side::A, Side::B})
         strip(side)->setHovered(false);
     Q_EMIT contextMenuRequested(event->globalPos());
+    // Left with the pointer still on the strip (Escape, a click on the strip beside it), the menu
+    // gives the row no pointer move to begin the hover by, so it begins when the menu goes.
+    if (m_menu)
+        m_menu->removeEventFilter(this);
+    m_menu = QApplication::activePopupWidget();
+    if (m_menu)
+        m_menu->installEventFilter(this);
+}
+
+void StripRow::hoverAfterMenu()
+{
+    m_menu->removeEventFilter(this);
+    m_menu = nullptr;
+    // Another popup still holds the pointer: the row hears of it when it is given back.
+    if (QApplication::activePopupWidget() || !isVisible())
+        return;
+    updateHover(mapFromGlobal(QCursor::pos().toPointF()));
 }
 
 void StripRow::showEvent(QShowEvent *event)

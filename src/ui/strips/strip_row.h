@@ -109,6 +109,9 @@ private:
     void updateHover(QPointF pos);
     bool anyHovered() const;
     void endHoversWithoutThePointer();
+    // The popup that took the pointer off a right-click has gone: the hover begins again where
+    // the pointer stands on a flank.
+    void hoverAfterMenu();
     void updateShaderVisibility();
     Flank &flank(Side side) { return side == Side::A ? m_left : m_right; }
     const Flank &flank(Side side) const { return side == Side::A ? m_left : m_right; }
@@ -146,6 +149,8 @@ private:
     PanelScrollMemory m_scrollMemory;
     // While a flank is hovered: whether the pointer is still there (see endHoversWithoutThePointer).
     QTimer m_hoverWatch;
+    // The menu a right-click opened, watched until it closes.
+    QPointer<QWidget> m_menu;
     std::unique_ptr<PanelTransition> m_panelTransition;
     std::unique_ptr<ExpandedPanel> m_panel; // a child; goes before the transition that moves it
     std::shared_ptr<Prefs::Observation> m_settings; // last: ends before anything it touches

@@ -64,15 +64,7 @@ void PrintTo(const StripScreenCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// A plain monitor of `width` × `height` pixels at `scale`, `topBar` points of it taken by the
-// desktop's own bar, `left` points right of the first screen.
-ScreenInfo monitor(double width, double height, double scale, double topBar = 0, double left = 0)
-{
-    ScreenInfo screen = TestScreens::plainMonitor(width / scale, scale);
-    screen.frame = QRectF(left, 0, width / scale, height / scale);
-    screen.availableFrame = screen.frame.adjusted(0, topBar, 0, 0);
-    return screen;
-}
+using TestScreens::monitor;
 
 class WindowPlacementBelowTheStrip : public testing::TestWithParam<StripScreenCase>
 { };

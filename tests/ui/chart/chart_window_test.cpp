@@ -2,6 +2,7 @@
 // Escape only when they are the active window, counted with the other ordinary windows.
 #include "ui/chart/chart_window.h"
 
+#include "core/models/panel_frame.h"
 #include "ui/app/window_controllers.h"
 #include "ui/app/window_placement.h"
 
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -40,13 +43,9 @@ TEST_P(ChartWindowPlacementTest, CentredAboveTheBottomAndCascading)
     const PlacementCase c = GetParam();
     const QRect geometry = FullscreenChartWindowController::placement(c.visibleFrame, c.openIndex);
     EXPECT_EQ(geometry, c.geometry);
-    // Where the least window fits with its frame, the whole framed window, title bar included,
-    // lies inside the visible frame.
-    const QSize least = FullscreenChartWindowController::minimumSize.grownBy(WindowPlacement::frameAllowance);
-    if (c.visibleFrame.width() >= least.width() && c.visibleFrame.height() >= least.height()) {
-        const QRect framed = geometry.marginsAdded(WindowPlacement::frameAllowance);
-        EXPECT_TRUE(c.visibleFrame.contains(framed)) << testing::PrintToString(framed);
-    }
+    // The whole framed window, title bar included, lies inside the visible frame.
+    const QRect framed = geometry.marginsAdded(WindowPlacement::frameAllowance);
+    EXPECT_TRUE(c.visibleFrame.contains(framed)) << testing::PrintToString(framed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,9 +62,86 @@ INSTANTIATE_TEST_SUITE_P(
         // 1920 × 1080 at 200 %, bare and under a top bar.
         PlacementCase{"DoubledFullHd", QRect(0, 0, 960, 540), 0, QRect(8, 36, 944, 496)},
         PlacementCase{"DoubledFullHdUnderATopBar", QRect(0, 14, 960, 526), 3, QRect(8, 50, 944, 482)},
-        PlacementCase{"NeverBelowTheMinimum", QRect(100, 50, 400, 300), 2, QRect(108, 86, 520, 360)},
+        // Less room than the minimum size: the minimum gives way, the window stays whole.
+        PlacementCase{"TheMinimumGivesWay", QRect(100, 50, 400, 300), 2, QRect(108, 86, 384, 256)},
         PlacementCase{"CascadeKeptInside", QRect(0, 0, 1010, 700), 5, QRect(8, 36, 994, 640)}),
     [](const testing::TestParamInfo<PlacementCase> &param) { return std::string(param.param.name); });
+
+using TestScreens::monitor;
+
+struct ScreenCase
+{
+    const char *name;
+    ScreenInfo screen;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChartWindowOnScreens : public testing::TestWithParam<ScreenCase>
+{ };
+
+// Every window of the cascade, on every screen, opens whole on the screen: its frame, title bar
+// included, below the strip that lies across the top (the strip's own rectangle) and above the
+// screen's bottom edge. Where the room under the strip is less than the minimum size, the
+// minimum gives way; elsewhere the window keeps it.
+TEST_P(ChartWindowOnScreens, OpensWholeBelowTheStrip)
+{
+    const ScreenInfo &screen = GetParam().screen;
+    const QRect available = screen.availableFrame.toRect();
+    const QRectF strip = PanelFrame::frame(screen, false, 0);
+    ASSERT_GT(strip.height(), 0);
+    // The room under the strip, which the test knows from the strip's rectangle alone.
+    const int roomTop = std::max(int(std::ceil(strip.bottom())), available.top());
+    const QSize room(available.width(), available.top() + available.height() - roomTop);
+    for (int openIndex = 0; openIndex <= FullscreenChartWindowController::cascadePositions; ++openIndex) {
+        SCOPED_TRACE(openIndex);
+        const QRect geometry = FullscreenChartWindowController::placement(screen, openIndex);
+        const QRect framed = geometry.marginsAdded(WindowPlacement::frameAllowance);
+        EXPECT_TRUE(available.contains(framed)) << testing::PrintToString(framed) << " reaches off the screen";
+        EXPECT_GE(framed.top(), strip.bottom())
+            << testing::PrintToString(framed) << ": the title bar lies under the strip";
+        const QSize least = FullscreenChartWindowController::minimumSizeAt(geometry);
+        EXPECT_LE(least.width(), geometry.width());
+        EXPECT_LE(least.height(), geometry.height());
+        const QSize leastFramed = FullscreenChartWindowController::minimumSize.grownBy(WindowPlacement::frameAllowance);
+        if (room.width() >= leastFramed.width() && room.height() >= leastFramed.height()) {
+            EXPECT_EQ(least, FullscreenChartWindowController::minimumSize);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChartWindowOnScreens,
+                         testing::Values(ScreenCase{"Laptop1366", monitor(1366, 768, 1)},
+                                         ScreenCase{"Laptop1366At125", monitor(1366, 768, 1.25)},
+                                         ScreenCase{"Laptop1366At150", monitor(1366, 768, 1.5)},
+                                         ScreenCase{"Laptop1366At200", monitor(1366, 768, 2)},
+                                         ScreenCase{"Small1024", monitor(1024, 768, 1)},
+                                         ScreenCase{"Hd720At150", monitor(1280, 720, 1.5)},
+                                         ScreenCase{"FullHdUnderATopBar", monitor(1920, 1080, 1, 27)},
+                                         ScreenCase{"FullHdAt200UnderATopBar", monitor(1920, 1080, 2, 14)},
+                                         ScreenCase{"Qhd2560At175", monitor(2560, 1440, 1.75)},
+                                         ScreenCase{"Uhd3840At200", monitor(3840, 2160, 2)},
+                                         ScreenCase{"SecondScreen", monitor(1366, 768, 1.25, 0, 1920)},
+                                         ScreenCase{"NotchedLaptop", TestScreens::notchedLaptop()}),
+                         [](const testing::TestParamInfo<ScreenCase> &param) { return std::string(param.param.name); });
+
+// At 1366 × 768 and 200 %, 683 × 384 points, the room under the strip is less than the minimum
+// size: the window is as tall as that room, and as wide as it wants.
+TEST(ChartWindowOnScreens, AShortScreenGivesTheWindowItsWholeRoom)
+{
+    const ScreenInfo screen = monitor(1366, 768, 2);
+    const QRect geometry = FullscreenChartWindowController::placement(screen, 0);
+    const double stripBottom = PanelFrame::frame(screen, false, 0).bottom();
+    EXPECT_LT(geometry.height(), FullscreenChartWindowController::minimumSize.height());
+    EXPECT_EQ(geometry.top() - WindowPlacement::frameAllowance.top(), int(std::ceil(stripBottom)));
+    EXPECT_EQ(geometry.bottom() + WindowPlacement::frameAllowance.bottom(), 383);
+    EXPECT_EQ(geometry.width(), 683 - WindowPlacement::frameAllowance.left() - WindowPlacement::frameAllowance.right());
+    EXPECT_EQ(FullscreenChartWindowController::minimumSizeAt(geometry),
+              QSize(FullscreenChartWindowController::minimumSize.width(), geometry.height()));
+}
 
 // With no screen named, a window opens on the first screen with a camera housing, else on the
 // main one: the Layout pane's rule.
@@ -74,7 +150,7 @@ struct DefaultScreenCase
     const char *name;
     QList<ScreenInfo> screens;
     std::optional<ScreenInfo> main;
-    std::optional<QRect> visibleFrame;
+    std::optional<QRect> availableFrame;
 };
 
 void PrintTo(const DefaultScreenCase &c, std::ostream *os)
@@ -95,7 +171,8 @@ class ChartWindowDefaultScreenTest : public testing::TestWithParam<DefaultScreen
 TEST_P(ChartWindowDefaultScreenTest, OpensOnTheHousedScreenElseTheMainOne)
 {
     const DefaultScreenCase &c = GetParam();
-    EXPECT_EQ(FullscreenChartWindowController::defaultVisibleFrame(c.screens, c.main), c.visibleFrame);
+    const std::optional<ScreenInfo> screen = FullscreenChartWindowController::defaultScreen(c.screens, c.main);
+    EXPECT_EQ(screen ? std::optional(screen->availableFrame.toRect()) : std::nullopt, c.availableFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(

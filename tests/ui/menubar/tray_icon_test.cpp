@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {u"↑12.5 ↓4.2°C"_s, u"↑12.5 ↓4.2°"_s, u"↑12.5 ↓4°"_s, u"↑13 ↓4°"_s, u"↑13°"_s, u"13°"_s}},
         CandidatesCase{"HighBelowZero", u"↑-3 ↓-12°F"_s, {u"↑-3 ↓-12°F"_s, u"↑-3 ↓-12°"_s, u"↑-3°"_s, u"-3°"_s}},
         CandidatesCase{"SpeedWithoutItsUnit", u"20km/h"_s, {u"20km/h"_s, u"20"_s}},
+        CandidatesCase{"RateWithoutItsArrowThenItsLetter", u"↓512K"_s, {u"↓512K"_s, u"512K"_s, u"512"_s}},
+        CandidatesCase{"RateRounded", u"↓12.5M"_s, {u"↓12.5M"_s, u"↓13M"_s, u"12.5M"_s, u"13M"_s, u"12.5"_s, u"13"_s}},
         CandidatesCase{
             "DepthWithoutItsUnit", u"0.12in"_s, {u"0.12in"_s, u"0.1in"_s, u"0in"_s, u"0.12"_s, u"0.1"_s, u"0"_s}},
         // A count's letter is part of its number, and a load keeps its word's place.
@@ -317,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownCase{"FullLoad", u"100%"_s, u"100%"_s}, ShownCase{"Uv", u"5"_s, u"5"_s},
                     // A reading too long for the square keeps its first number.
                     ShownCase{"Wind", u"12km/h"_s, u"12"_s}, ShownCase{"FastWind", u"126km/h"_s, u"126"_s},
-                    ShownCase{"HighLow", u"↑12 ↓4°C"_s, u"↑12°"_s},
+                    ShownCase{"HighLow", u"↑12 ↓4°C"_s, u"↑12°"_s}, ShownCase{"NetworkRate", u"↓512K"_s, u"512K"_s},
                     // Too long to read at a glance in a square: the glyph shows.
                     ShownCase{"Price", u"$97012"_s, std::nullopt}, ShownCase{"Waiting", u"—"_s, std::nullopt}),
     [](const testing::TestParamInfo<ShownCase> &tested) { return std::string(tested.param.name); });
@@ -380,8 +383,12 @@ QList<EngineSlot> engineSlots(const QDateTime &now)
     const SystemClient::Reading busy{
         .cpuPercent = 100, .ramPercent = 100, .netDownBytesPerSec = 42.5e6, .netUpBytesPerSec = 12e3};
     const SystemClient::Reading calm{.cpuPercent = 3, .ramPercent = 41, .netDownBytesPerSec = 0, .netUpBytesPerSec = 0};
+    QList<SystemClient::Reading> readings{busy, calm};
+    // Rates of every width, such as an idle desktop's from one second to the next.
+    for (const double down : {512.0, 119e3, 999e3, 120e6, 10e3, 1.2e6, 999.9e6})
+        readings.append({.cpuPercent = 12, .ramPercent = 50, .netDownBytesPerSec = down, .netUpBytesPerSec = 80e3});
     for (const SystemMetric metric : {SystemMetric::CpuRam, SystemMetric::Network}) {
-        for (const SystemClient::Reading &reading : {busy, calm}) {
+        for (const SystemClient::Reading &reading : readings) {
             const std::optional<CellText> cell = SystemClient::cellValue(metric, reading);
             if (!cell)
                 continue;
@@ -435,6 +442,74 @@ TEST(TrayIconFromTheEngine, HighLowShowsTheHighAndWindItsSpeed)
     };
     EXPECT_EQ(shown(WeatherMetric::TempMinMax), u"↑25°"_s);
     EXPECT_EQ(shown(WeatherMetric::Wind), u"20"_s);
+}
+
+// The network pin, its rate as the engine publishes it: a number at every tray size, the rate's
+// own digits, never the bare glyph, for every rate from nothing to 999.9M. (Three whole digits
+// and an arrow once showed the glyph, so that an idle desktop's pin flipped between the two.)
+TEST(TrayIconFromTheEngine, EveryNetworkRateShowsANumber)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const WatchEntry entry = WatchEntry::systemSlot(SystemMetric::Network);
+    QList<double> rates;
+    for (int bytes = 0; bytes < 1'000; ++bytes)
+        rates.append(bytes);
+    for (int kilobytes = 1; kilobytes < 1'000; ++kilobytes)
+        rates.append(kilobytes * 1e3);
+    for (int tenths = 10; tenths < 10'000; ++tenths)
+        rates.append(tenths * 1e5);
+    QSet<QString> seen;
+    for (const double rate : rates) {
+        const std::optional<CellText> cell = SystemClient::cellValue(
+            SystemMetric::Network, {.cpuPercent = 5, .netDownBytesPerSec = rate, .netUpBytesPerSec = 80e3});
+        ASSERT_TRUE(cell);
+        if (seen.contains(cell->value))
+            continue;
+        seen.insert(cell->value);
+        const std::optional<TickerLine> line =
+            EngineLists::nonTickerRow(entry, SlotValue{cell->value, QString(), now, cell->secondary}, now);
+        ASSERT_TRUE(line);
+        const TrayIcon::Face face = TrayIcon::face(PinDecision::titleParts(*line), PinGlyph::name(entry), label);
+        const QString digitsOfRate = QString(face.reading).remove(QRegularExpression(u"[^0-9]"_s));
+        for (const int size : TrayIcon::traySizes) {
+            const std::optional<QString> shown = TrayIcon::fittedText(face.reading, size);
+            ASSERT_TRUE(shown) << "the glyph shows in place of " << face.reading.toStdString() << " at " << size;
+            // The rate's own number, rounded at most: "↓999.9M" may read "1000M", never another rate.
+            const QString digitsShown = QString(*shown).remove(QRegularExpression(u"[^0-9]"_s));
+            ASSERT_FALSE(digitsShown.isEmpty());
+            if (!face.reading.contains(u'.')) {
+                ASSERT_EQ(digitsShown, digitsOfRate) << face.reading.toStdString() << " at " << size;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 1'000 + 999 + 9'990);
+}
+
+// The rates an idle desktop flips between, as the engine publishes them, each a number at every
+// tray size and scale: what the tray draws holds digits as tall as half the icon.
+TEST(TrayIconFromTheEngine, NetworkRatesOfThreeDigitsShowTheirNumber)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const WatchEntry entry = WatchEntry::systemSlot(SystemMetric::Network);
+    for (const double rate : {512.0, 119e3, 999e3, 120e6, 10e3, 1.2e6}) {
+        const std::optional<CellText> cell = SystemClient::cellValue(
+            SystemMetric::Network, {.cpuPercent = 5, .netDownBytesPerSec = rate, .netUpBytesPerSec = 80e3});
+        ASSERT_TRUE(cell);
+        SCOPED_TRACE(cell->value.toStdString());
+        const std::optional<TickerLine> line =
+            EngineLists::nonTickerRow(entry, SlotValue{cell->value, QString(), now, cell->secondary}, now);
+        ASSERT_TRUE(line);
+        const TrayIcon::Face face = TrayIcon::face(PinDecision::titleParts(*line), PinGlyph::name(entry), label);
+        const TrayIcon::Face glyphOnly{.glyph = face.glyph, .label = label};
+        for (const int size : TrayIcon::traySizes) {
+            for (const qreal ratio : {1.0, 2.0}) {
+                SCOPED_TRACE(testing::Message() << size << " px at " << ratio);
+                const QImage icon = TrayIcon::image(face, size, ratio);
+                EXPECT_NE(icon, TrayIcon::image(glyphOnly, size, ratio)) << "the bare glyph";
+                EXPECT_GE(inkedRows(icon), size * ratio / 2 - 1);
+            }
+        }
+    }
 }
 
 // WCAG's contrast ratio of two opaque colours, from 1 (alike) to 21 (black on white).

@@ -293,6 +293,42 @@ INSTANTIATE_TEST_SUITE_P(Table, StripRowPointerTaken,
                          testing::Values(PointerTaker{"TheStripsMenu", true}, PointerTaker{"AnotherMenu", false}),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// The strip's menu is left with Escape while the pointer still stands on the flank it was opened
+// on: nothing moves the pointer, yet the hover begins again and holds the marquees, until the
+// pointer goes.
+TEST_F(StripRowTest, AHoverEndedByTheStripsMenuBeginsAgainWhereThePointerStays)
+{
+    const auto row = makeRow(monitor(), QSize(634, 32));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+    QWindow *window = row->windowHandle();
+    const QPoint flank = row->rowLayout().left.center().toPoint();
+    const QPoint away(flank.x(), row->height() + 200);
+    QTest::mouseMove(window, away);
+    QCursor::setPos(row->mapToGlobal(flank));
+    QTest::mouseMove(window, flank);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return env.clock.isPaused(); }, 2000)) << "the flank never took the hover";
+
+    const auto *unheard = new LeavesUnheard(row.get());
+    QMenu menu;
+    menu.addAction(u"Open Settings…"_s);
+    QObject::connect(row.get(), &StripRow::contextMenuRequested, &menu,
+                     [&menu](QPoint globalPos) { menu.popup(globalPos); });
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, flank);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000)) << "no menu opened";
+    EXPECT_FALSE(env.clock.isPaused()) << "the menu took the hover";
+
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return env.clock.isPaused(); }, 2000)) << "the marquees run under the pointer";
+    EXPECT_TRUE(row->strip(StripRow::Side::A)->isHovered());
+    EXPECT_FALSE(row->strip(StripRow::Side::B)->isHovered());
+
+    // The hover begun so ends as any other once the pointer goes, heard or not.
+    QCursor::setPos(row->mapToGlobal(away));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !env.clock.isPaused(); }, 5000)) << "the marquees stand still";
+    delete unheard;
+}
+
 // A hover that paused the marquees must not outlive the strip or its visibility.
 TEST_F(StripRowTest, HidingOrReplacingAHoveredStripResumesTheMarquees)
 {

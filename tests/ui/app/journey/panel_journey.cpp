@@ -131,10 +131,26 @@ TEST_F(PanelJourney, TheOpenPanelClosesWhenThePointerLeavesOverAChartForTheDeskt
         << "the pointer on the desktop left the panel open; see " << qPrintable(screenshot(u"still-open"_s));
 }
 
-// A right-click on a strip opens its menu, which takes the pointer; the pointer goes beside the
-// strip, and the menu is left with Escape. The strip hears no leave, yet its hover ends and the
-// headlines move again.
-TEST_F(PanelJourney, TheHeadlinesMoveAgainOnceTheStripMenuTookThePointerAway)
+// Where the pointer is as the strip's menu is left with Escape.
+struct MenuLeft
+{
+    const char *name;
+    bool pointerOnTheStrip;
+};
+
+void PrintTo(const MenuLeft &left, std::ostream *os)
+{
+    *os << left.name;
+}
+
+class PanelJourneyStripMenu : public PanelJourney, public testing::WithParamInterface<MenuLeft>
+{ };
+
+// A right-click on a strip opens its menu, which takes the pointer and with it the strip's hover.
+// The menu is left with Escape: with the pointer gone beside the strip, the strip hears no leave,
+// yet the headlines move again; with the pointer still on the strip, nothing moves it, yet the
+// hover holds the headlines again, until the pointer goes.
+TEST_P(PanelJourneyStripMenu, TheHoverFollowsThePointerOnceTheMenuIsLeft)
 {
     seedReturningUser();
     launch();
@@ -143,16 +159,28 @@ TEST_F(PanelJourney, TheHeadlinesMoveAgainOnceTheStripMenuTookThePointerAway)
     ASSERT_TRUE(row);
     const RowLayout layout = row->rowLayout();
     const bool tickersLeft = dynamic_cast<TickerStrip *>(row->strip(StripRow::Side::A)) != nullptr;
-    Xdotool::moveTo(row->mapToGlobal((tickersLeft ? layout.left : layout.right).center().toPoint()));
+    const QPoint onTheStrip = row->mapToGlobal((tickersLeft ? layout.left : layout.right).center().toPoint());
+    Xdotool::moveTo(onTheStrip);
     ASSERT_TRUE(waitFor([] { return MarqueeClock::shared().isPaused(); }, 5s))
         << "the hover did not hold the headlines";
 
     Xdotool::run({u"click"_s, u"3"_s});
     ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5s)) << "no strip menu opened";
-    Xdotool::moveTo(desktop);
+    ASSERT_TRUE(waitFor([] { return !MarqueeClock::shared().isPaused(); }, 5s)) << "the menu left the hover on";
+    if (!GetParam().pointerOnTheStrip)
+        Xdotool::moveTo(desktop);
     Xdotool::run({u"key"_s, u"Escape"_s});
     ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
 
+    if (GetParam().pointerOnTheStrip) {
+        EXPECT_TRUE(waitFor([] { return MarqueeClock::shared().isPaused(); }, 5s))
+            << "the headlines run under the pointer; see " << qPrintable(screenshot(u"running"_s));
+        Xdotool::moveTo(desktop);
+    }
     EXPECT_TRUE(waitFor([] { return !MarqueeClock::shared().isPaused(); }, 5s))
         << "the headlines stand still; see " << qPrintable(screenshot(u"still-paused"_s));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, PanelJourneyStripMenu,
+                         testing::Values(MenuLeft{"PointerBesideTheStrip", false}, MenuLeft{"PointerOnTheStrip", true}),
+                         [](const auto &param) { return std::string(param.param.name); });
