@@ -373,11 +373,10 @@ TEST_P(HLMidsStreamProxyLogin, GoesWhereAnHttpRequestWould)
         return;
     }
     // Each attempt fails at once, reaching neither a proxy nor the server.
-    QTest::qWaitFor([&] { return scheduled.size() >= 3 || server->connectionCount() > 0; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3 || server->connectionCount() > 0; }, 5000));
     EXPECT_EQ(server->connectionCount(), 0) << "the stream reached the server";
     EXPECT_TRUE(httpProxy.requests().isEmpty());
     EXPECT_TRUE(socks.targets().isEmpty());
-    EXPECT_GE(scheduled.size(), 3);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_EQ(log.lines()[0],
               u"info: HL mids socket: the proxy set for "_s + server->url().scheme() +
