@@ -46,6 +46,7 @@ QSslConfiguration serverConfiguration()
 TlsPageServer::TlsPageServer()
 {
     m_server.setSslConfiguration(LoopbackTls::serverConfiguration());
+    connect(&m_server, &QSslServer::startedEncryptionHandshake, this, [this] { ++m_connectionCount; });
     connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             socket->setParent(this);

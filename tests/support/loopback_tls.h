@@ -32,7 +32,10 @@ public:
     TlsPageServer();
     // "https://127.0.0.1:<port>/page"
     QUrl url() const;
+    // Connections taken, whether their handshake succeeded or not.
+    int connectionCount() const { return m_connectionCount; }
 
 private:
     QSslServer m_server;
+    int m_connectionCount = 0;
 };

@@ -84,7 +84,8 @@ inline constexpr int maxConnectionsPerHost = 6;
 // Only http and https; gzip and deflate bodies are decoded. Redirects are followed, up to 20,
 // to http or https only and never from https to http; the caller's headers go to the
 // request's own scheme, host and port only. No HTTP cache; the proxy named by http_proxy,
-// https_proxy, all_proxy and no_proxy.
+// https_proxy, all_proxy and no_proxy, and never around it: a hop whose proxy libcurl would
+// leave out (ProxyAddress::libcurlGoesAround()) fails, and is never sent directly.
 // Every request of the program is carried out on one thread of its own; the reply is
 // delivered on the thread that called, through its event loop. A request whose host name
 // does not resolve ends at its timeout, deadline or stop like any other, holding up no other.

@@ -150,6 +150,17 @@ std::optional<QString> unusableCertificatesFor(const QUrl &url, const NetworkEnv
     return isSecure(url) ? unusableCertificates(network) : std::nullopt;
 }
 
+// libcurl leaves some proxies out without a word and connects straight to the host; a request
+// that would go so is not sent at all. Why, with the proxy's user and password masked.
+std::optional<QString> proxyGoneAroundFor(const QUrl &url, const NetworkEnvironment &network)
+{
+    const QByteArray proxy = network.proxyFor(url);
+    if (!ProxyAddress::libcurlGoesAround(proxy))
+        return std::nullopt;
+    return u"proxy '"_s + QString::fromUtf8(ProxyAddress::masked(proxy)) +
+        u"' not used: its user or password holds a control character"_s;
+}
+
 } // namespace
 
 QString pastDeadline(std::chrono::milliseconds deadline)
@@ -178,6 +189,8 @@ std::optional<QString> Transfer::prepare()
         return u"out of memory"_s;
     if (!request.url.isValid() || request.url.host().isEmpty() || !isWebScheme(request.url))
         return u"not an http or https address"_s;
+    if (std::optional<QString> goneAround = proxyGoneAroundFor(request.url, m_network))
+        return goneAround;
     if (std::optional<QString> unusable = unusableCertificatesFor(request.url, m_network))
         return unusable;
 
@@ -437,6 +450,8 @@ std::optional<Outcome> Transfer::followRedirect()
     // Never from an encrypted connection to a plain one.
     if (isSecure(m_url) && next.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
         return failed(u"redirect from https to http refused"_s);
+    if (std::optional<QString> goneAround = proxyGoneAroundFor(next, m_network))
+        return failed(*goneAround);
     if (std::optional<QString> unusable = unusableCertificatesFor(next, m_network))
         return failed(*unusable);
 

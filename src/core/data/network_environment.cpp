@@ -167,6 +167,22 @@ bool isHexDigit(char c)
     return std::isxdigit(static_cast<unsigned char>(c));
 }
 
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : asciiLower(c) - 'a' + 10;
+}
+
+// `address` ("user:password@host:port/…") up to its first '/', '?' or '#': where libcurl looks
+// for the user and password, which end at its first '@'.
+QByteArrayView authorityOf(QByteArrayView address)
+{
+    for (const char c : {'/', '?', '#'}) {
+        if (const qsizetype at = address.indexOf(c); at >= 0)
+            address = address.first(at);
+    }
+    return address;
+}
+
 // `address` ("user:password@host:port/…") with whatever its user and password hold that libcurl
 // takes as it is and a URL may not ('^', '|', a '%' that escapes nothing) escaped, so that a URL
 // reads the same user and password from it. The user and password end at the first '@' before
@@ -174,15 +190,11 @@ bool isHexDigit(char c)
 // libcurl reads as no address.
 std::optional<QByteArray> withUserInfoEscaped(QByteArrayView address)
 {
-    qsizetype end = address.size();
-    for (const char c : {'/', '?', '#'}) {
-        if (const qsizetype at = address.indexOf(c); at >= 0)
-            end = std::min(end, at);
-    }
-    const qsizetype at = address.first(end).indexOf('@');
+    const QByteArrayView authority = authorityOf(address);
+    const qsizetype at = authority.indexOf('@');
     if (at < 0)
         return address.toByteArray();
-    if (address.first(end).lastIndexOf('@') != at)
+    if (authority.lastIndexOf('@') != at)
         return std::nullopt;
     QByteArray escaped;
     for (qsizetype i = 0; i < at; ++i) {
@@ -274,6 +286,26 @@ bool ProxyAddress::isSocks(QByteArrayView text)
     return false;
 }
 
+bool ProxyAddress::libcurlGoesAround(QByteArrayView text)
+{
+    const ProxyCut cut = cutProxy(text);
+    if (!cut.readable)
+        return false; // no address: libcurl says so itself
+    const QByteArrayView authority = authorityOf(text.sliced(cut.addressStart));
+    const qsizetype at = authority.indexOf('@');
+    if (at < 0)
+        return false;
+    const QByteArrayView login = authority.first(at); // user and password
+    for (qsizetype i = 0; i + 2 < login.size(); ++i) {
+        if (login[i] != '%' || !isHexDigit(login[i + 1]) || !isHexDigit(login[i + 2]))
+            continue;
+        if (hexValue(login[i + 1]) * 16 + hexValue(login[i + 2]) < 0x20)
+            return true;
+        i += 2; // "%2500" is a '%' and two digits
+    }
+    return false;
+}
+
 QByteArray ProxyAddress::masked(QByteArrayView text)
 {
     const qsizetype start = cutProxy(text).addressStart;
@@ -352,6 +384,8 @@ std::optional<QNetworkProxy> NetworkEnvironment::socketProxyFor(const QUrl &url)
     const QByteArray proxy = proxyFor(url);
     if (proxy.isEmpty())
         return QNetworkProxy(QNetworkProxy::NoProxy);
+    if (ProxyAddress::libcurlGoesAround(proxy))
+        return std::nullopt;
     const std::optional<ProxyAddress> address = ProxyAddress::parse(proxy);
     return address ? address->socketProxy() : std::nullopt;
 }

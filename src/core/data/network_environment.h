@@ -82,8 +82,9 @@ public:
 
     // How a Qt socket reaches `url`: QNetworkProxy::NoProxy for a direct connection, else the
     // proxy of proxyFor(). Nothing when that proxy is one a Qt socket cannot go through (an
-    // https or SOCKS4 proxy, a scheme libcurl refuses too, text that is no address): such a
-    // connection is not to be made at all rather than made around the proxy.
+    // https or SOCKS4 proxy, a scheme libcurl refuses too, text that is no address) or one
+    // libcurl goes around (ProxyAddress::libcurlGoesAround()): such a connection is not to be
+    // made at all rather than made around the proxy.
     std::optional<QNetworkProxy> socketProxyFor(const QUrl &url) const;
 
     // As given, for libcurl; empty when not set.
@@ -183,6 +184,12 @@ struct ProxyAddress
     // Whether libcurl takes `text` for a SOCKS proxy: by its scheme alone (socks4, socks4a,
     // socks5, socks5h or socks, in any case), whatever follows, even what parse() cannot read.
     static bool isSocks(QByteArrayView text);
+    // Whether libcurl, handed `text`, would go around it: it reads the address, then leaves the
+    // proxy out and connects straight to the target without an error when the user or password
+    // decodes to a control character (a '%' escape of a byte below 0x20, in either case of hex
+    // digits; an escaped DEL or blank is sent as it is). No connection of the program goes around
+    // a proxy the user has set: an HTTP request fails, and socketProxyFor() gives nothing.
+    static bool libcurlGoesAround(QByteArrayView text);
     // `text` with the user and password it may hold masked ("http://***@proxy:3128"), fit for a
     // log. Everything up to the last '@' after the scheme goes, so that a password libcurl
     // cannot read, or one holding '@' or '/', is masked too.

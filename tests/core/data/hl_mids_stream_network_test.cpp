@@ -342,6 +342,49 @@ INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamUnusableProxy,
                                          StreamProxyCase{"BlankInThePassword", "http://user:pa ss@127.0.0.1:9"}),
                          streamProxyCaseName);
 
+// The stream goes where an HTTP request would with a proxy that has a user or password: never
+// around one libcurl would leave out (the attempt fails, saying so, and nothing reaches the
+// server or a proxy), and through one libcurl uses.
+class HLMidsStreamProxyLogin : public testing::TestWithParam<ProxyLoginCase>
+{ };
+
+TEST_P(HLMidsStreamProxyLogin, GoesWhereAnHttpRequestWould)
+{
+    const ProxyLoginCase &c = GetParam();
+    ConnectProxy httpProxy;
+    SocksRelay socks;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+    environment.set(c.variable, proxyLoginValue(c.proxy, httpProxy.address(), socks.authority()));
+    std::unique_ptr<FakeWebSocketServer> server = c.secure
+        ? std::make_unique<FakeWebSocketServer>(LoopbackTls::serverConfiguration())
+        : std::make_unique<FakeWebSocketServer>();
+    Receiver receiver;
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), fastOptions(server->url()));
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+
+    stream.start();
+
+    if (c.used) {
+        EXPECT_TRUE(delivers(*server, receiver));
+        EXPECT_EQ(httpProxy.requests().size() + socks.targets().size(), 1) << "not through the proxy";
+        return;
+    }
+    // Each attempt fails at once, reaching neither a proxy nor the server.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduled.size() >= 3 || server->connectionCount() > 0; }, 5000));
+    EXPECT_EQ(server->connectionCount(), 0) << "the stream reached the server";
+    EXPECT_TRUE(httpProxy.requests().isEmpty());
+    EXPECT_TRUE(socks.targets().isEmpty());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines()[0],
+              u"info: HL mids socket: the proxy set for "_s + server->url().scheme() +
+                  u" addresses is not one this connection can use"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamProxyLogin, testing::ValuesIn(proxyLoginCases()), proxyLoginCaseName);
+
 // Where no name server answers at all (nothing listens on the private network's port 53), the
 // outage line says what failed, in words, for a plain and a secure address alike.
 class HLMidsStreamNoNameServer : public testing::TestWithParam<const char *>

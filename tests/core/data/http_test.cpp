@@ -1,6 +1,8 @@
 #include "core/data/http.h"
 
+#include "connect_proxy.h"
 #include "core/data/feeds/feed_client.h"
+#include "core/data/network_environment.h"
 #include "fake_http_server.h"
 #include "flood_server.h"
 #include "log_capture.h"
@@ -1162,6 +1164,89 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableProxyCase{"ControlCharacters", "http://user:secret@127.0.0.1:{port}\x1b[2J\x07\r\nforged",
                           "http://***@127.0.0.1:{port}\\x1b[2J\\x07\\r\\nforged"}),
     [](const ::testing::TestParamInfo<UnusableProxyCase> &param) { return std::string(param.param.name); });
+
+// No request goes around the proxy the environment names: where libcurl would leave it out and
+// connect straight to the host, the request fails at once, the default log saying why in one
+// line without the proxy's user and password; where libcurl uses it, the request goes through it
+// and is answered. Every connection the host takes must have come through a proxy.
+class HttpProxyLogin : public ::testing::TestWithParam<ProxyLoginCase>
+{ };
+
+TEST_P(HttpProxyLogin, NoRequestGoesAroundTheProxy)
+{
+    const ProxyLoginCase &param = GetParam();
+    ConnectProxy httpProxy; // answers a plain request itself, tunnels CONNECT
+    SocksRelay socks;
+    RawTcpServer plain("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ntarget", After::Close);
+    TlsPageServer secure;
+    const QUrl url = param.secure ? secure.url() : plain.url(u"/feed"_s);
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::authorityPath()));
+    const QByteArray proxy = proxyLoginValue(param.proxy, httpProxy.address(), socks.authority());
+    environment.set(param.variable, proxy);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    FreshThread thread; // an outage record of its own
+
+    Http::Request request = get(url);
+    request.timeout = 10s;
+    request.deadline = 10s;
+    const auto answered = thread.startTimed(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 20'000));
+
+    const auto tunnels = std::count_if(httpProxy.requests().begin(), httpProxy.requests().end(),
+                                       [](const QByteArray &line) { return line.startsWith("CONNECT "); });
+    EXPECT_EQ(param.secure ? secure.connectionCount() : plain.connectionCount(), socks.targets().size() + tunnels)
+        << "a connection went around the proxy";
+    if (param.used) {
+        ASSERT_TRUE((*answered)->response) << log.lines().join(u'\n').toStdString();
+        const QByteArray body = param.secure ? "secure" : ProxyAddress::isSocks(proxy) ? "target" : "proxied";
+        EXPECT_EQ((*answered)->response->body, body);
+        EXPECT_EQ(httpProxy.requests().size() + socks.targets().size(), 1);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+        return;
+    }
+    EXPECT_FALSE((*answered)->response);
+    EXPECT_TRUE(httpProxy.requests().isEmpty());
+    EXPECT_TRUE(socks.targets().isEmpty());
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    const QString line = log.lines().first();
+    EXPECT_TRUE(line.startsWith(u"HTTP 127.0.0.1:"_s + QString::number(url.port()) + u" failed: proxy '"_s))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(u"***@127.0.0.1:"_s)) << line.toStdString();
+    EXPECT_FALSE(line.contains(u"secret"_s)) << line.toStdString();
+    EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HttpProxyLogin, ::testing::ValuesIn(proxyLoginCases()), proxyLoginCaseName);
+
+// A redirect to a host the proxy is for does not go around it either: the first host is reached
+// directly (no_proxy), the second only through the proxy, which libcurl would leave out.
+TEST(Http, ARedirectDoesNotGoAroundTheProxy)
+{
+    RawTcpServer second("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ntarget", After::Close);
+    FakeHttpServer first;
+    first.serve("/feed",
+                FakeHttpServer::Reply::redirect("http://localhost:" + QByteArray::number(second.port()) + "/feed"));
+    ConnectProxy proxy;
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("http_proxy", proxyLoginValue("http://user:secret%00@{http}", proxy.address(), {}));
+    environment.set("no_proxy", "127.0.0.1");
+    LogCapture log("com.caldrumwerk.fennerwhisk.data");
+    FreshThread thread; // an outage record of its own
+
+    const auto answered = thread.startTimed(get(first.url(u"/feed"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 20'000));
+
+    EXPECT_FALSE((*answered)->response);
+    EXPECT_EQ(first.requests().size(), 1);
+    EXPECT_EQ(second.connectionCount(), 0) << "the redirect went around the proxy";
+    EXPECT_TRUE(proxy.requests().isEmpty());
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(log.lines().first().contains(u"secret"_s)) << log.lines().first().toStdString();
+}
 
 // A certificate bundle that is no regular file, or a certificate folder that is no folder, is
 // never handed to libcurl: opening a FIFO would wait for ever on the transfer thread, and every

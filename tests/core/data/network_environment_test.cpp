@@ -289,6 +289,9 @@ TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
     EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "socks4://127.0.0.1"}})).socketProxyFor(url),
               std::nullopt);
     EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "http://"}})).socketProxyFor(url), std::nullopt);
+    // Nor around one libcurl leaves out.
+    EXPECT_EQ(NetworkEnvironment(environmentOf({{"https_proxy", "http://u:p%00@127.0.0.1:3128"}})).socketProxyFor(url),
+              std::nullopt);
 }
 
 // The authorities a Qt socket trusts are those libcurl reads: SSL_CERT_FILE takes the place of
