@@ -432,18 +432,36 @@ SocketAuthorities::SocketAuthorities(Stamper stamper) : m_stamper(std::move(stam
 // The watcher goes first: a refresh still running finishes on its pool thread, unheard.
 SocketAuthorities::~SocketAuthorities() = default;
 
+SocketAuthorities::Variables SocketAuthorities::variablesOf(const NetworkEnvironment &environment)
+{
+    return {environment.caFileInForce(), environment.caDirectoriesInForce()};
+}
+
 void SocketAuthorities::refresh(const NetworkEnvironment &environment, std::function<void()> done)
 {
-    const Variables variables{environment.caFileInForce(), environment.caDirectoriesInForce()};
     m_done = std::move(done);
-    if (m_refreshing == variables)
+    if (m_refreshing) {
+        if (variablesOf(environment) == *m_refreshing)
+            m_next.reset();
+        else
+            m_next = environment;
         return;
+    }
+    start(environment);
+}
+
+void SocketAuthorities::start(const NetworkEnvironment &environment)
+{
+    const Variables variables = variablesOf(environment);
     m_refreshing = variables;
     // What the last read saw, when it was of the same variables: the store is read again only
     // if it stands otherwise now.
     const std::optional<TrustStoreStamp> lastRead = m_readFor == variables ? std::optional(m_readStamp) : std::nullopt;
     auto promise = std::make_shared<QPromise<Refreshed>>();
     promise->start();
+    // The last watcher's future is over; it may be the one whose signal calls this.
+    if (m_watcher)
+        m_watcher.release()->deleteLater();
     m_watcher = std::make_unique<QFutureWatcher<Refreshed>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this, variables] {
         Refreshed refreshed = m_watcher->result();
@@ -454,6 +472,11 @@ void SocketAuthorities::refresh(const NetworkEnvironment &environment, std::func
             ++m_reads;
         }
         m_refreshing.reset();
+        // Asked for another store meanwhile: that one is what the waiting `done` needs.
+        if (std::optional<NetworkEnvironment> next = std::exchange(m_next, std::nullopt)) {
+            start(*next);
+            return;
+        }
         if (const std::function<void()> then = std::exchange(m_done, {}))
             then();
     });
