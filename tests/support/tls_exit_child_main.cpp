@@ -5,7 +5,8 @@
 //
 //     tls-exit-child <certificate file> [--as-libraries-leave-it]
 //
-// The second argument skips the program's own set-up of OpenSSL, to measure the race it closes.
+// It starts as the program does, with NetworkLibraries::prepare(); the second argument skips
+// that, to measure the race it closes.
 #include "core/data/network_environment.h"
 #include "core/data/network_libraries.h"
 
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (argc < 3 || std::strcmp(argv[2], "--as-libraries-leave-it") != 0)
-        NetworkLibraries::keepTlsStateUntilExit();
+        NetworkLibraries::prepare();
     QCoreApplication app(argc, argv);
     QProcessEnvironment variables;
     variables.insert(QStringLiteral("SSL_CERT_FILE"), QString::fromLocal8Bit(argv[1]));
