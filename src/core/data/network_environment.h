@@ -122,9 +122,9 @@ private:
 // pool thread too: its stamp lists each folder and stats every file (some milliseconds for the
 // system's folder, a quarter of a second for one of 10,000 files). Lives on its owner's thread.
 //
-// A store on a mount that hangs (or a bundle that is a FIFO) holds its read in stat() or open()
-// for as long as it hangs, and nothing can end that: the owner bounds its own wait (see
-// isReading()), and no second read starts beside the first, which would only hang as well.
+// A store on a mount that hangs holds its read in stat() or open() for as long as it hangs, and
+// nothing can end that: the owner bounds its own wait for `done`, and no second read starts
+// beside the first, which would only hang as well.
 class SocketAuthorities
 {
 public:
