@@ -152,6 +152,7 @@ private:
     using Variables = std::pair<QString, QString>; // file, directories in force
     static Variables variablesOf(const NetworkEnvironment &environment);
     void start(const NetworkEnvironment &environment);
+    void finish();
     // The store as it stood just before it was read, and what was read, if it was.
     struct Refreshed
     {
