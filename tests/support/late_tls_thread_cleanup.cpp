@@ -4,6 +4,10 @@
 //
 // libcrypto frees a thread's state in the destructors of its thread keys; every key it creates
 // gets one that sleeps first (LATE_TLS_THREAD_CLEANUP_US microseconds, 2,000 unless set).
+//
+// It also counts the exit handlers libcrypto registers: its own clean-up at exit is what such a
+// late thread clean-up races, so a process that has none cannot abort that way, however the
+// threads' ends fall on this machine.
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -21,6 +25,7 @@ using Destructor = void (*)(void *);
 constexpr int slotCount = 16;
 Destructor originals[slotCount];
 std::atomic<int> slotsUsed = 0;
+std::atomic<int> exitHandlers = 0;
 long delayNs = 2'000'000;
 
 template<int Slot>
@@ -53,6 +58,22 @@ extern "C" {
 __attribute__((visibility("default"))) int lateTlsThreadCleanups()
 {
     return std::min(slotsUsed.load(), slotCount);
+}
+
+// How many exit handlers of libcrypto's have been registered.
+__attribute__((visibility("default"))) int libcryptoExitHandlers()
+{
+    return exitHandlers.load();
+}
+
+// atexit() comes down to this; a handler of libcrypto's is counted, and registered all the same.
+__attribute__((visibility("default"))) int __cxa_atexit(Destructor function, void *argument, void *dso)
+{
+    using Register = int (*)(Destructor, void *, void *);
+    static const auto registerHandler = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_atexit"));
+    if (function && isInLibcrypto(function))
+        ++exitHandlers;
+    return registerHandler(function, argument, dso);
 }
 
 __attribute__((visibility("default"))) int pthread_key_create(pthread_key_t *key, Destructor destructor)

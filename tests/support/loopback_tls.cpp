@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace LoopbackTls {
@@ -50,15 +52,30 @@ TlsPageServer::TlsPageServer()
     connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            m_connections.append(socket);
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            const auto take = [this, socket] {
                 const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
                 socket->setProperty("request", request);
-                if (request.contains("\r\n\r\n"))
+                if (request.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+                    socket->setProperty("answered", true);
+                    m_requests.append(request.left(request.indexOf("\r\n\r\n") + 4));
                     socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
-            });
+                }
+            };
+            connect(socket, &QTcpSocket::readyRead, socket, take);
+            // What came with the end of the handshake.
+            take();
         }
     });
     EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+}
+
+int TlsPageServer::openConnections() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(), [](const QPointer<QTcpSocket> &socket) {
+        return socket && socket->state() == QAbstractSocket::ConnectedState;
+    }));
 }
 
 QUrl TlsPageServer::url() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QString>
+#include <QTcpSocket>
 #include <QUrl>
 
 // TLS on loopback with the test authority of tests/fixtures/data/tls/: the authority, trusted
@@ -35,7 +38,15 @@ public:
     // Connections taken, whether their handshake succeeded or not.
     int connectionCount() const { return m_connectionCount; }
 
+    // The requests that reached it, each up to the end of its header block.
+    const QList<QByteArray> &requests() const { return m_requests; }
+    // Connections accepted (their handshake done), and those of them not yet closed.
+    int acceptedConnections() const { return int(m_connections.size()); }
+    int openConnections() const;
+
 private:
     QSslServer m_server;
     int m_connectionCount = 0;
+    QList<QPointer<QTcpSocket>> m_connections;
+    QList<QByteArray> m_requests;
 };

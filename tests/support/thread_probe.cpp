@@ -10,8 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace ThreadProbe {
 
-bool isOpening(qint64 pid, const QString &name)
+int openingThreads(qint64 pid, const QString &name)
 {
+    int opening = 0;
     const QString tasks = u"/proc/"_s + QString::number(pid) + u"/task"_s;
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks + u'/' + task + u"/comm"_s);
@@ -21,13 +22,13 @@ bool isOpening(qint64 pid, const QString &name)
             continue;
         const QByteArray number = syscall.readAll().split(' ').value(0);
         if (number == QByteArray::number(SYS_openat))
-            return true;
+            ++opening;
 #ifdef SYS_open
-        if (number == QByteArray::number(SYS_open))
-            return true;
+        else if (number == QByteArray::number(SYS_open))
+            ++opening;
 #endif
     }
-    return false;
+    return opening;
 }
 
 } // namespace ThreadProbe

@@ -6,7 +6,12 @@
 // What the kernel says a thread of a process is doing, by /proc.
 namespace ThreadProbe {
 
-// Whether process `pid`'s thread named `name` is inside open() (openat).
-bool isOpening(qint64 pid, const QString &name);
+// How many of process `pid`'s threads named `name` are inside open() (openat).
+int openingThreads(qint64 pid, const QString &name);
+// Whether one of them is.
+inline bool isOpening(qint64 pid, const QString &name)
+{
+    return openingThreads(pid, name) > 0;
+}
 
 } // namespace ThreadProbe

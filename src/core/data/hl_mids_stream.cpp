@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QSslConfiguration>
+#include <QStringList>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -94,6 +95,7 @@ HLMidsStream::HLMidsStream(QObject *owner, OnMids onMids, Options options, QObje
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
     , m_backoff(m_options.firstDelay, m_options.maxDelay, m_options.delayFactor)
     , m_failures(Log::data(), QtInfoMsg, &m_clock)
+    , m_authorities(m_options.storeStamper ? m_options.storeStamper : &NetworkEnvironment::trustStoreStamp)
 {
     // Nobody left to hand prices to: no reason to keep a connection open.
     if (owner)
@@ -124,6 +126,8 @@ void HLMidsStream::stop()
 {
     m_running = false;
     ++m_generation;
+    ++m_attempt;
+    m_awaitedStore.reset();
     m_reconnect.cancel();
     m_openingDeadline.cancel();
     m_connectionStartedAt.reset();
@@ -152,21 +156,45 @@ void HLMidsStream::connectNow()
     if (!m_running)
         return;
     dropSocket();
+    const quint64 attempt = ++m_attempt;
     const QUrl url = currentUrl();
     const NetworkEnvironment network = NetworkEnvironment::system();
+    // Whatever holds the opening up (a store that never opens, a name server, a proxy, a
+    // handshake that never ends), the attempt ends in time.
+    m_openingDeadline = m_clock.singleShot(m_options.openingDeadline, this, [this, attempt] {
+        if (attempt == m_attempt)
+            openingTimedOut();
+    });
     // Only a secure connection checks certificates, against the authorities libcurl trusts. Off
     // this thread, the store is checked and read again whenever the variables or a file of it
     // have changed since, so an authority added while the program runs is trusted from the next
     // attempt on. What a read brings is used as it is: a store that changes all the time must
-    // not hold the connection up.
+    // not hold the connection up. A read that never ends (a mount that hangs) is still the one
+    // the next attempt waits for: no second read starts beside it.
     if (url.scheme() == u"wss"_s) {
-        m_authorities.refresh(network, [this, generation = m_generation] {
-            if (generation == m_generation)
-                open(currentUrl(), NetworkEnvironment::system());
+        QStringList store = network.caDirectoriesInForce().split(u':', Qt::SkipEmptyParts);
+        if (!network.caFileInForce().isEmpty())
+            store.prepend(network.caFileInForce());
+        m_awaitedStore = store.join(u", "_s);
+        m_authorities.refresh(network, [this, attempt] {
+            if (attempt != m_attempt || !m_awaitedStore)
+                return;
+            m_awaitedStore.reset();
+            open(currentUrl(), NetworkEnvironment::system());
         });
         return;
     }
     open(url, network);
+}
+
+void HLMidsStream::openingTimedOut()
+{
+    QString why = u"not open within "_s + durationText(m_options.openingDeadline);
+    if (m_awaitedStore)
+        why += u", waiting for the certificates to be read ("_s + *m_awaitedStore + u')';
+    else if (!m_socket)
+        return;
+    fail(why);
 }
 
 void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
@@ -204,12 +232,6 @@ void HLMidsStream::open(const QUrl &url, const NetworkEnvironment &network)
         tls.setCaCertificates(*authorities);
         socket->setSslConfiguration(tls);
     }
-    // Whatever holds the opening up (a name server, a proxy, a handshake that never ends), the
-    // attempt ends in time.
-    m_openingDeadline = m_clock.singleShot(m_options.openingDeadline, socket, [this, socket] {
-        if (socket == m_socket)
-            fail(u"not open within "_s + durationText(m_options.openingDeadline));
-    });
     socket->open(url);
 }
 
@@ -282,6 +304,7 @@ void HLMidsStream::dropSocket()
     QWebSocket *socket = m_socket;
     m_socket = nullptr;
     m_openingDeadline.cancel();
+    m_awaitedStore.reset();
     m_connectionStartedAt.reset();
     if (!socket)
         return;

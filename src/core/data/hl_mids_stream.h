@@ -50,11 +50,12 @@ private:
 //
 // It trusts the authorities and goes through the proxy that HTTP requests do (see
 // NetworkEnvironment), and reads the authorities again once the store has changed. Opening a
-// connection (name lookup, proxy, TLS and WebSocket handshakes) may take maxOpeningTime at most,
-// and, directly or through an HTTP proxy's tunnel, holds no more than a little of what the server
-// sends before it is open (Qt reads a SOCKS5 proxy's tunnel, and an HTTP proxy's answer to
-// CONNECT, without a limit: see open()): a connection not open by then is dropped and counts as
-// a failed attempt.
+// connection (reading the authorities, name lookup, proxy, TLS and WebSocket handshakes) may take
+// maxOpeningTime at most: a store that never opens (a mount that hangs) fails each attempt at
+// its deadline, saying so, while its one read waits on. Opening, directly or through an HTTP
+// proxy's tunnel, holds no more than a little of what the server sends before it is open (Qt
+// reads a SOCKS5 proxy's tunnel, and an HTTP proxy's answer to CONNECT, without a limit: see
+// open()). A connection not open by its deadline is dropped and counts as a failed attempt.
 //
 // The engine starts it once, and recycles a connection that has stayed silent for a while.
 class HLMidsStream : public QObject
@@ -73,11 +74,15 @@ public:
         ReconnectBackoff::Delay firstDelay = std::chrono::seconds(1);
         ReconnectBackoff::Delay maxDelay = std::chrono::seconds(60);
         double delayFactor = 2.0;
-        // From open() until the connection is open, on `clock`.
+        // From the attempt's start (the authorities' reading included) until the connection is
+        // open, on `clock`.
         std::chrono::milliseconds openingDeadline = maxOpeningTime;
         // Times the pauses between connections and stamps lastMessageAt(), lastBatchAt() and
         // connectionStartedAt(); Clock::system() when null.
         Clock *clock = nullptr;
+        // Tells how the certificate store stands before it is read (see SocketAuthorities);
+        // NetworkEnvironment::trustStoreStamp() when empty.
+        SocketAuthorities::Stamper storeStamper;
     };
 
     // Stopped until start(). `onMids` runs on `owner`'s thread, and only while `owner` lives.
@@ -114,6 +119,7 @@ private:
     void run(); // running, under a new generation, connecting now
     void connectNow();
     void open(const QUrl &url, const NetworkEnvironment &network);
+    void openingTimedOut();
     void onConnected();
     void onFrame(const QByteArray &frame);
     void onFailure(QAbstractSocket::SocketError error);
@@ -135,6 +141,10 @@ private:
     Clock::Timer m_openingDeadline;
     QPointer<QWebSocket> m_socket;
     SocketAuthorities m_authorities;
+    // Raised by every attempt and every stop: what an attempt waits for counts for it alone.
+    quint64 m_attempt = 0;
+    // The store the current attempt waits to have read ("file, folder"), while it waits.
+    std::optional<QString> m_awaitedStore;
     bool m_running = false;
     quint64 m_generation = 0;
     std::optional<QDateTime> m_lastMessageAt;

@@ -33,7 +33,7 @@ struct Request
     // connection, and however long it waited for one: a server that trickles a byte now and then
     // never trips the idle timeout. It holds even while the transfer thread is held up (in an
     // open() that never returns): the caller has its answer half a second past the deadline at
-    // the latest.
+    // the latest, and a request the thread comes to only after its deadline is never sent.
     std::chrono::milliseconds deadline{30'000};
     // Bodies are capped while they are read, so a hostile server cannot exhaust memory. The
     // cap holds twice: for the bytes as they arrive (before any decoding, the bodies of

@@ -220,6 +220,8 @@ std::optional<QString> Transfer::prepare()
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::onBeforeRequest);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
     // libcurl shows every byte of a body as it comes off the connection, chunk framing included,
     // only to its debug function: the one place where a chunk extension without end is seen. It
     // shows it every header sent and every TLS record too: onDebug() counts, and never logs or
@@ -411,8 +413,17 @@ size_t Transfer::takeBody(const char *data, size_t size)
     return 0;
 }
 
+int Transfer::onBeforeRequest(void *self, char *, char *, int, int)
+{
+    auto *const transfer = static_cast<Transfer *>(self);
+    transfer->m_abandoned = transfer->abandoned(Clock::now());
+    return transfer->m_abandoned ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 std::optional<Outcome> Transfer::completed(CURLcode code)
 {
+    if (m_abandoned)
+        return m_abandoned;
     if (m_overLimit)
         return Outcome{Outcome::End::OverLimit, std::nullopt, {}};
     long status = 0;
@@ -527,6 +538,16 @@ std::optional<QString> Transfer::expired(Clock::time_point now) const
         return pastDeadline(request.deadline);
     if (m_connection && now >= m_lastActivity + request.timeout)
         return u"nothing received for "_s + millisecondsText(request.timeout);
+    return std::nullopt;
+}
+
+std::optional<Outcome> Transfer::abandoned(Clock::time_point now) const
+{
+    // Answered by the asking side, the request was stopped there too (see fetch()).
+    if (m_submission->stopRequested || m_submission->settled())
+        return Outcome{Outcome::End::Stopped, std::nullopt, {}};
+    if (now >= m_started + m_submission->request.deadline)
+        return Outcome{Outcome::End::Failed, std::nullopt, pastDeadline(m_submission->request.deadline)};
     return std::nullopt;
 }
 

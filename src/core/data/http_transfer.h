@@ -28,9 +28,12 @@ struct Outcome
 };
 
 // What the asking thread and the transfer thread share about one request. The request is
-// not changed once it is submitted; the stop flag and settle() are safe from either side.
+// not changed once it is submitted; the stop flag, settle() and settled() are safe from either
+// side.
 struct Submission
 {
+    using Clock = std::chrono::steady_clock;
+
     explicit Submission(Request sent) : request(std::move(sent)) { }
 
     // Hands the outcome to the asking thread, unless it was handed one already: the transfer
@@ -46,13 +49,22 @@ struct Submission
         promise.finish();
         return true;
     }
+    // Whether the asking thread has its outcome.
+    bool settled() const
+    {
+        const std::lock_guard lock(m_settling);
+        return m_settled;
+    }
 
     const Request request;
+    // When it was asked for: its deadline counts from here, however long it waits for the
+    // transfer thread.
+    const Clock::time_point submittedAt = Clock::now();
     std::atomic<bool> stopRequested = false;
     QPromise<Outcome> promise; // started by the asking side, finished by settle() only
 
 private:
-    std::mutex m_settling;
+    mutable std::mutex m_settling;
     bool m_settled = false;
 };
 
@@ -98,6 +110,11 @@ public:
     Clock::time_point nextCheck() const;
     // Why the request is over at `now` (idle too long, past its deadline), else nothing.
     std::optional<QString> expired(Clock::time_point now) const;
+    // How the request ends, if its asker no longer waits for it: a stop, its deadline passed, or
+    // the asking side's own answer. Such a request is never sent (nor sent on after a
+    // redirect): a transfer thread held up for an hour must not send an hour of requests
+    // everyone has given up on once it is free.
+    std::optional<Outcome> abandoned(Clock::time_point now) const;
 
     // Hands the outcome to the asking thread. Once only.
     void finish(Outcome outcome);
@@ -110,6 +127,10 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    // The last word before a request goes out on its connection, once that is made (TLS and
+    // proxy included): a hop held up there, in an open() that never returns, is not sent when
+    // its asker has given up meanwhile.
+    static int onBeforeRequest(void *self, char *connectedIp, char *localIp, int connectedPort, int localPort);
     // Shown everything on the connection: every header sent (the count server's token among
     // them) and every TLS record. It counts the body's bytes and nothing else: what it is shown
     // must never be logged or kept.
@@ -139,7 +160,7 @@ private:
     int m_hops = 0;
     bool m_sendsCallerHeaders = true;
     bool m_sendsBody = false;
-    const Clock::time_point m_started = Clock::now();
+    const Clock::time_point m_started = m_submission->submittedAt;
     Clock::time_point m_lastActivity = m_started;
     std::optional<QByteArray> m_connection; // none while waiting for one
     curl_off_t m_progressSeen = 0;
@@ -159,6 +180,7 @@ private:
     bool m_overLimit = false;
     bool m_truncated = false;
     QString m_refusal; // why a callback ended the transfer
+    std::optional<Outcome> m_abandoned; // how it ends, when ended before its request went out
     bool m_finished = false;
 };
 

@@ -109,8 +109,10 @@ void TransferThread::admit(std::vector<std::shared_ptr<Submission>> submissions)
 {
     for (auto &submission : submissions) {
         auto transfer = std::make_unique<Transfer>(std::move(submission));
-        if (transfer->submission().stopRequested) {
-            transfer->finish({Outcome::End::Stopped, std::nullopt, {}});
+        // Held up, the thread comes to a request late: one its asker gave up on meanwhile is
+        // never sent.
+        if (std::optional<Outcome> abandoned = transfer->abandoned(Transfer::Clock::now())) {
+            transfer->finish(std::move(*abandoned));
             continue;
         }
         // Looks at the certificate files, which a hung mount can hold.
@@ -138,6 +140,12 @@ bool TransferThread::startWaiting()
             continue;
         }
         waiting = m_waiting.erase(waiting);
+        // Preparing it may have held the thread up (a store on a hung mount).
+        if (std::optional<Outcome> abandoned = transfer.abandoned(Transfer::Clock::now())) {
+            transfer.finish(std::move(*abandoned));
+            m_transfers.erase(handle);
+            continue;
+        }
         if (!m_multi || curl_multi_add_handle(m_multi, handle) != CURLM_OK) {
             transfer.finish({Outcome::End::Failed, std::nullopt, QStringLiteral("cannot start the transfer")});
             m_transfers.erase(handle);

@@ -29,7 +29,8 @@
 //
 // Nothing here can end a call that never returns: OpenSSL opening a certificate file that is a
 // FIFO, or one on a mount that hangs. The asking side bounds each request itself (see fetch()),
-// and heldUpReport() says what the thread is stuck on.
+// and heldUpReport() says what the thread is stuck on. Once free, the thread sends none of the
+// requests whose askers gave up meanwhile (Transfer::abandoned()).
 namespace Http {
 
 class TransferThread

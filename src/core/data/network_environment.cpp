@@ -460,37 +460,43 @@ TrustStoreStamp::Entry TrustStoreStamp::entryOf(const QString &path)
     return entry;
 }
 
-SocketAuthorities::SocketAuthorities(Stamper stamper) : m_stamper(std::move(stamper))
-{ }
+SocketAuthorities::SocketAuthorities(Stamper stamper)
+    : m_stamper(std::move(stamper)), m_watcher(std::make_unique<QFutureWatcher<Refreshed>>())
+{
+    // One watcher for every refresh: the next may begin inside its signal.
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this] { finish(); });
+}
 
 // The watcher goes first: a refresh still running finishes on its pool thread, unheard.
 SocketAuthorities::~SocketAuthorities() = default;
 
+SocketAuthorities::Variables SocketAuthorities::variablesOf(const NetworkEnvironment &environment)
+{
+    return {environment.caFileInForce(), environment.caDirectoriesInForce()};
+}
+
 void SocketAuthorities::refresh(const NetworkEnvironment &environment, std::function<void()> done)
 {
-    const Variables variables{environment.caFileInForce(), environment.caDirectoriesInForce()};
     m_done = std::move(done);
-    if (m_refreshing == variables)
+    if (m_refreshing) {
+        if (variablesOf(environment) == *m_refreshing)
+            m_next.reset();
+        else
+            m_next = environment;
         return;
+    }
+    start(environment);
+}
+
+void SocketAuthorities::start(const NetworkEnvironment &environment)
+{
+    const Variables variables = variablesOf(environment);
     m_refreshing = variables;
     // What the last read saw, when it was of the same variables: the store is read again only
     // if it stands otherwise now.
     const std::optional<TrustStoreStamp> lastRead = m_readFor == variables ? std::optional(m_readStamp) : std::nullopt;
     auto promise = std::make_shared<QPromise<Refreshed>>();
     promise->start();
-    m_watcher = std::make_unique<QFutureWatcher<Refreshed>>();
-    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this, variables] {
-        Refreshed refreshed = m_watcher->result();
-        if (refreshed.read) {
-            m_authorities = std::move(refreshed.authorities);
-            m_readStamp = std::move(refreshed.stamp);
-            m_readFor = variables;
-            ++m_reads;
-        }
-        m_refreshing.reset();
-        if (const std::function<void()> then = std::exchange(m_done, {}))
-            then();
-    });
     m_watcher->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, environment, lastRead, stamper = m_stamper] {
         // Stamped before reading: a change made during the read shows at the next refresh, and
@@ -504,4 +510,23 @@ void SocketAuthorities::refresh(const NetworkEnvironment &environment, std::func
         promise->addResult(std::move(refreshed));
         promise->finish();
     });
+}
+
+void SocketAuthorities::finish()
+{
+    Refreshed refreshed = m_watcher->result();
+    if (refreshed.read) {
+        m_authorities = std::move(refreshed.authorities);
+        m_readStamp = std::move(refreshed.stamp);
+        m_readFor = m_refreshing;
+        ++m_reads;
+    }
+    m_refreshing.reset();
+    // Asked for another store meanwhile: that one is what the waiting `done` needs.
+    if (std::optional<NetworkEnvironment> next = std::exchange(m_next, std::nullopt)) {
+        start(*next);
+        return;
+    }
+    if (const std::function<void()> then = std::exchange(m_done, {}))
+        then();
 }

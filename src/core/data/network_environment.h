@@ -122,6 +122,10 @@ private:
 // reads the store for every connection, trusts it. Whether the store has changed is asked on the
 // pool thread too: its stamp lists each folder and stats every file (some milliseconds for the
 // system's folder, a quarter of a second for one of 10,000 files). Lives on its owner's thread.
+//
+// A store on a mount that hangs holds its read in stat() or open() for as long as it hangs, and
+// nothing can end that: the owner bounds its own wait for `done`, and no second read starts
+// beside the first, which would only hang as well.
 class SocketAuthorities
 {
 public:
@@ -136,15 +140,20 @@ public:
     const std::optional<QList<QSslCertificate>> &authorities() const { return m_authorities; }
     // How many times the store has been read.
     int reads() const { return m_reads; }
+    // Whether a refresh is under way on a pool thread.
+    bool isReading() const { return m_refreshing.has_value(); }
     // Brings the authorities up to date with `environment` and then runs `done` on this
     // object's thread, unless this object is gone by then. On a pool thread, it stamps the store
     // and reads it only when the variables or a file of the store have changed since the last
-    // read. A refresh asked while another runs for the same variables only replaces the `done`
-    // of the first.
+    // read. Only one refresh runs at a time: one asked while another runs replaces the `done`
+    // of the first, and, for other variables, follows it once it is over.
     void refresh(const NetworkEnvironment &environment, std::function<void()> done);
 
 private:
     using Variables = std::pair<QString, QString>; // file, directories in force
+    static Variables variablesOf(const NetworkEnvironment &environment);
+    void start(const NetworkEnvironment &environment);
+    void finish();
     // The store as it stood just before it was read, and what was read, if it was.
     struct Refreshed
     {
@@ -159,6 +168,7 @@ private:
     std::optional<QList<QSslCertificate>> m_authorities;
     int m_reads = 0;
     std::optional<Variables> m_refreshing;
+    std::optional<NetworkEnvironment> m_next; // to refresh for once the running refresh is over
     std::function<void()> m_done;
     std::unique_ptr<QFutureWatcher<Refreshed>> m_watcher;
 };

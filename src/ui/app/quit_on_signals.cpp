@@ -18,9 +18,10 @@ namespace {
 int signalPipe[2] = {-1, -1};
 // Until the event loop runs, nothing reads the pipe. A start-up that is merely slow gets there
 // and quits in order; one held in a call that never returns (an open() of a FIFO) would never
-// see the signal. So a signal that comes before the loop also sets an alarm: should the loop not
-// have taken the signal when it rings, the program ends as the signal would have ended it
-// without this handler.
+// see the signal. So the first signal that comes before the loop also sets an alarm: should the
+// loop not have taken it when the alarm rings, the program ends as that signal would have ended
+// it without this handler. Later signals leave the alarm as it is: Ctrl+C pressed again and
+// again must not put the end off.
 std::atomic<bool> eventLoopRunning = false;
 std::atomic<int> pendingSignal = 0;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -30,10 +31,8 @@ void onSignal(int number)
 {
     const char byte = char(number);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-    if (!eventLoopRunning.load()) {
-        pendingSignal = number;
+    if (int none = 0; !eventLoopRunning.load() && pendingSignal.compare_exchange_strong(none, number))
         ::alarm(startUpGraceSeconds);
-    }
 }
 
 void onStartUpHeld(int)

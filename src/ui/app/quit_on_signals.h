@@ -8,7 +8,8 @@ class QSocketNotifier;
 // event loop, so the shutdown steps run and the settings are written out. The handler only
 // writes a byte to a pipe; the event loop reads it. A signal that comes before the event loop
 // runs is taken up by it as it starts; should start-up be held (in a call that never returns)
-// for 3 s more, the signal ends the program as it would without the handler. Uses SIGALRM.
+// for 3 s more, the first such signal ends the program as it would without the handler, however
+// many follow. Uses SIGALRM.
 class QuitOnSignals : public QObject
 {
     Q_OBJECT

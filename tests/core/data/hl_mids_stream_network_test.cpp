@@ -21,7 +21,9 @@
 #include "scoped_environment.h"
 #include "socks_relay.h"
 #include "task_result.h"
+#include "thread_probe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
@@ -32,7 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -538,6 +543,78 @@ INSTANTIATE_TEST_SUITE_P(Table, HLMidsStreamOpening,
                          [](const testing::TestParamInfo<OpeningCase> &param) {
                              return std::string(param.param.name);
                          });
+
+// A certificate store that never opens (on a mount that hangs: here the store's stamp waits in
+// the open() of a FIFO nobody writes, as it would in stat() there) holds its reading, not the
+// stream: each attempt ends at its opening deadline, the first one saying what it waits for, and
+// the stream tries again after its pause, without a second reading beside the one that waits.
+// Once the store opens, a connection delivers.
+TEST(HLMidsStreamHeldStore, AttemptsEndAtTheirDeadlineWhileOneReadWaits)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray fifo = QFile::encodeName(folder.filePath(u"mount"_s));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // The mount comes back: the waiting open() returns, and no later one waits.
+    const auto release = [&] {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        ::unlink(fifo.constData());
+        if (writer >= 0)
+            ::close(writer);
+        return writer >= 0;
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    const QString bundle = folder.filePath(u"authorities.pem"_s);
+    ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), bundle));
+    const QString certificates = folder.filePath(u"certs"_s);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"certs"_s));
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    environment.set("SSL_CERT_FILE", QFile::encodeName(bundle));
+    environment.set("SSL_CERT_DIR", QFile::encodeName(certificates));
+    const auto readsWaiting = [] {
+        return ThreadProbe::openingThreads(QCoreApplication::applicationPid(), u"Thread (pooled)"_s);
+    };
+
+    FakeWebSocketServer server(LoopbackTls::serverConfiguration());
+    FakeClock clock;
+    Receiver receiver;
+    HLMidsStream::Options options; // the program's deadline and pauses: 15 s, then 1 s, 2 s …
+    options.url = server.url();
+    options.clock = &clock;
+    options.storeStamper = [fifo](const NetworkEnvironment &network) {
+        if (const int held = ::open(fifo.constData(), O_RDONLY); held >= 0)
+            ::close(held);
+        return network.trustStoreStamp();
+    };
+    HLMidsStream stream(receiver.owner.get(), receiver.callback(), options);
+    QSignalSpy scheduled(&stream, &HLMidsStream::reconnectScheduled);
+    LogCapture log("com.caldrumwerk.fennerwhisk.data", LogCapture::PrefixLevel);
+
+    stream.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readsWaiting() == 1; }, 10'000)) << "the store was never opened";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        clock.advance(15s - 1ms);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(scheduled.size(), attempt - 1) << "attempt " << attempt << " ended before its deadline";
+        clock.advance(1ms);
+        ASSERT_EQ(scheduled.size(), attempt) << "attempt " << attempt << " outlived its deadline";
+        const auto pause = scheduled.last().at(0).value<std::chrono::milliseconds>();
+        EXPECT_EQ(pause, attempt == 1 ? 1s : 2s);
+        clock.advance(pause);
+        // A second reading would wait in open() beside the first.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return readsWaiting() > 1; }, 500)) << "attempt " << attempt + 1;
+        EXPECT_EQ(readsWaiting(), 1);
+    }
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(log.lines(),
+              QStringList{u"info: HL mids socket: not open within 15 s, waiting for the certificates to be read ("_s +
+                          bundle + u", "_s + certificates + u')'});
+
+    ASSERT_TRUE(release());
+    EXPECT_TRUE(delivers(server, receiver));
+    EXPECT_EQ(scheduled.size(), 2) << "the attempt under way when the store opened failed";
+}
 
 // On real timers, with the deadline shortened: a proxy flooding the main thread with its reply
 // does not hold the deadline up.

@@ -4,6 +4,7 @@
 #include "core/data/feeds/feed_client.h"
 #include "core/data/network_environment.h"
 #include "fake_http_server.h"
+#include "file_bytes.h"
 #include "flood_server.h"
 #include "log_capture.h"
 #include "loopback_tls.h"
@@ -1415,6 +1416,90 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     ASSERT_TRUE((*afterwards)->response) << log.lines().join(u'\n').toStdString();
     EXPECT_EQ((*afterwards)->response->body, "<rss/>");
     EXPECT_TRUE(waitForNetworkIdle());
+}
+
+// Held up for a while, the transfer thread comes back to requests whose askers gave up on them
+// meanwhile: the one it was held up with, in its TLS handshake, and those that waited behind it,
+// past their deadlines or stopped, one of them only just past its deadline, its asker not yet
+// answered. Once it is free, none of them is sent, not even the held one as its handshake ends;
+// a request still wanted is.
+TEST(Http, RequestsGivenUpOnWhileTheTransferThreadIsHeldUpAreNeverSent)
+{
+    QTemporaryDir authorities;
+    ASSERT_TRUE(authorities.isValid());
+    const QByteArray fifo = QFile::encodeName(authorities.filePath(LoopbackTls::authorityHashedName()));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // The authority comes through the FIFO: the held handshake goes on, trusting the server.
+    const auto release = [&] {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        ::unlink(fifo.constData());
+        if (writer < 0)
+            return false;
+        const QByteArray authority = readFile(LoopbackTls::authorityPath());
+        const bool written = ::write(writer, authority.constData(), size_t(authority.size())) == authority.size();
+        ::close(writer);
+        return written;
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    ScopedEnvironment environment;
+    environment.clearNetworkSettings();
+    // A bundle without the authority, so the folder is searched for it.
+    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::serverCertificatePath()));
+    environment.set("SSL_CERT_DIR", QFile::encodeName(authorities.path()));
+    TlsPageServer secure;
+    FakeHttpServer plain;
+    plain.serve("/wanted", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
+
+    Http::Request held = get(secure.url());
+    held.deadline = 1s;
+    const auto heldEnded = startTimed(held);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s); }, 10'000))
+        << "the transfer thread never waited in open()";
+    Http::Request pastDeadline = get(plain.url(u"/past-deadline"_s));
+    pastDeadline.deadline = 1s;
+    std::stop_source stop;
+    Http::Request stopped = get(plain.url(u"/stopped"_s));
+    stopped.stop = stop.get_token();
+    stopped.deadline = 120s;
+    Http::Request wanted = get(plain.url(u"/wanted"_s));
+    wanted.deadline = 120s;
+    const auto pastDeadlineEnded = startTimed(pastDeadline);
+    const auto stoppedEnded = startTimed(stopped);
+    const auto wantedEnded = startTimed(wanted);
+    stop.request_stop();
+    // The stopped one ends as the thread comes to it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldEnded->has_value() && pastDeadlineEnded->has_value(); }, 30'000))
+        << "a request waits for the held-up thread";
+    // Past its deadline once the thread is free, its asker still to be answered (half a second
+    // after the deadline).
+    Http::Request late = get(plain.url(u"/late"_s));
+    late.deadline = 100ms;
+    QElapsedTimer sinceLate;
+    sinceLate.start();
+    const auto lateEnded = startTimed(late);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceLate.elapsed() > 200; }, 10'000));
+    ASSERT_TRUE(ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s))
+        << "the thread was let go before its time";
+
+    ASSERT_TRUE(release());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return wantedEnded->has_value() && lateEnded->has_value() && stoppedEnded->has_value(); }, 30'000));
+    ASSERT_TRUE((*wantedEnded)->response) << "the request still wanted was not answered";
+    EXPECT_EQ((*wantedEnded)->response->body, "<rss/>");
+    EXPECT_FALSE((*lateEnded)->response);
+    EXPECT_FALSE((*stoppedEnded)->response);
+    // Whatever went out on the held connection has come in by the time it is closed.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return secure.acceptedConnections() == 1 && secure.openConnections() == 0; }, 30'000))
+        << "the held handshake never ended";
+    EXPECT_TRUE(waitForNetworkIdle());
+
+    QList<QByteArray> sent;
+    for (const FakeHttpServer::Recorded &request : plain.requests())
+        sent.append(request.path);
+    EXPECT_EQ(sent, QList<QByteArray>{"/wanted"});
+    EXPECT_EQ(secure.requests(), QList<QByteArray>()) << "the held request went out once its handshake ended";
 }
 
 // A stop ends a request whose host name is still being looked up at once, as any other.

@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -542,6 +544,57 @@ TEST(SocketAuthorities, StampsTheStoreOffTheAskingThread)
     ASSERT_EQ(stampedOn.size(), 3);
     for (QThread *thread : std::as_const(stampedOn))
         EXPECT_NE(thread, QThread::currentThread());
+}
+
+// A store on a mount that hangs holds its reading for as long as it hangs. Refreshes asked
+// meanwhile, for that store or another, start no second reading beside it: the other store is
+// read once the first reading is over, and the last `done` asked for runs after that, once.
+TEST(SocketAuthorities, ReadsOneStoreAtATime)
+{
+    QTemporaryDir store;
+    writeBytes(store.filePath(u"authority.pem"_s), authorityPem());
+    writeBytes(store.filePath(u"server.pem"_s), serverPem());
+    const auto environmentOf = [&](const QString &file) {
+        QProcessEnvironment variables;
+        variables.insert(u"SSL_CERT_FILE"_s, store.filePath(file));
+        return NetworkEnvironment(variables);
+    };
+    QMutex mutex;
+    QStringList stamped;
+    QSemaphore mountBack;
+    SocketAuthorities authorities([&](const NetworkEnvironment &environment) {
+        {
+            const QMutexLocker lock(&mutex);
+            stamped.append(QFileInfo(environment.caFileInForce()).fileName());
+        }
+        mountBack.acquire();
+        mountBack.release();
+        return environment.trustStoreStamp();
+    });
+    const auto stampsBegun = [&] {
+        const QMutexLocker lock(&mutex);
+        return stamped.size();
+    };
+    int firstDone = 0;
+    int lastDone = 0;
+
+    authorities.refresh(environmentOf(u"authority.pem"_s), [&] { ++firstDone; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stampsBegun() == 1; }, 5000));
+    EXPECT_TRUE(authorities.isReading());
+    authorities.refresh(environmentOf(u"authority.pem"_s), [&] { ++firstDone; });
+    authorities.refresh(environmentOf(u"server.pem"_s), [&] { ++lastDone; });
+    EXPECT_FALSE(QTest::qWaitFor([&] { return stampsBegun() > 1; }, 500)) << "a second reading began";
+
+    mountBack.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastDone > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstDone, 0);
+    EXPECT_EQ(lastDone, 1);
+    EXPECT_FALSE(authorities.isReading());
+    EXPECT_EQ(authorities.reads(), 2);
+    EXPECT_EQ(authorities.authorities(), QSslCertificate::fromPath(LoopbackTls::serverCertificatePath()));
+    const QMutexLocker lock(&mutex);
+    EXPECT_EQ(stamped, (QStringList{u"authority.pem"_s, u"server.pem"_s}));
 }
 
 // The defaults the program works with are the ones libcurl itself reports.

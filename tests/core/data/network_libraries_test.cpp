@@ -102,28 +102,39 @@ TEST(KeyLogFileLogged, EscapesControlCharactersOfThePath)
 
 // OpenSSL's own clean-up at exit frees the state that a pool thread, ending at the same time,
 // frees as well: with the thread's clean-up made late, that aborted a good part of such exits.
-// Kept to the end instead, no exit aborts. The child does what the program does: pool threads
-// read the certificate store, and the process ends as soon as they are done.
+// Kept to the end instead, no exit aborts, and OpenSSL registers no clean-up at exit at all,
+// however the race falls on this machine. The child starts as the program does and does what
+// it does: pool threads read the certificate store, and the process ends as soon as they are
+// done.
 TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"LD_PRELOAD"_s, QStringLiteral(LATE_TLS_THREAD_CLEANUP));
     // A sanitizer's runtime would want to come first.
     environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
+    const auto runChild = [&](const QStringList &arguments) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(TLS_EXIT_CHILD), QStringList{LoopbackTls::authorityPath()} + arguments);
+        EXPECT_TRUE(child.waitForFinished(60'000));
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        return std::pair(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output);
+    };
+    // Left as the libraries leave it, OpenSSL has its clean-up: the count sees it.
+    const auto [leftEnded, leftOutput] = runChild({u"--as-libraries-leave-it"_s});
+    ASSERT_TRUE(leftOutput.contains(u"OpenSSL exit handlers: 1"_s)) << leftOutput.toStdString();
+
     constexpr int runs = 12;
     int failed = 0;
     QString firstFailure;
     QElapsedTimer timer;
     timer.start();
     for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(TLS_EXIT_CHILD), {LoopbackTls::authorityPath()});
-        ASSERT_TRUE(child.waitForFinished(60'000));
-        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        const auto [ended, output] = runChild({});
         ASSERT_TRUE(output.contains(u"read: 8, late thread clean-ups: "_s)) << output.toStdString();
         ASSERT_FALSE(output.contains(u"late thread clean-ups: 0"_s)) << "nothing of libcrypto's was made late";
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        EXPECT_TRUE(output.contains(u"OpenSSL exit handlers: 0"_s)) << output.toStdString();
+        if (!ended) {
             ++failed;
             if (firstFailure.isEmpty())
                 firstFailure = output.right(2000);

@@ -2,6 +2,7 @@
 // happens, once it runs or as soon as a slow start-up reaches it; and as the signal would without
 // a handler when start-up is held for ever (in an open() of a FIFO). The child (signals-child)
 // installs the program's handlers.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -102,5 +103,48 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminationSignal,
                                          SignalCase{"DuringASlowStartUpQuitsOrderly", "slow", "starting", true},
                                          SignalCase{"DuringAHeldStartUpEndsTheProcess", "held", "opening", false}),
                          [](const testing::TestParamInfo<SignalCase> &param) { return std::string(param.param.name); });
+
+// Ctrl+C pressed again and again while start-up is held: the first signal's bound stands, and
+// the program ends by it while the signals keep coming, one every 2 s. Re-armed by each, the
+// 3-s bound would never be reached.
+TEST(TerminationSignals, RepeatedDuringAHeldStartUpDoNotPutTheEndOff)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray fifo = QFile::encodeName(folder.filePath(u"held"_s));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    QProcess child;
+    const auto cleanUp = qScopeGuard([&] {
+        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10'000);
+        }
+    });
+    child.start(QStringLiteral(SIGNALS_CHILD), {QFile::decodeName(fifo), u"held"_s});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isOpening(child.processId()); }, 30'000))
+        << "the child never waited in open()";
+
+    // Far more signals than the bound needs: a start-up the first signal did not end lives on
+    // through all of them.
+    constexpr int maxSignals = 10;
+    int sent = 0;
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    while (sent < maxSignals && child.state() != QProcess::NotRunning) {
+        child.terminate();
+        ++sent;
+        child.waitForFinished(2'000);
+    }
+    const qint64 endedMs = sinceFirst.elapsed();
+
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << "still held after " << sent << " signals, 2 s apart";
+    std::cout << "[ measured ] ended " << endedMs << " ms after the first of " << sent << " signals\n";
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(child.exitCode(), SIGTERM);
+    EXPECT_FALSE(child.readAllStandardOutput().contains("opened"));
+}
 
 } // namespace
