@@ -261,8 +261,9 @@ struct WeatherReadings
 
 // The widest readings of each metric in each unit, as the weather client writes them for the
 // extremes of what it reads: air as cold and as hot as it has been measured on Earth (−89.2 °C,
-// 56.7 °C), a chance of rain from none to certain, the wettest day and the strongest gust measured
-// (1825 mm, 408 km/h), a UV index of two digits.
+// 56.7 °C), a chance of rain from none to certain, a day's rain of three digits in millimetres
+// (only a few days on record had more), the strongest gust measured (408 km/h), a UV index of
+// two digits. A reading beyond them takes the room it needs.
 const QList<WeatherReadings> &weatherReadings()
 {
     static const QList<WeatherReadings> table = [] {
@@ -282,7 +283,7 @@ const QList<WeatherReadings> &weatherReadings()
                                          .precipChance = 100,
                                          .tempMax = hottest,
                                          .tempMin = coldest,
-                                         .precipTodayMm = 1825,
+                                         .precipTodayMm = 999.9,
                                          .uvTodayMax = 43};
         QList<WeatherReadings> readings;
         for (const WeatherMetric metric :
@@ -443,8 +444,8 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
                             const StripFont &secondary)
 {
     // The candidates other than a line's own texts depend only on its kind, its value's prefix
-    // and suffix, whether it holds a position and a weather line's metric and units: measured once for each such group, so a long
-    // watchlist costs little more than measuring its own texts.
+    // and suffix, whether it holds a position and a weather line's metric and units: measured once for each such group,
+    // so a long watchlist costs little more than measuring its own texts.
     struct Group
     {
         SlotKind kind;
@@ -484,8 +485,8 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
             // without it; before its first reading the placeholder stands in both.
             widths.tag = std::max(widths.tag, tagWidth(value, line.valueText()));
             const std::optional<QString> reading = readingForValue(line);
-            widths.readingAsValue = std::max(
-                {widths.readingAsValue, group->readingAsValue, double(value.width(reading.value_or(line.valueText())))});
+            widths.readingAsValue = std::max({widths.readingAsValue, group->readingAsValue,
+                                              double(value.width(reading.value_or(line.valueText())))});
         } else {
             widths.value = std::max(widths.value, double(value.width(line.valueText())));
         }
