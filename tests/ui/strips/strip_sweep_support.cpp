@@ -4,6 +4,7 @@
 #include "core/engine/slot_values.h"
 #include "core/models/launch_migrations.h"
 #include "core/models/watchlist_repair.h"
+#include "core/settings/social_slot_rules.h"
 #include "ui/strips/ticker_cell.h"
 #include "ui/strips/ticker_strip.h"
 
@@ -117,6 +118,9 @@ QList<ListCase> lists()
                                                       {u"subscribers"_s, "Subscribers"},
                                                       {u"monthly listeners"_s, "Noun17"},
                                                       {u"people who starred my repo"_s, "Noun26"}};
+    // With the tag a new slot gets, no wider than a ticker's symbol.
+    const WatchEntry social = WatchEntry::socialSlot(
+        {SocialPlatform::Youtube, u"@channel"_s, SocialSlotRules::defaultTag(SocialPlatform::Youtube)});
     QList<ListCase> result;
     for (const bool shown : {false, true}) {
         const std::string system = shown ? "WithSystem" : "";
@@ -135,14 +139,9 @@ QList<ListCase> lists()
                                shown,
                                {weatherSlot(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s, WeatherMetric::TempNow)}});
         for (const auto &[noun, name] : nouns) {
-            result.append(ListCase{std::string("Social") + name + system,
-                                   shown,
-                                   {WatchEntry::socialSlot({SocialPlatform::Youtube, u"@channel"_s, u"MYCHAN"_s})},
-                                   {metricUnits, noun}});
+            result.append(ListCase{std::string("Social") + name + system, shown, {social}, {metricUnits, noun}});
         }
-        result.append(ListCase{"SocialCountAlone" + system,
-                               shown,
-                               {WatchEntry::socialSlot({SocialPlatform::Youtube, u"@channel"_s, u"TUBE"_s})}});
+        result.append(ListCase{"SocialCountAlone" + system, shown, {social}});
         result.append(ListCase{"Option" + system, shown, {tickerSlot(u"AAPL261218C00150000"_s)}});
         result.append(ListCase{"Position" + system, shown, {tickerSlot(u"TSLA"_s, QList<Lot>{{120, 412.5}})}});
     }

@@ -122,6 +122,22 @@ TEST_P(StripSweepTest, EveryCellOfEveryPageKeepsItsReading)
             const std::string where = cases[l].name + (bothTickers ? ", both flanks" : ", one flank");
             EXPECT_GE(laid[std::pair(l, 1)].size, laid[std::pair(l, 2)].size)
                 << where << ": one slot a page is drawn smaller than two";
+            if (cases[l].reads.noun) {
+                // Whatever the server calls what it counts, the page is laid out as for the count
+                // alone: a noun is elided where it is shown and sizes nothing else.
+                const auto alone = std::find_if(cases.begin(), cases.end(), [&](const ListCase &list) {
+                    return list.added == cases[l].added && !list.reads.noun && list.systemShown == cases[l].systemShown;
+                });
+                ASSERT_NE(alone, cases.end()) << where;
+                for (int count = 1; count <= TickerGrid::maxSlots; ++count) {
+                    const Laid &counted = laid[std::pair(alone - cases.begin(), count)];
+                    const Laid &named = laid[std::pair(l, count)];
+                    const std::string at = where + ", " + std::to_string(count) + " a page: ";
+                    EXPECT_EQ(named.choice, counted.choice) << at << "the noun changes the page";
+                    EXPECT_EQ(named.size, counted.size) << at << "the noun changes the size";
+                    EXPECT_EQ(named.change, counted.change) << at << "the noun costs the tickers their change";
+                }
+            }
             if (cases[l].added.isEmpty())
                 continue;
             // The same list without the added slots.
