@@ -261,9 +261,9 @@ struct WeatherReadings
 
 // The widest readings of each metric in each unit, as the weather client writes them for the
 // extremes of what it reads: air as cold and as hot as it has been measured on Earth (−89.2 °C,
-// 56.7 °C), a chance of rain from none to certain, a day's rain of three digits in millimetres
-// (only a few days on record had more), the strongest gust measured (408 km/h), a UV index of
-// two digits. A reading beyond them takes the room it needs.
+// 56.7 °C), a chance of rain from none to certain, a day's rain of two digits in millimetres
+// (a day of 100 mm is a flood), the strongest gust measured (408 km/h), a UV index of two digits.
+// A reading beyond them takes the room it needs, as any reading does.
 const QList<WeatherReadings> &weatherReadings()
 {
     static const QList<WeatherReadings> table = [] {
@@ -283,7 +283,7 @@ const QList<WeatherReadings> &weatherReadings()
                                          .precipChance = 100,
                                          .tempMax = hottest,
                                          .tempMin = coldest,
-                                         .precipTodayMm = 999.9,
+                                         .precipTodayMm = 99.9,
                                          .uvTodayMax = 43};
         QList<WeatherReadings> readings;
         for (const WeatherMetric metric :

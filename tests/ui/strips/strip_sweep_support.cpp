@@ -51,15 +51,23 @@ TickerLine lineOf(const WatchEntry &entry, const Reads &reads)
         return EngineLists::tickerRow(entry, price, price / (1 + changeOf(entry.sym) / 100));
     }
     case SlotKind::Weather: {
-        // A cold, windy, wet day.
-        const WeatherClient::Reading reading{.tempNow = -12.5,
-                                             .feelsLike = -18.2,
-                                             .windKmh = 118,
-                                             .precipChance = 100,
-                                             .tempMax = 38.4,
-                                             .tempMin = -12.6,
-                                             .precipTodayMm = 88.8,
-                                             .uvTodayMax = 11};
+        const WeatherClient::Reading mild{.tempNow = 21.5,
+                                          .feelsLike = 20.8,
+                                          .windKmh = 9,
+                                          .precipChance = 5,
+                                          .tempMax = 24.1,
+                                          .tempMin = 12.6,
+                                          .precipTodayMm = 0.4,
+                                          .uvTodayMax = 5};
+        const WeatherClient::Reading harsh{.tempNow = -12.5,
+                                           .feelsLike = -18.2,
+                                           .windKmh = 118,
+                                           .precipChance = 100,
+                                           .tempMax = 38.4,
+                                           .tempMin = -12.6,
+                                           .precipTodayMm = 88.8,
+                                           .uvTodayMax = 11};
+        const WeatherClient::Reading &reading = reads.day == Day::Mild ? mild : harsh;
         const Units &units = reads.units;
         const SlotValue value =
             SlotValues::weather(reading, entry.weather->metric, units.temp, units.wind, units.precip, now);
@@ -126,13 +134,17 @@ QList<ListCase> lists()
         const std::string system = shown ? "WithSystem" : "";
         result.append(ListCase{"FirstLaunch" + system, shown, {}});
         for (const auto &[units, unitName] : unitSystems) {
-            QList<WatchEntry> all;
-            for (const auto &[metric, name] : metrics) {
-                const WatchEntry slot = weatherSlot(u"PAR"_s, metric);
-                all.append(slot);
-                result.append(ListCase{std::string("Weather") + name + unitName + system, shown, {slot}, {units}});
+            for (const auto &[day, dayName] : {std::pair(Day::Mild, "Mild"), std::pair(Day::Harsh, "Harsh")}) {
+                const Reads reads{units, std::nullopt, day};
+                const std::string suffix = std::string(unitName) + dayName + system;
+                QList<WatchEntry> all;
+                for (const auto &[metric, name] : metrics) {
+                    const WatchEntry slot = weatherSlot(u"PAR"_s, metric);
+                    all.append(slot);
+                    result.append(ListCase{std::string("Weather") + name + suffix, shown, {slot}, reads});
+                }
+                result.append(ListCase{"WeatherAll" + suffix, shown, all, reads});
             }
-            result.append(ListCase{std::string("WeatherAll") + unitName + system, shown, all, {units}});
         }
         result.append(ListCase{"ParisTemp" + system, shown, {weatherSlot(u"PARIS TEMP"_s, WeatherMetric::TempNow)}});
         result.append(ListCase{"Label36" + system,

@@ -31,13 +31,18 @@ struct Units
 inline constexpr Units metricUnits{};
 inline constexpr Units imperialUnits{TemperatureUnit::Fahrenheit, WindUnit::Mph, PrecipUnit::Inch};
 
-// What the services read beside the market: the units weather readings are shown in, and the
-// noun the count server gives every social slot (without one, "stars" for a repository's and
-// none for the others).
+// What the weather service reads: a mild day, with readings as narrow as they come, or a cold,
+// windy, wet one, with readings as wide.
+enum class Day { Mild, Harsh };
+
+// What the services read beside the market: the weather and the units its readings are shown in,
+// and the noun the count server gives every social slot (without one, "stars" for a
+// repository's and none for the others).
 struct Reads
 {
     Units units{};
     std::optional<QString> noun{};
+    Day day = Day::Harsh;
 };
 
 // The line the engine publishes for `entry`, from what its service read.
