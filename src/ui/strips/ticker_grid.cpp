@@ -444,8 +444,9 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
                             const StripFont &secondary)
 {
     // The candidates other than a line's own texts depend only on its kind, its value's prefix
-    // and suffix, whether it holds a position and a weather line's metric and units: measured once for each such group,
-    // so a long watchlist costs little more than measuring its own texts.
+    // and suffix, whether it holds a position and a weather line's metric and units: measured
+    // once for each such group, so a long watchlist costs little more than measuring its own
+    // texts.
     struct Group
     {
         SlotKind kind;
