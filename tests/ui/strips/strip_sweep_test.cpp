@@ -147,6 +147,17 @@ TEST_P(StripSweepTest, EveryCellOfEveryPageKeepsItsReading)
             ASSERT_NE(base, cases.end());
             const QList<TickerLine> &others = lines[base - cases.begin()];
             const QList<TickerLine> added = lines[l].mid(others.size());
+            // Beside the change a weather cell's value column holds its tag, a social cell's its
+            // noun, which take no more room than a price: such slots widen no value column.
+            const bool tagged = std::all_of(added.begin(), added.end(), [](const TickerLine &line) {
+                return line.kind() == SlotKind::Weather ||
+                    (line.kind() == SlotKind::Social && line.secondaryText().has_value());
+            });
+            if (tagged) {
+                EXPECT_LE(TickerGrid::cellFieldWidths(lines[l], 14).valueColumn(),
+                          TickerGrid::cellFieldWidths(others, 14).valueColumn() + 1e-9)
+                    << where;
+            }
             // The added slots cost no other cell its place on the page, its size or its change,
             // unless one of them shows a text wider than any the others show in its column.
             for (int count = 1; count <= TickerGrid::maxSlots; ++count) {
