@@ -4,7 +4,8 @@
 //
 //   fennerwhisk-strip-demo [--sides news,strip] [--mode paged|marquee] [--count N] [--fps N]
 //                          [--interval S] [--screenshot FILE [--after MS]] [--seconds S] [--backdrop] [--expanded]
-//                          [--first-launch [--weather-label TEXT] [--add-symbol SYMBOL]]
+//                          [--first-launch [--weather-label TEXT] [--add-symbol SYMBOL] [--fahrenheit]
+//                                          [--social-noun TEXT]]
 #include "core/models/settings_keys.h"
 #include "core/platform/clock.h"
 #include "core/prefs/key.h"
@@ -159,6 +160,9 @@ int main(int argc, char **argv)
          u"Show the first-launch watchlist with its system slots, a weather and a social slot instead of the demo market."_s},
         {u"weather-label"_s, u"The weather slot's label with --first-launch."_s, u"text"_s, u"PAR"_s},
         {u"add-symbol"_s, u"A ticker added after the weather and social slots with --first-launch."_s, u"symbol"_s},
+        {u"fahrenheit"_s, u"The weather slot's temperature in °F with --first-launch."_s},
+        {u"social-noun"_s, u"What the social slot's count server calls its count with --first-launch."_s, u"text"_s,
+         u"stars"_s},
     });
     parser.process(app);
     if (!applySettings(parser))
@@ -191,10 +195,13 @@ int main(int argc, char **argv)
     const bool firstLaunch = parser.isSet(u"first-launch"_s);
     const QString weatherLabel = parser.value(u"weather-label"_s);
     const QString addedSymbol = parser.value(u"add-symbol"_s);
+    const TemperatureUnit unit = parser.isSet(u"fahrenheit"_s) ? TemperatureUnit::Fahrenheit : TemperatureUnit::Celsius;
+    const QString noun = parser.value(u"social-noun"_s);
     int step = 0;
     auto publish = [&] {
-        const QList<TickerLine> market =
-            firstLaunch ? StripDemoData::firstLaunch(step, weatherLabel, addedSymbol) : StripDemoData::tickers(step);
+        const QList<TickerLine> market = firstLaunch
+            ? StripDemoData::firstLaunch(step, weatherLabel, addedSymbol, unit, noun)
+            : StripDemoData::tickers(step);
         const QList<TickerLine> lines = expanded ? withHistory(market, step, candles) : market;
         for (const auto &panel : panels) {
             panel->stripRow().setTickers(lines);

@@ -35,12 +35,12 @@ TickerLine slotLine(const WatchEntry &entry, const std::optional<SlotValue> &val
     return *EngineLists::nonTickerRow(entry, value, now);
 }
 
-TickerLine weather(const QString &label, double celsius)
+TickerLine weather(const QString &label, double celsius, TemperatureUnit unit = TemperatureUnit::Celsius)
 {
     const WatchEntry entry = WatchEntry::weatherSlot({51.5, -0.13, label, WeatherMetric::TempNow});
     return slotLine(entry,
-                    SlotValues::weather({.tempNow = celsius}, WeatherMetric::TempNow, TemperatureUnit::Celsius,
-                                        WindUnit::Kmh, PrecipUnit::Mm, QDateTime::currentDateTimeUtc()));
+                    SlotValues::weather({.tempNow = celsius}, WeatherMetric::TempNow, unit, WindUnit::Kmh,
+                                        PrecipUnit::Mm, QDateTime::currentDateTimeUtc()));
 }
 
 TickerLine social(const QString &label, double count, const QString &noun)
@@ -69,7 +69,8 @@ QList<TickerLine> tickers(int step)
             systemReading(SystemMetric::CpuRam, {.cpuPercent = 37 + int(10 * wobble), .ramPercent = 61})};
 }
 
-QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol)
+QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol, TemperatureUnit unit,
+                              const QString &noun)
 {
     const double wobble = std::sin(step * 0.7);
     QList<TickerLine> lines{
@@ -83,8 +84,8 @@ QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QStri
         ticker(u"VIX"_s, 16.35, 12.4),
         systemReading(SystemMetric::CpuRam, {.cpuPercent = 12 + int(5 * wobble), .ramPercent = 45}),
         systemReading(SystemMetric::Network, {.netDownBytesPerSec = 1.2e6, .netUpBytesPerSec = 84e3}),
-        weather(weatherLabel, 12.4),
-        social(u"GH"_s, 48'213, u"stars"_s)};
+        weather(weatherLabel, 12.4, unit),
+        social(u"GH"_s, 48'213, noun)};
     if (!extraSymbol.isEmpty())
         lines.append(ticker(extraSymbol, 12.35, -4.10));
     return lines;

@@ -2,6 +2,7 @@
 
 #include "core/engine/news_snapshot.h"
 #include "core/models/ticker_line.h"
+#include "core/models/weather_units.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,9 +15,11 @@ namespace StripDemoData {
 // The lines at `step` seconds into the demonstration; prices wander a little each step.
 QList<TickerLine> tickers(int step = 0);
 // The first-launch watchlist with both system slots shown, then a weather slot labelled
-// `weatherLabel`, a social slot and, unless empty, a ticker `extraSymbol`, as the engine
-// publishes them.
-QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol);
+// `weatherLabel` showing the temperature in `unit`, a social slot whose server calls what it
+// counts `noun` and, unless empty, a ticker `extraSymbol`, as the engine publishes them.
+QList<TickerLine> firstLaunch(int step, const QString &weatherLabel, const QString &extraSymbol,
+                              TemperatureUnit unit = TemperatureUnit::Celsius,
+                              const QString &noun = QStringLiteral("stars"));
 NewsSnapshot news(const QDateTime &now);
 
 } // namespace StripDemoData

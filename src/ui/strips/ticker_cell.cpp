@@ -124,7 +124,11 @@ void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, c
     if (!columns.hasValue)
         return;
     left += columns.name + TickerGrid::fieldSpacing;
-    field(fonts.value(), content.value, content.valueColor, left, columns.value);
+    // So may a social slot's noun, whatever the server calls what it counts: its beginning shows.
+    const QString value = content.columns && fonts.value().width(content.value) > columns.value
+        ? elided(fonts.value(), content.value, columns.value)
+        : content.value;
+    field(fonts.value(), value, content.valueColor, left, columns.value);
     left += columns.value + TickerGrid::fieldSpacing;
     // Without a secondary text a fixed column stays empty, keeping the page's columns aligned.
     if (content.secondary && columns.hasSecondary)

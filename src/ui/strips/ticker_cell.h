@@ -74,7 +74,8 @@ QSizeF size(const TickerCellContent &content, const TickerCellFonts &fonts);
 QString elided(const StripFont &font, const QString &text, double width);
 
 // Draws the cell's fields with its top-left corner at `origin`, each field right-aligned in its
-// column and centred vertically, at full opacity; a symbol wider than a fixed column is elided.
+// column and centred vertically, at full opacity; a symbol or a value wider than a fixed column
+// is elided.
 void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, const TickerCellFonts &fonts);
 
 } // namespace TickerCell

@@ -56,7 +56,15 @@ double usableWidth(const GridRequest &request)
 
 double FieldWidths::valueColumn() const
 {
-    return parts == CellParts::SymbolAndValue ? std::max(value, readingAsValue) : value;
+    switch (parts) {
+    case CellParts::All:
+        return std::max(value, tag);
+    case CellParts::SymbolAndValue:
+        return std::max(value, readingAsValue);
+    case CellParts::Symbol:
+        break;
+    }
+    return value;
 }
 
 double FieldWidths::sum() const
@@ -81,7 +89,7 @@ FieldWidths FieldWidths::withShortNames() const
     // The change's column holds about as many characters as a common symbol, so a watchlist
     // of common symbols keeps them whole; a long label gives up what it takes beyond them.
     FieldWidths widths = *this;
-    widths.name = std::min(name, shortName.value_or(std::min(value, secondary)));
+    widths.name = std::min(name, shortName.value_or(std::min(std::max(value, tag), secondary)));
     return widths;
 }
 
@@ -233,40 +241,122 @@ bool valueIsTag(const TickerLine &line)
     return line.kind() == SlotKind::Weather || (line.kind() == SlotKind::Social && line.secondaryText().has_value());
 }
 
-// The tags a weather slot's value shows, one for each metric.
-const QStringList &weatherTags()
+// The unit a weather reading is given in: what follows its last digit ("°C", "km/h", "%"), nothing
+// for a UV index. With the metric's tag it tells the metrics apart, those sharing a tag too.
+QStringView unitOf(QStringView reading)
 {
-    static const QStringList tags = [] {
-        QStringList texts;
+    qsizetype end = reading.size();
+    while (end > 0 && !reading.at(end - 1).isDigit())
+        --end;
+    return reading.mid(end);
+}
+
+// The readings one weather metric can show in one set of units.
+struct WeatherReadings
+{
+    QString tag;
+    QString unit;
+    QStringList readings;
+};
+
+// The widest readings of each metric in each unit, as the weather client writes them for the
+// extremes of what it reads: air as cold and as hot as it has been measured on Earth (−89.2 °C,
+// 56.7 °C), a chance of rain from none to certain, a day's rain of two digits in millimetres
+// (a day of 100 mm is a flood), the strongest gust measured (408 km/h), a UV index of two digits.
+// A reading beyond them takes the room it needs, as any reading does.
+const QList<WeatherReadings> &weatherReadings()
+{
+    static const QList<WeatherReadings> table = [] {
+        constexpr double coldest = -89.2;
+        constexpr double hottest = 56.7;
+        const WeatherClient::Reading cold{.tempNow = coldest,
+                                          .feelsLike = coldest,
+                                          .windKmh = 0,
+                                          .precipChance = 0,
+                                          .tempMax = coldest,
+                                          .tempMin = coldest,
+                                          .precipTodayMm = 0,
+                                          .uvTodayMax = 0};
+        const WeatherClient::Reading hot{.tempNow = hottest,
+                                         .feelsLike = hottest,
+                                         .windKmh = 408,
+                                         .precipChance = 100,
+                                         .tempMax = hottest,
+                                         .tempMin = coldest,
+                                         .precipTodayMm = 99.9,
+                                         .uvTodayMax = 43};
+        QList<WeatherReadings> readings;
         for (const WeatherMetric metric :
              {WeatherMetric::TempNow, WeatherMetric::TempMinMax, WeatherMetric::FeelsLike, WeatherMetric::PrecipChance,
               WeatherMetric::PrecipDepth, WeatherMetric::Uv, WeatherMetric::Wind}) {
-            const QString tag =
-                WeatherClient::cellValue({}, metric, TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm).value;
-            if (!texts.contains(tag))
-                texts.append(tag);
+            for (const TemperatureUnit temp : {TemperatureUnit::Celsius, TemperatureUnit::Fahrenheit}) {
+                for (const auto &[wind, precip] :
+                     {std::pair(WindUnit::Kmh, PrecipUnit::Mm), std::pair(WindUnit::Mph, PrecipUnit::Inch)}) {
+                    for (const WeatherClient::Reading &reading : {cold, hot}) {
+                        const CellText cell = WeatherClient::cellValue(reading, metric, temp, wind, precip);
+                        const QString unit = unitOf(cell.secondary).toString();
+                        auto found = std::find_if(readings.begin(), readings.end(), [&](const WeatherReadings &r) {
+                            return r.tag == cell.value && r.unit == unit;
+                        });
+                        if (found == readings.end()) {
+                            readings.append({cell.value, unit, {}});
+                            found = std::prev(readings.end());
+                        }
+                        if (!found->readings.contains(cell.secondary))
+                            found->readings.append(cell.secondary);
+                    }
+                }
+            }
         }
-        return texts;
+        return readings;
     }();
-    return tags;
+    return table;
 }
 
-// The widest texts a line's kind may show in its value column beside the secondary column,
-// whatever it shows now; the same for every line of a kind, prefix, suffix and position. A tag
-// is all the value column holds there: a reading's width counts only where the reading takes
-// the value's place (readingTemplates()).
+// The readings a weather line's metric can show in the units it shows now: told by its tag and its
+// reading's unit. None before its first reading, when neither is known.
+QStringList weatherReadingTemplates(const TickerLine &line)
+{
+    const std::optional<QString> &reading = line.secondaryText();
+    if (!reading)
+        return {};
+    const QStringView unit = unitOf(*reading);
+    for (const WeatherReadings &readings : weatherReadings()) {
+        if (readings.tag == line.valueText() && readings.unit == unit)
+            return readings.readings;
+    }
+    return {};
+}
+
+// What tells a weather line's templates apart: its tag and its reading's unit; empty for other
+// lines and before the first reading.
+QString weatherReadsKey(const TickerLine &line)
+{
+    if (line.kind() != SlotKind::Weather || !line.secondaryText())
+        return {};
+    return line.valueText() + u'\n' + unitOf(*line.secondaryText());
+}
+
+// A ticker's price: "$" and seven digits.
+QString priceTemplate(const TickerLine &line)
+{
+    return line.valuePrefix() + u"9999999"_s + line.valueSuffix();
+}
+
+// The widest texts a line's kind may show in its value column, whatever it shows now; the same for
+// every line of a kind, prefix, suffix and position. A tag takes no template: it is measured as it
+// is, and only where it stands (tagWidth()).
 QStringList valueTemplates(const TickerLine &line)
 {
     QStringList texts;
     switch (line.kind()) {
     case SlotKind::Ticker:
-        texts = {line.valuePrefix() + u"9999999"_s + line.valueSuffix()};
+        texts = {priceTemplate(line)};
         break;
     case SlotKind::Weather:
-        texts = weatherTags();
         break;
     case SlotKind::Social:
-        // A noun is measured as it is; a count without one has the room of the widest count.
+        // A count without a noun has the room of the widest count.
         if (!valueIsTag(line))
             texts = {u"888.8M"_s};
         break;
@@ -288,7 +378,7 @@ QStringList secondaryTemplates(const TickerLine &line)
             texts = {u"+100.0%"_s, u"-100.0%"_s};
         break;
     case SlotKind::Weather:
-        texts = {u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s};
+        texts = weatherReadingTemplates(line);
         break;
     case SlotKind::Social:
         texts = {u"888.8K"_s};
@@ -305,10 +395,16 @@ QStringList readingTemplates(const TickerLine &line)
 {
     if (!valueIsTag(line))
         return {};
-    QStringList texts = secondaryTemplates(line);
-    if (line.kind() == SlotKind::Weather)
-        texts += {u"↑188° ↓188°"_s, u"-188.8°"_s};
-    return texts;
+    return secondaryTemplates(line);
+}
+
+// The room a tag takes in the value column: its own width, but no more than a ticker's price. A
+// social slot's noun is whatever the server says; beyond that it is elided, so that no text from
+// a server sizes every other cell.
+double tagWidth(const StripFont &font, const QString &tag)
+{
+    static const QString bound = priceTemplate(TickerLine(TickerLine::Fields{}));
+    return std::min(double(font.width(tag)), double(font.width(bound)));
 }
 
 } // namespace
@@ -348,8 +444,9 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
                             const StripFont &secondary)
 {
     // The candidates other than a line's own texts depend only on its kind, its value's prefix
-    // and suffix and whether it holds a position: measured once for each such group, so a long
-    // watchlist costs little more than measuring its own texts.
+    // and suffix, whether it holds a position and a weather line's metric and units: measured
+    // once for each such group, so a long watchlist costs little more than measuring its own
+    // texts.
     struct Group
     {
         SlotKind kind;
@@ -357,6 +454,7 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
         QString suffix;
         bool position;
         bool tag;
+        QString reads; // what a weather line reads, in which units
         double value;
         double secondary;
         double readingAsValue; // the reading templates in the value's font, where they may stand
@@ -369,29 +467,37 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
         const QString &prefix = line.valuePrefix();
         const bool position = line.pnlText().has_value();
         const bool tag = valueIsTag(line);
+        const QString reads = weatherReadsKey(line);
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
             return g.kind == line.kind() && g.position == position && g.tag == tag && g.prefix == prefix &&
-                g.suffix == line.valueSuffix();
+                g.suffix == line.valueSuffix() && g.reads == reads;
         });
         if (group == groups.end()) {
-            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, tag,
+            groups.append(Group{line.kind(), prefix, line.valueSuffix(), position, tag, reads,
                                 widest(value, valueTemplates(line)), widest(secondary, secondaryTemplates(line)),
                                 widest(value, readingTemplates(line))});
             group = std::prev(groups.end());
         }
         names.append(name.width(line.symbol()));
         widths.name = std::max(widths.name, names.constLast());
-        widths.value = std::max({widths.value, group->value, double(value.width(line.valueText()))});
+        widths.value = std::max(widths.value, group->value);
+        if (tag) {
+            // The tag stands beside the secondary column only, its reading in the value's place
+            // without it; before its first reading the placeholder stands in both.
+            widths.tag = std::max(widths.tag, tagWidth(value, line.valueText()));
+            const std::optional<QString> reading = readingForValue(line);
+            widths.readingAsValue = std::max({widths.readingAsValue, group->readingAsValue,
+                                              double(value.width(reading.value_or(line.valueText())))});
+        } else {
+            widths.value = std::max(widths.value, double(value.width(line.valueText())));
+        }
         widths.secondary = std::max(
             {widths.secondary, group->secondary, double(secondary.width(line.secondaryText().value_or(QString())))});
-        widths.readingAsValue = std::max(widths.readingAsValue, group->readingAsValue);
-        if (const std::optional<QString> reading = readingForValue(line))
-            widths.readingAsValue = std::max(widths.readingAsValue, double(value.width(*reading)));
     }
     // A long name is shortened to the widest symbol that fits the share, not to the share
     // itself: a share set by a wide template ("RAM 100%") would otherwise leave the long name
     // nearly its whole length.
-    const double share = std::min(widths.value, widths.secondary);
+    const double share = std::min(std::max(widths.value, widths.tag), widths.secondary);
     double shortName = 0;
     for (const double width : std::as_const(names)) {
         if (width <= share)

@@ -52,11 +52,15 @@ struct FieldWidths
     // The symbol column with long names shortened: the widest symbol within the narrower of the
     // value and secondary columns. Unmeasured, that narrower column itself.
     std::optional<double> shortName{};
+    // The widest tag, which the value column holds only beside the secondary column: a weather
+    // cell's "TEMP", a social cell's noun, which has no more room than a ticker's price and is
+    // elided beyond it. 0 without such cells.
+    double tag = 0;
 
     bool showsValue() const { return parts != CellParts::Symbol; }
     bool showsSecondary() const { return parts == CellParts::All; }
-    // The value column as shown: without the secondary column it also holds the readings that
-    // stand in a tag's place.
+    // The value column as shown: beside the secondary column it also holds the tags, without it
+    // the readings that stand in a tag's place.
     double valueColumn() const;
     // The columns shown.
     double sum() const;
@@ -166,8 +170,9 @@ QStringList valueCandidates(const TickerLine &line);
 QStringList secondaryCandidates(const TickerLine &line);
 
 // The widths of the three columns for `lines` at `fontSize`, measured in the fonts the cells
-// are drawn with: the widest candidate of any line, or 0 without lines; and the width of the
-// readings that may take a value's place, in the value's font, and of the short symbol column.
+// are drawn with: the widest candidate of any line, or 0 without lines; the widest tag; and the
+// width of the readings that may take a value's place, in the value's font, and of the short
+// symbol column. A tag and a reading count only in the form that shows them.
 FieldWidths cellFieldWidths(const QList<TickerLine> &lines, double fontSize);
 // The same, measured in fonts the caller keeps: the symbol's, the value's and the secondary
 // text's, as a cell at that size draws them.

@@ -4,6 +4,7 @@
 #include "core/engine/slot_values.h"
 #include "core/models/launch_migrations.h"
 #include "core/models/watchlist_repair.h"
+#include "core/settings/social_slot_rules.h"
 #include "ui/strips/ticker_cell.h"
 #include "ui/strips/ticker_strip.h"
 
@@ -42,7 +43,7 @@ double priceOf(const QString &symbol)
 
 } // namespace
 
-TickerLine lineOf(const WatchEntry &entry)
+TickerLine lineOf(const WatchEntry &entry, const Reads &reads)
 {
     switch (entry.kind) {
     case SlotKind::Ticker: {
@@ -50,24 +51,32 @@ TickerLine lineOf(const WatchEntry &entry)
         return EngineLists::tickerRow(entry, price, price / (1 + changeOf(entry.sym) / 100));
     }
     case SlotKind::Weather: {
-        // A hot, windy, wet day; the units alternate by metric, so both kinds are measured.
-        const WeatherClient::Reading reading{.tempNow = -12.5,
-                                             .feelsLike = -18.2,
-                                             .windKmh = 118,
-                                             .precipChance = 100,
-                                             .tempMax = 38.4,
-                                             .tempMin = -12.6,
-                                             .precipTodayMm = 88.8,
-                                             .uvTodayMax = 11};
-        const bool imperial = int(entry.weather->metric) % 2 == 1;
-        const SlotValue value = SlotValues::weather(
-            reading, entry.weather->metric, imperial ? TemperatureUnit::Fahrenheit : TemperatureUnit::Celsius,
-            imperial ? WindUnit::Mph : WindUnit::Kmh, imperial ? PrecipUnit::Inch : PrecipUnit::Mm, now);
+        const WeatherClient::Reading mild{.tempNow = 21.5,
+                                          .feelsLike = 20.8,
+                                          .windKmh = 9,
+                                          .precipChance = 5,
+                                          .tempMax = 24.1,
+                                          .tempMin = 12.6,
+                                          .precipTodayMm = 0.4,
+                                          .uvTodayMax = 5};
+        const WeatherClient::Reading harsh{.tempNow = -12.5,
+                                           .feelsLike = -18.2,
+                                           .windKmh = 118,
+                                           .precipChance = 100,
+                                           .tempMax = 38.4,
+                                           .tempMin = -12.6,
+                                           .precipTodayMm = 88.8,
+                                           .uvTodayMax = 11};
+        const WeatherClient::Reading &reading = reads.day == Day::Mild ? mild : harsh;
+        const Units &units = reads.units;
+        const SlotValue value =
+            SlotValues::weather(reading, entry.weather->metric, units.temp, units.wind, units.precip, now);
         return *EngineLists::nonTickerRow(entry, value, now);
     }
     case SlotKind::Social: {
         // The server names what it counts for some platforms only.
-        const QString noun = entry.social->platform == SocialPlatform::Github ? u"stars"_s : QString();
+        const QString noun =
+            reads.noun.value_or(entry.social->platform == SocialPlatform::Github ? u"stars"_s : QString());
         return *EngineLists::nonTickerRow(entry, SlotValues::social({48'213, noun}, now), now);
     }
     case SlotKind::System: {
@@ -98,35 +107,53 @@ QList<TickerLine> linesOf(const ListCase &list)
     const QList<WatchEntry> entries = seeded.watchlist.value_or(DEFAULT_WATCHLIST()) + list.added;
     QList<TickerLine> lines;
     for (const WatchEntry &entry : entries)
-        lines.append(lineOf(entry));
+        lines.append(lineOf(entry, list.reads));
     return EngineLists::applyHiddenFilter(lines,
                                           list.systemShown ? QStringList() : seeded.hidden.value_or(QStringList()));
 }
 
 QList<ListCase> lists()
 {
+    const std::pair<WeatherMetric, const char *> metrics[] = {
+        {WeatherMetric::TempNow, "Temp"},     {WeatherMetric::TempMinMax, "HighLow"},
+        {WeatherMetric::FeelsLike, "Feels"},  {WeatherMetric::PrecipChance, "RainChance"},
+        {WeatherMetric::PrecipDepth, "Rain"}, {WeatherMetric::Uv, "Uv"},
+        {WeatherMetric::Wind, "Wind"}};
+    const std::pair<Units, const char *> unitSystems[] = {{metricUnits, "Metric"}, {imperialUnits, "Imperial"}};
+    // What count servers call what they count, up to a noun no server should send.
+    const std::pair<QString, const char *> nouns[] = {{u"stars"_s, "Stars"},
+                                                      {u"followers"_s, "Followers"},
+                                                      {u"subscribers"_s, "Subscribers"},
+                                                      {u"monthly listeners"_s, "Noun17"},
+                                                      {u"people who starred my repo"_s, "Noun26"}};
+    // With the tag a new slot gets, no wider than a ticker's symbol.
+    const WatchEntry social = WatchEntry::socialSlot(
+        {SocialPlatform::Youtube, u"@channel"_s, SocialSlotRules::defaultTag(SocialPlatform::Youtube)});
     QList<ListCase> result;
     for (const bool shown : {false, true}) {
         const std::string system = shown ? "WithSystem" : "";
         result.append(ListCase{"FirstLaunch" + system, shown, {}});
-        const std::pair<WeatherMetric, const char *> metrics[] = {
-            {WeatherMetric::TempNow, "Temp"},     {WeatherMetric::TempMinMax, "HighLow"},
-            {WeatherMetric::FeelsLike, "Feels"},  {WeatherMetric::PrecipChance, "RainChance"},
-            {WeatherMetric::PrecipDepth, "Rain"}, {WeatherMetric::Uv, "Uv"},
-            {WeatherMetric::Wind, "Wind"}};
-        for (const auto &[metric, name] : metrics)
-            result.append(
-                ListCase{std::string("Weather") + name + system, shown, {weatherSlot(u"PAR"_s, metric)}, true});
+        for (const auto &[units, unitName] : unitSystems) {
+            for (const auto &[day, dayName] : {std::pair(Day::Mild, "Mild"), std::pair(Day::Harsh, "Harsh")}) {
+                const Reads reads{units, std::nullopt, day};
+                const std::string suffix = std::string(unitName) + dayName + system;
+                QList<WatchEntry> all;
+                for (const auto &[metric, name] : metrics) {
+                    const WatchEntry slot = weatherSlot(u"PAR"_s, metric);
+                    all.append(slot);
+                    result.append(ListCase{std::string("Weather") + name + suffix, shown, {slot}, reads});
+                }
+                result.append(ListCase{"WeatherAll" + suffix, shown, all, reads});
+            }
+        }
         result.append(ListCase{"ParisTemp" + system, shown, {weatherSlot(u"PARIS TEMP"_s, WeatherMetric::TempNow)}});
         result.append(ListCase{"Label36" + system,
                                shown,
                                {weatherSlot(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s, WeatherMetric::TempNow)}});
-        result.append(ListCase{"SocialWithNoun" + system,
-                               shown,
-                               {WatchEntry::socialSlot({SocialPlatform::Github, u"owner/repo"_s, u"OCTO"_s})}});
-        result.append(ListCase{"SocialCountAlone" + system,
-                               shown,
-                               {WatchEntry::socialSlot({SocialPlatform::Youtube, u"@channel"_s, u"TUBE"_s})}});
+        for (const auto &[noun, name] : nouns) {
+            result.append(ListCase{std::string("Social") + name + system, shown, {social}, {metricUnits, noun}});
+        }
+        result.append(ListCase{"SocialCountAlone" + system, shown, {social}});
         result.append(ListCase{"Option" + system, shown, {tickerSlot(u"AAPL261218C00150000"_s)}});
         result.append(ListCase{"Position" + system, shown, {tickerSlot(u"TSLA"_s, QList<Lot>{{120, 412.5}})}});
     }
@@ -145,14 +172,49 @@ void PrintTo(const Screen &screen, std::ostream *os)
     *os << nameOf(screen);
 }
 
+std::string nameOf(const Space &space)
+{
+    return nameOf(space.screen) + "Strip" + std::to_string(int(std::lround(space.stripHeight)));
+}
+
+void PrintTo(const Space &space, std::ostream *os)
+{
+    *os << nameOf(space);
+}
+
 std::vector<Screen> screensAt(double scale)
 {
-    const std::pair<int, int> sizes[] = {{1024, 768},  {1280, 800},  {1366, 768},  {1440, 900},  {1600, 900},
-                                         {1680, 1050}, {1920, 1080}, {2560, 1440}, {3440, 1440}, {3840, 2160}};
+    const std::pair<int, int> sizes[] = {{1024, 768},  {1280, 800},  {1366, 768},  {1440, 900},
+                                         {1600, 900},  {1680, 1050}, {1920, 1080}, {2560, 1440},
+                                         {3000, 2000}, {3440, 1440}, {3840, 2160}};
     std::vector<Screen> result;
     for (const auto &[width, height] : sizes)
         result.push_back({width, height, scale});
     return result;
+}
+
+std::vector<Space> spacesAt(double scale, double stripHeight)
+{
+    std::vector<Space> result;
+    for (const Screen &screen : screensAt(scale))
+        result.push_back({screen, stripHeight});
+    return result;
+}
+
+ShownWidths shownWidths(const TickerCellContent &content, const TickerCellFonts &fonts)
+{
+    const std::optional<TickerGrid::FieldWidths> &columns = content.columns;
+    const auto drawn = [&](const StripFont &font, const QString &text, double column) {
+        const double width = font.width(text);
+        return columns && width > column ? double(font.width(TickerCell::elided(font, text, column))) : width;
+    };
+    ShownWidths shown;
+    shown.name = drawn(fonts.name(), content.symbol, columns ? columns->name : 0);
+    if (!columns || columns->showsValue())
+        shown.value = drawn(fonts.value(), content.value, columns ? columns->valueColumn() : 0);
+    if (content.secondary && (!columns || columns->showsSecondary()))
+        shown.secondary = drawn(fonts.secondary(), *content.secondary, columns ? columns->secondary : 0);
+    return shown;
 }
 
 Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &where)
@@ -191,7 +253,11 @@ Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &whe
         } else {
             EXPECT_EQ(cell.value, reading) << what;
         }
-        EXPECT_TRUE(fitsValue(cell.value)) << what << ": " << cell.value.toStdString();
+        // A value wider than its column is a social slot's noun, elided to it as drawn; nothing
+        // else may be wider.
+        const bool noun = line.kind() == SlotKind::Social && tagged && columns.showsSecondary();
+        EXPECT_TRUE(noun || fitsValue(cell.value)) << what << ": " << cell.value.toStdString();
+        EXPECT_LE(shownWidths(cell, fonts).value, columns.valueColumn() + 1e-9) << what;
         if (line.kind() == SlotKind::Ticker)
             change = change && cell.secondary && fitsSecondary(*cell.secondary);
     }

@@ -4,7 +4,9 @@
 // slots, the lists and screens swept, and the checks made on every page a flank lays out.
 #include "core/models/ticker_line.h"
 #include "core/models/watch_entry.h"
+#include "core/models/weather_units.h"
 #include "ui/strips/strip_row.h"
+#include "ui/strips/ticker_cell.h"
 #include "ui/strips/ticker_grid.h"
 
 #include <QList>
@@ -17,8 +19,34 @@
 
 namespace StripSweep {
 
+// The units weather slots show their readings in: metric (°C, km/h, mm) or imperial (°F, mph,
+// inches).
+struct Units
+{
+    TemperatureUnit temp = TemperatureUnit::Celsius;
+    WindUnit wind = WindUnit::Kmh;
+    PrecipUnit precip = PrecipUnit::Mm;
+};
+
+inline constexpr Units metricUnits{};
+inline constexpr Units imperialUnits{TemperatureUnit::Fahrenheit, WindUnit::Mph, PrecipUnit::Inch};
+
+// What the weather service reads: a mild day, with readings as narrow as they come, or a cold,
+// windy, wet one, with readings as wide.
+enum class Day { Mild, Harsh };
+
+// What the services read beside the market: the weather and the units its readings are shown in,
+// and the noun the count server gives every social slot (without one, "stars" for a
+// repository's and none for the others).
+struct Reads
+{
+    Units units{};
+    std::optional<QString> noun{};
+    Day day = Day::Harsh;
+};
+
 // The line the engine publishes for `entry`, from what its service read.
-TickerLine lineOf(const WatchEntry &entry);
+TickerLine lineOf(const WatchEntry &entry, const Reads &reads = {});
 
 WatchEntry weatherSlot(const QString &label, WeatherMetric metric);
 WatchEntry tickerSlot(const QString &symbol, std::optional<QList<Lot>> lots = std::nullopt);
@@ -28,15 +56,16 @@ struct ListCase
     std::string name;
     bool systemShown;
     QList<WatchEntry> added; // after the first-launch list
-    bool shortWeather = false; // one weather slot with the label the search proposes
+    Reads reads{};
 };
 
 // The first-launch list as the engine shows it: the default watchlist with the system slots
 // seeded at the first start, hidden unless shown, then the added slots.
 QList<TickerLine> linesOf(const ListCase &list);
 
-// The first-launch list with its system slots hidden and shown, alone and with one slot of each
-// kind added.
+// The first-launch list with its system slots hidden and shown, alone and with slots of each kind
+// added: each weather metric alone and all of them, in metric and imperial units; social slots
+// whose server gives nouns of every length; long labels, an option and a position.
 QList<ListCase> lists();
 
 struct Screen
@@ -46,11 +75,22 @@ struct Screen
     double scale;
 };
 
+// A screen and the height of the strip on it, in points.
+struct Space
+{
+    Screen screen;
+    double stripHeight;
+};
+
 std::string nameOf(const Screen &screen);
+std::string nameOf(const Space &space);
+void PrintTo(const Space &space, std::ostream *os);
 void PrintTo(const Screen &screen, std::ostream *os);
 
 // Every screen size at one scale.
 std::vector<Screen> screensAt(double scale);
+// Every screen size at one scale with strips `stripHeight` points high.
+std::vector<Space> spacesAt(double scale, double stripHeight);
 
 // What a ticker flank laid out.
 struct Laid
@@ -60,6 +100,17 @@ struct Laid
     double size = 0;
     bool change = false; // the page shows every ticker's change
 };
+
+// The widths of what a cell draws in each column, its texts elided to fixed columns as drawn;
+// 0 for a column it leaves out.
+struct ShownWidths
+{
+    double name = 0;
+    double value = 0;
+    double secondary = 0;
+};
+
+ShownWidths shownWidths(const TickerCellContent &content, const TickerCellFonts &fonts);
 
 // Checks every cell and page of the ticker flank `side`, and returns what it laid out.
 Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &where);

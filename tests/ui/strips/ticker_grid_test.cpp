@@ -343,6 +343,25 @@ TickerLine weather(const QString &label, std::optional<QString> reading = u"12.5
     return slot(SlotKind::Weather, label, u"TEMP"_s, reading);
 }
 
+// A weather slot of `metric` as the engine publishes it in those units, after a mild day's
+// reading or, without one, before its first.
+TickerLine weatherIn(WeatherMetric metric, TemperatureUnit temp, WindUnit wind = WindUnit::Kmh,
+                     PrecipUnit precip = PrecipUnit::Mm, bool read = true)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const WeatherClient::Reading reading{.tempNow = 12.5,
+                                         .feelsLike = 10.2,
+                                         .windKmh = 14,
+                                         .precipChance = 40,
+                                         .tempMax = 15.1,
+                                         .tempMin = 4.2,
+                                         .precipTodayMm = 2.4,
+                                         .uvTodayMax = 3};
+    const WatchEntry entry = WatchEntry::weatherSlot({48.86, 2.35, u"PAR"_s, metric});
+    return *EngineLists::nonTickerRow(
+        entry, read ? std::optional(SlotValues::weather(reading, metric, temp, wind, precip, now)) : std::nullopt, now);
+}
+
 // A social slot as the engine publishes it: the server's noun for the count as value, the count
 // beside; or the count alone where the server names nothing.
 TickerLine social(const QString &noun)
@@ -372,14 +391,19 @@ TEST(TickerGridCandidates, TemplatesBySlotKindThenTheShownText)
               QStringList({u"+100.0%"_s, u"-100.0%"_s, u"+1.2%"_s}));
     EXPECT_EQ(TickerGrid::secondaryCandidates(ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s, u"+$12.50"_s)),
               QStringList({u"+$1.00M"_s, u"-$1.00M"_s, u"+$12.50"_s}));
-    // Beside the secondary column a tag-valued cell's value column holds a tag: the tags of every
-    // metric, and a social slot's own noun.
-    EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"—"_s, std::nullopt)),
-              QStringList({u"TEMP"_s, u"H/L"_s, u"FEELS"_s, u"RAIN"_s, u"UV"_s, u"WIND"_s, u"—"_s}));
+    // Beside the secondary column a tag-valued cell's value column holds its own tag: a weather
+    // slot's metric, a social slot's noun.
+    EXPECT_EQ(TickerGrid::valueCandidates(weatherIn(WeatherMetric::TempNow, TemperatureUnit::Celsius)),
+              QStringList({u"TEMP"_s}));
     EXPECT_EQ(TickerGrid::valueCandidates(social(u"stars"_s)), QStringList({u"STARS"_s}));
     EXPECT_EQ(TickerGrid::secondaryCandidates(social(u"stars"_s)), QStringList({u"888.8K"_s, u"1.23K"_s}));
-    EXPECT_EQ(TickerGrid::secondaryCandidates(slot(SlotKind::Weather, u"Oslo"_s, u"3°"_s, std::nullopt)),
-              QStringList({u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s, QString()}));
+    // Before its first reading a weather slot knows neither its metric nor its units.
+    EXPECT_EQ(TickerGrid::valueCandidates(
+                  weatherIn(WeatherMetric::TempNow, TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm, false)),
+              QStringList({u"—"_s}));
+    EXPECT_EQ(TickerGrid::secondaryCandidates(
+                  weatherIn(WeatherMetric::TempNow, TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm, false)),
+              QStringList({QString()}));
     EXPECT_EQ(TickerGrid::valueCandidates(social(QString())), QStringList({u"888.8M"_s, u"1.23K"_s}));
     EXPECT_EQ(TickerGrid::secondaryCandidates(social(QString())), QStringList({u"888.8K"_s, QString()}));
     EXPECT_EQ(TickerGrid::valueCandidates(slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)),
@@ -433,9 +457,13 @@ TEST_F(CellFieldWidthsTest, AListIsItsWidestLine)
     FieldWidths alone;
     for (const TickerLine &line : lines) {
         const FieldWidths one = TickerGrid::cellFieldWidths({line}, 12);
-        alone = {std::max(alone.name, one.name), std::max(alone.value, one.value),
-                 std::max(alone.secondary, one.secondary), TickerGrid::CellParts::All,
-                 std::max(alone.readingAsValue, one.readingAsValue)};
+        alone = {std::max(alone.name, one.name),
+                 std::max(alone.value, one.value),
+                 std::max(alone.secondary, one.secondary),
+                 TickerGrid::CellParts::All,
+                 std::max(alone.readingAsValue, one.readingAsValue),
+                 std::nullopt,
+                 std::max(alone.tag, one.tag)};
     }
     // Only the short name depends on the whole list.
     FieldWidths together = TickerGrid::cellFieldWidths(lines, 12);
@@ -446,30 +474,152 @@ TEST_F(CellFieldWidthsTest, AListIsItsWidestLine)
 TEST_F(CellFieldWidthsTest, AReadingIsMeasuredInTheValuesFontOnlyForItsPlace)
 {
     const auto valueWidth = [](const QString &text) { return AppFont::textWidth(text, 14, QFont::Medium, true); };
-    double templates = 0;
-    for (const QString &text : {u"-188.8°F"_s, u"188.8mm"_s, u"100%"_s, u"↑188° ↓188°"_s, u"-188.8°"_s})
-        templates = std::max(templates, valueWidth(text));
-    // Room for the widest reading a weather slot can show, before its first reading too.
-    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s, std::nullopt)}, 14).readingAsValue, templates);
+    const TickerLine temperature = weatherIn(WeatherMetric::TempNow, TemperatureUnit::Celsius);
+    // Room for the widest reading the slot's metric can show in its units.
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({temperature}, 14).readingAsValue,
+                     std::max(valueWidth(u"-89.2°C"_s), valueWidth(u"56.7°C"_s)));
+    // Before its first reading the placeholder stands in the value column, whatever the form.
+    const FieldWidths unread = TickerGrid::cellFieldWidths(
+        {weatherIn(WeatherMetric::TempNow, TemperatureUnit::Celsius, WindUnit::Kmh, PrecipUnit::Mm, false)}, 14);
+    EXPECT_DOUBLE_EQ(unread.readingAsValue, valueWidth(u"—"_s));
+    EXPECT_DOUBLE_EQ(unread.tag, valueWidth(u"—"_s));
     // A reading wider than the templates takes the room it needs.
-    const QString wide = u"↑188° ↓-188.8°F"_s;
+    const QString wide = u"-188.8°C"_s;
     EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s, wide)}, 14).readingAsValue, valueWidth(wide));
     // A social count takes its noun's place the same way.
     EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({social(u"stars"_s)}, 14).readingAsValue,
                      std::max(valueWidth(u"888.8K"_s), valueWidth(u"1.23K"_s)));
     // Beside the secondary column the value column holds the tag alone: the readings take no
-    // room there.
-    double tags = 0;
-    for (const QString &tag : {u"TEMP"_s, u"H/L"_s, u"FEELS"_s, u"RAIN"_s, u"UV"_s, u"WIND"_s})
-        tags = std::max(tags, valueWidth(tag));
-    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({weather(u"PAR"_s)}, 14).value, tags);
-    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({social(u"stars"_s)}, 14).value, valueWidth(u"STARS"_s));
+    // room there, and the tag none without it.
+    const FieldWidths tagged = TickerGrid::cellFieldWidths({temperature, social(u"stars"_s)}, 14);
+    EXPECT_EQ(tagged.value, 0);
+    EXPECT_DOUBLE_EQ(tagged.tag, std::max(valueWidth(u"TEMP"_s), valueWidth(u"STARS"_s)));
+    EXPECT_DOUBLE_EQ(tagged.valueColumn(), tagged.tag);
+    EXPECT_DOUBLE_EQ(tagged.only(TickerGrid::CellParts::SymbolAndValue).valueColumn(), tagged.readingAsValue);
     // Other kinds keep their value in its place.
-    EXPECT_EQ(TickerGrid::cellFieldWidths({ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s),
-                                           slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)},
-                                          14)
-                  .readingAsValue,
-              0);
+    const FieldWidths others = TickerGrid::cellFieldWidths(
+        {ticker(u"BTC"_s, u"97,000"_s, u"+1.2"_s), slot(SlotKind::System, u"SYS"_s, u"CPU 12%"_s, u"RAM 40%"_s)}, 14);
+    EXPECT_EQ(others.readingAsValue, 0);
+    EXPECT_EQ(others.tag, 0);
+}
+
+struct WeatherTemplateCase
+{
+    const char *name;
+    WeatherMetric metric;
+    TemperatureUnit temp;
+    WindUnit wind;
+    PrecipUnit precip;
+    QStringList widest; // what the metric can show at its widest in those units
+};
+
+void PrintTo(const WeatherTemplateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WeatherTemplateTest : public CellFieldWidthsTest, public testing::WithParamInterface<WeatherTemplateCase>
+{ };
+
+// A weather slot reserves what its own metric can show in the units in force, and no more: a
+// chance of rain never more than "100%", a UV index two digits, air no colder than measured.
+TEST_P(WeatherTemplateTest, ReservesOnlyWhatItsMetricCanShow)
+{
+    const WeatherTemplateCase &c = GetParam();
+    const TickerLine line = weatherIn(c.metric, c.temp, c.wind, c.precip);
+    EXPECT_EQ(TickerGrid::secondaryCandidates(line), c.widest + QStringList{*line.secondaryText()});
+    const auto widest = [&](QFont::Weight weight, double size) {
+        double width = 0;
+        for (const QString &text : c.widest + QStringList{*line.secondaryText()})
+            width = std::max(width, AppFont::textWidth(text, size, weight, true));
+        return width;
+    };
+    const FieldWidths widths = TickerGrid::cellFieldWidths({line}, 14);
+    EXPECT_DOUBLE_EQ(widths.secondary, widest(QFont::DemiBold, 13));
+    EXPECT_DOUBLE_EQ(widths.readingAsValue, widest(QFont::Medium, 14));
+    EXPECT_DOUBLE_EQ(widths.tag, AppFont::textWidth(line.valueText(), 14, QFont::Medium, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Metrics, WeatherTemplateTest,
+    testing::Values(
+        WeatherTemplateCase{"TempCelsius",
+                            WeatherMetric::TempNow,
+                            TemperatureUnit::Celsius,
+                            WindUnit::Kmh,
+                            PrecipUnit::Mm,
+                            {u"-89.2°C"_s, u"56.7°C"_s}},
+        WeatherTemplateCase{"TempFahrenheit",
+                            WeatherMetric::TempNow,
+                            TemperatureUnit::Fahrenheit,
+                            WindUnit::Kmh,
+                            PrecipUnit::Mm,
+                            {u"-128.6°F"_s, u"134.1°F"_s}},
+        WeatherTemplateCase{"HighLowCelsius",
+                            WeatherMetric::TempMinMax,
+                            TemperatureUnit::Celsius,
+                            WindUnit::Kmh,
+                            PrecipUnit::Mm,
+                            {u"↑-89 ↓-89°C"_s, u"↑57 ↓-89°C"_s}},
+        WeatherTemplateCase{"HighLowFahrenheit",
+                            WeatherMetric::TempMinMax,
+                            TemperatureUnit::Fahrenheit,
+                            WindUnit::Mph,
+                            PrecipUnit::Inch,
+                            {u"↑-129 ↓-129°F"_s, u"↑134 ↓-129°F"_s}},
+        WeatherTemplateCase{"FeelsFahrenheit",
+                            WeatherMetric::FeelsLike,
+                            TemperatureUnit::Fahrenheit,
+                            WindUnit::Kmh,
+                            PrecipUnit::Mm,
+                            {u"-129°F"_s, u"134°F"_s}},
+        // Two metrics share the tag "RAIN"; their units tell them apart.
+        WeatherTemplateCase{"RainChance",
+                            WeatherMetric::PrecipChance,
+                            TemperatureUnit::Fahrenheit,
+                            WindUnit::Mph,
+                            PrecipUnit::Inch,
+                            {u"0%"_s, u"100%"_s}},
+        WeatherTemplateCase{"RainMillimetres",
+                            WeatherMetric::PrecipDepth,
+                            TemperatureUnit::Celsius,
+                            WindUnit::Kmh,
+                            PrecipUnit::Mm,
+                            {u"0.0mm"_s, u"99.9mm"_s}},
+        WeatherTemplateCase{"RainInches",
+                            WeatherMetric::PrecipDepth,
+                            TemperatureUnit::Celsius,
+                            WindUnit::Kmh,
+                            PrecipUnit::Inch,
+                            {u"0.00in"_s, u"3.93in"_s}},
+        WeatherTemplateCase{
+            "Uv", WeatherMetric::Uv, TemperatureUnit::Fahrenheit, WindUnit::Mph, PrecipUnit::Inch, {u"0"_s, u"43"_s}},
+        WeatherTemplateCase{"WindKmh",
+                            WeatherMetric::Wind,
+                            TemperatureUnit::Celsius,
+                            WindUnit::Kmh,
+                            PrecipUnit::Mm,
+                            {u"0km/h"_s, u"408km/h"_s}},
+        WeatherTemplateCase{"WindMph",
+                            WeatherMetric::Wind,
+                            TemperatureUnit::Celsius,
+                            WindUnit::Mph,
+                            PrecipUnit::Mm,
+                            {u"0mph"_s, u"254mph"_s}}),
+    [](const testing::TestParamInfo<WeatherTemplateCase> &param) { return std::string(param.param.name); });
+
+// A social slot's noun is whatever the server calls what it counts: it takes the room of a
+// ticker's price at most, and is elided beyond it.
+TEST_F(CellFieldWidthsTest, ANounTakesNoMoreRoomThanAPrice)
+{
+    const auto valueWidth = [](const QString &text) { return AppFont::textWidth(text, 14, QFont::Medium, true); };
+    EXPECT_DOUBLE_EQ(TickerGrid::cellFieldWidths({social(u"stars"_s)}, 14).tag, valueWidth(u"STARS"_s));
+    const FieldWidths widths = TickerGrid::cellFieldWidths({social(u"abcdefghijklmnopqrstuvwxyz"_s)}, 14);
+    EXPECT_DOUBLE_EQ(widths.tag, valueWidth(u"$9999999"_s));
+    EXPECT_EQ(widths.value, 0);
+    // Where the count takes the noun's place the noun takes no room at all.
+    EXPECT_DOUBLE_EQ(widths.only(TickerGrid::CellParts::SymbolAndValue).valueColumn(),
+                     std::max(valueWidth(u"888.8K"_s), valueWidth(u"1.23K"_s)));
 }
 
 struct ShortNameCase
@@ -493,7 +643,7 @@ TEST_P(ShortNameTest, IsTheWidestSymbolWithinTheShare)
 {
     const ShortNameCase &c = GetParam();
     const FieldWidths widths = TickerGrid::cellFieldWidths(c.lines, 16);
-    const double share = std::min(widths.value, widths.secondary);
+    const double share = std::min(std::max(widths.value, widths.tag), widths.secondary);
     ASSERT_TRUE(widths.shortName.has_value());
     double expected = c.expected.isEmpty() ? share : 0;
     for (const QString &symbol : c.expected)

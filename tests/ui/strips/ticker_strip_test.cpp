@@ -479,6 +479,29 @@ TickerLine social(const QString &noun)
 
 using Parts = TickerGrid::CellParts;
 
+// Whatever the count server calls what it counts, the noun stays in its column: a noun wider than
+// the column shows its beginning, elided, and the count beside it.
+TEST_F(TickerStripTest, ANounWiderThanItsColumnShowsItsBeginningElided)
+{
+    const TickerCellFonts fonts(14);
+    const TickerLine line = social(u"people who starred my repo"_s);
+    const TickerGrid::FieldWidths columns = TickerGrid::cellFieldWidths({line}, 14);
+    ASSERT_LT(columns.valueColumn(), fonts.value().width(line.valueText()));
+    const TickerCellContent content = TickerCellContent::of(line, 14, columns);
+    ASSERT_EQ(content.value, line.valueText());
+    QImage image(400, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    TickerCell::draw(painter, QPointF(100, 0), content, fonts);
+    painter.end();
+    const Ink ink{image, 1};
+    const double valueLeft = 100 + columns.name + TickerGrid::fieldSpacing;
+    EXPECT_EQ(ink.countIn(0, 99), 0);
+    EXPECT_EQ(ink.countIn(100 + columns.name + 1, valueLeft - 1), 0) << "the noun leaves its column";
+    EXPECT_GT(ink.countIn(valueLeft, valueLeft + columns.valueColumn()), 0);
+    EXPECT_GT(ink.countIn(valueLeft + columns.valueColumn() + TickerGrid::fieldSpacing, 400), 0) << "the count";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TickerCellReadingTest,
     testing::Values(
