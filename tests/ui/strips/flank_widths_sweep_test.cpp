@@ -123,7 +123,7 @@ std::string where(const Screen &screen, double height, const Widths &widths, con
     return at.str();
 }
 
-class FlankWidthsSweepTest : public testing::TestWithParam<Screen>
+class FlankWidthsTest : public testing::Test
 {
 protected:
     StripTestEnv env;
@@ -146,6 +146,53 @@ protected:
         return row;
     }
 };
+
+class FlankWidthsSweepTest : public FlankWidthsTest, public testing::WithParamInterface<Screen>
+{ };
+
+// The row hands each ticker flank its partner's size: a flank a little narrower than the other
+// takes the wider one's page where it holds it whole, though alone its cautious estimate would
+// make it a size smaller.
+TEST_F(FlankWidthsTest, TheRowHandsEachTickerFlankItsPartnersSize)
+{
+    const ScreenInfo info = TestScreens::plainMonitor(1920, 1);
+    Prefs::setValue(SettingsKeys::fennerwhiskWidthAsymmetric(), true);
+    Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorRight(), 0.37);
+    const std::unique_ptr<StripRow> row = rowOf(info, SideMode::Strip, SideMode::Strip);
+    int larger = 0;
+    for (const ListCase &list : lists()) {
+        const QList<TickerLine> lines = linesOf(list);
+        row->setTickers(lines);
+        for (const qint64 count : {1, 2, 3}) {
+            Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), count);
+            for (double factor = 0.369; factor >= 0.2; factor -= 0.001) {
+                Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorLeft(), factor);
+                geometry.update(info);
+                row->resize(int(std::lround(PanelFrame::frame(info, false, 0).width())), row->height());
+                settle();
+                const auto *narrower = qobject_cast<TickerStrip *>(row->strip(StripRow::Side::A));
+                const auto *wider = qobject_cast<TickerStrip *>(row->strip(StripRow::Side::B));
+                ASSERT_TRUE(narrower && wider);
+                ASSERT_LT(narrower->layout().width, wider->layout().width);
+                // The same lane on a flank of the same size, told of no partner.
+                TickerStrip alone(env.context());
+                alone.setLane(narrower->lane(), narrower->laneCount());
+                alone.setLayout(narrower->layout());
+                alone.setLines(lines);
+                if (narrower->cellFontSize() == alone.cellFontSize())
+                    continue;
+                const std::string where = list.name + ", " + std::to_string(count) + " a page, left " +
+                    std::to_string(factor) + ": " + std::to_string(narrower->layout().width);
+                EXPECT_EQ(narrower->cellFontSize(), wider->cellFontSize()) << where;
+                EXPECT_EQ(narrower->columnWidths(), wider->columnWidths()) << where;
+                EXPECT_EQ(narrower->gridChoice(), wider->gridChoice()) << where;
+                EXPECT_GT(narrower->cellFontSize(), alone.cellFontSize()) << where;
+                ++larger;
+            }
+        }
+    }
+    EXPECT_GT(larger, 0) << "no narrower flank showed its partner's page";
+}
 
 TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
 {
