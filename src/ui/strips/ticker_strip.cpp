@@ -258,7 +258,7 @@ TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF
     // the measured page is wider than the room between the insets. That room may be narrower than
     // the grid assumes (a flank narrower than its insets): a page that does not fit it even at
     // the smallest size is not drawn, as a cell cut at the flank's edge would be.
-    const double room = flank.width() - m_notchInset - m_outerInset;
+    const double room = contentWidth(flank.width());
     Page page{fit, {}, std::max(std::floor(fit.choice.fontSize), 1.0), false};
     page.columns = fit.columns(measure(page.fontSize));
     while (page.fontSize > TickerGrid::fallbackFontFloor && pageWidth(page.columns, fit.choice.columns) > room) {
@@ -266,7 +266,7 @@ TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF
         page.columns = fit.columns(measure(page.fontSize));
     }
     page.fits = pageWidth(page.columns, fit.choice.columns) <= room + 1e-9;
-    if (page.fits && page.fontSize >= TickerGrid::minimumFontSize)
+    if (page.fits && page.fontSize >= TickerGrid::minimumFontSize && page.columns.showsValue())
         return page;
     // The grid's estimate scales columns measured at another size and keeps a few points spare:
     // on a flank with room for little more than one cell it may miss a cell that fits, measured,
@@ -302,7 +302,7 @@ bool TickerStrip::holds(const Page &page, QSizeF flank, const Page &own)
         const QSizeF cell(p.columns.cellWidth(), cellFonts(p.fontSize).cellHeight());
         return TickerGrid::gridSize(cell, p.fit.choice.columns, p.fit.choice.rows).height();
     };
-    const double room = flank.width() - m_notchInset - m_outerInset;
+    const double room = contentWidth(flank.width());
     const bool whole = page.fits && pageWidth(page.columns, page.fit.choice.columns) <= room + 1e-9 &&
         pageHeight(page) <= std::max(flank.height(), pageHeight(own)) + 1e-9;
     if (!whole)
@@ -311,6 +311,11 @@ bool TickerStrip::holds(const Page &page, QSizeF flank, const Page &own)
         return true;
     return page.fit.choice.shown >= own.fit.choice.shown && fields(page.fit.parts) >= fields(own.fit.parts) &&
         (own.fit.shortNames || !page.fit.shortNames) && page.fontSize >= own.fontSize;
+}
+
+double TickerStrip::contentWidth(double flankWidth) const
+{
+    return flankWidth - m_notchInset - m_outerInset;
 }
 
 TickerCellFonts TickerStrip::cellFonts(double size)

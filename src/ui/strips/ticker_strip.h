@@ -130,7 +130,12 @@ private:
     void readSettings();
     void relayout();
     Page layPage(const Measure &measure, int count, QSizeF flank);
+    // Whether `flank` holds `page` whole and the page shows it no fewer cells, fields or points
+    // than `own`, its own page.
     bool holds(const Page &page, QSizeF flank, const Page &own);
+    // The room between the insets of a flank `flankWidth` wide; less than nothing on a flank
+    // narrower than its insets.
+    double contentWidth(double flankWidth) const;
     TickerCellFonts cellFonts(double size);
     void publishPaging(int shown, int pool);
     void restartTimer();

@@ -265,8 +265,9 @@ TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
                     EXPECT_TRUE(shared->change || !alone->change) << wider;
                     // A lane of fewer lines than the page has slots may give a point of its size
                     // for a change the flank did not show alone, as any page gives its size first.
-                    if (fields(*shared) == fields(*alone))
+                    if (fields(*shared) == fields(*alone)) {
                         EXPECT_GE(shared->size, alone->size) << wider;
+                    }
                 }
             }
         }
