@@ -1016,6 +1016,35 @@ TEST_F(TickerStripTest, ANarrowerLaneTakesTheWiderOnesPageWhereItHoldsIt)
     }
 }
 
+// A flank narrower than its insets, or with room for little more: no cell is drawn cut at its
+// edge or into the notch inset. Where not even one cell fits between the insets, none is drawn.
+TEST_F(TickerStripTest, ANarrowFlankDrawsNoCellCutAtItsEdge)
+{
+    for (const NotchEdge edge : {NotchEdge::Trailing, NotchEdge::Leading}) {
+        for (const double width : {20.0, 36.0, 50.0, 64.0, 80.0, 100.0}) {
+            TickerStrip strip(env.context());
+            strip.setLayout(flank(width, 32, edge));
+            strip.setLines(defaultWatchlist());
+            strip.setShown(true);
+            const std::string where = std::to_string(width) + (edge == NotchEdge::Trailing ? " left" : " right");
+            const Ink ink = render(strip, 2);
+            if (edge == NotchEdge::Trailing)
+                EXPECT_EQ(ink.countIn(std::max(width - notchInset, 0.0), width), 0) << where;
+            else
+                EXPECT_EQ(ink.countIn(0, notchInset), 0) << where;
+            const QList<QRectF> cells = strip.pageCellRects(QRectF(0, 0, width, 32));
+            for (const QRectF &cell : cells) {
+                EXPECT_GE(cell.left(), edge == NotchEdge::Trailing ? 0 : notchInset) << where;
+                EXPECT_LE(cell.right(), edge == NotchEdge::Trailing ? width - notchInset : width) << where;
+            }
+            if (width <= notchInset + outerInset) {
+                EXPECT_TRUE(cells.isEmpty()) << where;
+                EXPECT_TRUE(ink.bounds().isEmpty()) << where;
+            }
+        }
+    }
+}
+
 TEST_F(TickerStripTest, AClickTogglesTheDropDownPanel)
 {
     TickerStrip strip(env.context());
