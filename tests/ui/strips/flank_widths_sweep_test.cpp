@@ -160,7 +160,8 @@ TEST_F(FlankWidthsTest, TheRowHandsEachTickerFlankItsPartnersSize)
     Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorRight(), 0.37);
     const std::unique_ptr<StripRow> row = rowOf(info, SideMode::Strip, SideMode::Strip);
     int larger = 0;
-    for (const ListCase &list : lists()) {
+    for (const bool systemShown : {false, true}) {
+        const ListCase list{systemShown ? "FirstLaunchWithSystem" : "FirstLaunch", systemShown, {}};
         const QList<TickerLine> lines = linesOf(list);
         row->setTickers(lines);
         for (const qint64 count : {1, 2, 3}) {
