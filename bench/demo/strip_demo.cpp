@@ -58,6 +58,20 @@ bool applySettings(const QCommandLineParser &parser)
     Prefs::setValue(fennerwhiskMarqueeSpeed(), 30.0);
     if (parser.isSet(u"interval"_s))
         Prefs::setValue(fennerwhiskPageInterval(), parser.value(u"interval"_s).toDouble());
+    if (parser.isSet(u"widths"_s)) {
+        const QStringList widths = parser.value(u"widths"_s).split(u',');
+        bool leftOk = false;
+        bool rightOk = false;
+        const double left = widths.value(0).toDouble(&leftOk);
+        const double right = widths.value(1).toDouble(&rightOk);
+        if (widths.size() != 2 || !leftOk || !rightOk) {
+            std::fprintf(stderr, "--widths takes two percentages, left and right\n");
+            return false;
+        }
+        Prefs::setValue(fennerwhiskWidthAsymmetric(), true);
+        Prefs::setValue(fennerwhiskIslandFactorLeft(), left / 100);
+        Prefs::setValue(fennerwhiskIslandFactorRight(), right / 100);
+    }
     return true;
 }
 
@@ -150,6 +164,7 @@ int main(int argc, char **argv)
         {u"count"_s, u"Ticker cells per page."_s, u"n"_s, u"3"_s},
         {u"fps"_s, u"Marquee frame rate."_s, u"n"_s, u"60"_s},
         {u"interval"_s, u"Seconds between ticker pages."_s, u"s"_s},
+        {u"widths"_s, u"Asymmetric flank widths: percent of the room on each side."_s, u"left,right"_s},
         {u"screenshot"_s, u"Save the top of the screen to this file, then quit."_s, u"file"_s},
         {u"after"_s, u"Milliseconds before the screenshot."_s, u"ms"_s, u"1500"_s},
         {u"seconds"_s, u"Quit after this many seconds."_s, u"s"_s},

@@ -150,7 +150,7 @@ void StripRow::relayoutStrips()
     const RowLayout layout = rowLayout();
     for (const Side side : {Side::A, Side::B}) {
         const QRectF rect = flankRect(layout, side);
-        // Two ticker lanes are laid out for the smaller of both flanks.
+        // A ticker lane lays its page out knowing the other flank's size (TickerStrip::setPartnerFlank).
         if (auto *ticker = dynamic_cast<TickerStrip *>(strip(side)))
             ticker->setPartnerFlank(flankRect(layout, side == Side::A ? Side::B : Side::A).size());
         flank(side).strip->setLayout(FlankLayout{rect.width(), rect.height(),

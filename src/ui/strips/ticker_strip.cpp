@@ -183,37 +183,46 @@ void TickerStrip::relayout()
     m_share = TickerGrid::laneShare(total, m_lane, m_laneCount);
     m_cells.clear();
     m_fonts.reset();
+    m_pageFits = false;
     m_row = ScrollingRow();
 
     const QList<TickerLine> lines = laneLines();
     const FlankLayout &flank = layout();
     if (!lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged) {
-        // Lanes side by side read as one strip: every lane lays its page out alike, for the
-        // lines of all lanes, the longest lane's count and the smaller of the flanks.
+        // Lanes side by side read as one strip: every lane measures the lines of all lanes and
+        // pages the longest lane's count, so that two flanks of one size lay out alike.
         const bool shared = m_laneCount > 1;
         const QList<TickerLine> measured = shared ? m_lines : lines;
         const int count = shared ? int(TickerGrid::laneShare(total, 0, m_laneCount).size()) : int(lines.size());
-        const double width = shared && m_partnerFlank ? std::min(flank.width, m_partnerFlank->width()) : flank.width;
-        const double height =
-            shared && m_partnerFlank ? std::min(flank.height, m_partnerFlank->height()) : flank.height;
-        const auto fieldWidths = [this, &measured](double size) {
+        // The pages below measure the same lines at a few sizes, most of them alike.
+        QList<std::pair<double, TickerGrid::FieldWidths>> measurements;
+        const Measure measure = [this, &measured, &measurements](double size) {
+            for (const auto &[measuredSize, widths] : std::as_const(measurements)) {
+                if (measuredSize == size)
+                    return widths;
+            }
             const TickerCellFonts fonts = cellFonts(size);
-            return TickerGrid::cellFieldWidths(measured, fonts.name(), fonts.value(), fonts.secondary());
+            measurements.append(
+                {size, TickerGrid::cellFieldWidths(measured, fonts.name(), fonts.value(), fonts.secondary())});
+            return measurements.constLast().second;
         };
-        const TickerGrid::FieldWidths reference = fieldWidths(TickerGrid::referenceFontSize(height));
-        const TickerGrid::GridFit fit =
-            TickerGrid::fitGrid({height, width, m_notchInset, m_outerInset, m_settings.compactCount, count, reference});
-        m_choice = fit.choice;
-        // Text is drawn at whole pixel sizes, so a half-point choice would be drawn half a pixel
-        // larger than the layout allowed for: take the whole size below it, and smaller still
-        // while the measured page is wider than the content area.
-        const double available = TickerGrid::availableWidth(width, m_notchInset, m_outerInset);
-        m_cellFontSize = std::max(std::floor(m_choice.fontSize), 1.0);
-        m_columns = fit.columns(fieldWidths(m_cellFontSize));
-        while (m_cellFontSize > TickerGrid::fallbackFontFloor && pageWidth(m_columns, m_choice.columns) > available) {
-            m_cellFontSize -= 1;
-            m_columns = fit.columns(fieldWidths(m_cellFontSize));
+        const QSizeF size(flank.width, flank.height);
+        Page page = layPage(measure, count, size);
+        // Flanks of two sizes: a page shared for the smaller flank would cost the larger one cells,
+        // fields or size that it shows alone, so each lays out for itself. The smaller flank takes
+        // the larger one's page where it holds that page whole and the page shows it no fewer
+        // cells, fields or points than its own: the grid's estimate is cautious by a point or two,
+        // so a flank a little narrower would otherwise come out a size smaller.
+        if (shared && m_partnerFlank && m_partnerFlank->width() >= size.width() &&
+            m_partnerFlank->height() >= size.height() && *m_partnerFlank != size) {
+            const Page larger = layPage(measure, count, *m_partnerFlank);
+            if (holds(larger, size, page))
+                page = larger;
         }
+        m_choice = page.fit.choice;
+        m_columns = page.columns;
+        m_cellFontSize = page.fontSize;
+        m_pageFits = page.fits;
         m_fonts = cellFonts(m_cellFontSize);
         for (const TickerLine &line : lines)
             m_cells.append(TickerCellContent::of(line, m_cellFontSize, m_columns));
@@ -237,6 +246,76 @@ void TickerStrip::relayout()
     m_frameSkip.forget();
     m_frames.movesChanged();
     updateFrames();
+}
+
+TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF flank)
+{
+    const TickerGrid::FieldWidths reference = measure(TickerGrid::referenceFontSize(flank.height()));
+    const TickerGrid::GridFit fit = TickerGrid::fitGrid(
+        {flank.height(), flank.width(), m_notchInset, m_outerInset, m_settings.compactCount, count, reference});
+    // Text is drawn at whole pixel sizes, so a half-point choice would be drawn half a pixel
+    // larger than the layout allowed for: take the whole size below it, and smaller still while
+    // the measured page is wider than the room between the insets. That room may be narrower than
+    // the grid assumes (a flank narrower than its insets): a page that does not fit it even at
+    // the smallest size is not drawn, as a cell cut at the flank's edge would be.
+    const double room = contentWidth(flank.width());
+    Page page{fit, {}, std::max(std::floor(fit.choice.fontSize), 1.0), false};
+    page.columns = fit.columns(measure(page.fontSize));
+    while (page.fontSize > TickerGrid::fallbackFontFloor && pageWidth(page.columns, fit.choice.columns) > room) {
+        page.fontSize -= 1;
+        page.columns = fit.columns(measure(page.fontSize));
+    }
+    page.fits = pageWidth(page.columns, fit.choice.columns) <= room + 1e-9;
+    if (page.fits && page.fontSize >= TickerGrid::minimumFontSize && page.columns.showsValue())
+        return page;
+    // The grid's estimate scales columns measured at another size and keeps a few points spare:
+    // on a flank with room for little more than one cell it may miss a cell that fits, measured,
+    // at the smallest size that counts. Such a cell, in the first form that fits, is the page.
+    const double smallest = TickerGrid::minimumFontSize;
+    if (cellFonts(smallest).cellHeight() > flank.height())
+        return page;
+    for (const TickerGrid::CellParts parts : {TickerGrid::CellParts::All, TickerGrid::CellParts::SymbolAndValue}) {
+        for (const bool shortNames : {false, true}) {
+            const TickerGrid::GridFit one{{1, 1, 1, smallest}, parts, shortNames};
+            const TickerGrid::FieldWidths columns = one.columns(measure(smallest));
+            if (pageWidth(columns, 1) <= room + 1e-9)
+                return {one, columns, smallest, true};
+        }
+    }
+    return page;
+}
+
+bool TickerStrip::holds(const Page &page, QSizeF flank, const Page &own)
+{
+    const auto fields = [](TickerGrid::CellParts parts) {
+        switch (parts) {
+        case TickerGrid::CellParts::All:
+            return 3;
+        case TickerGrid::CellParts::SymbolAndValue:
+            return 2;
+        case TickerGrid::CellParts::Symbol:
+            return 1;
+        }
+        return 1;
+    };
+    const auto pageHeight = [this](const Page &p) {
+        const QSizeF cell(p.columns.cellWidth(), cellFonts(p.fontSize).cellHeight());
+        return TickerGrid::gridSize(cell, p.fit.choice.columns, p.fit.choice.rows).height();
+    };
+    const double room = contentWidth(flank.width());
+    const bool whole = page.fits && pageWidth(page.columns, page.fit.choice.columns) <= room + 1e-9 &&
+        pageHeight(page) <= std::max(flank.height(), pageHeight(own)) + 1e-9;
+    if (!whole)
+        return false;
+    if (!own.fits)
+        return true;
+    return page.fit.choice.shown >= own.fit.choice.shown && fields(page.fit.parts) >= fields(own.fit.parts) &&
+        (own.fit.shortNames || !page.fit.shortNames) && page.fontSize >= own.fontSize;
+}
+
+double TickerStrip::contentWidth(double flankWidth) const
+{
+    return flankWidth - m_notchInset - m_outerInset;
 }
 
 TickerCellFonts TickerStrip::cellFonts(double size)
@@ -331,15 +410,12 @@ QRectF TickerStrip::contentFrame(const QRectF &frame, double width) const
 
 QList<QRectF> TickerStrip::pageCellRects(const QRectF &frame) const
 {
-    if (m_settings.mode != TickerDisplayMode::Paged || m_cells.isEmpty() || !m_fonts)
+    if (m_settings.mode != TickerDisplayMode::Paged || m_cells.isEmpty() || !m_fonts || !m_pageFits)
         return {};
     const TickerPaging::Range page = TickerGrid::pageRange(int(m_cells.size()), m_choice.shown, m_page);
     const QSizeF cell(m_columns.cellWidth(), m_fonts->cellHeight());
-    QRectF grid = TickerGrid::outerAligned(frame, TickerGrid::gridSize(cell, m_choice.columns, m_choice.rows),
-                                           layout().notchEdge, m_outerInset);
-    // A symbol wider than the whole flank shows its beginning rather than its end.
-    if (grid.left() < frame.left())
-        grid.moveLeft(frame.left());
+    const QRectF grid = TickerGrid::outerAligned(frame, TickerGrid::gridSize(cell, m_choice.columns, m_choice.rows),
+                                                 layout().notchEdge, m_outerInset);
     return TickerGrid::cellRects(grid, cell, m_choice.columns, page.size());
 }
 

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,9 +28,9 @@ class Observation;
 // a timer turns the pages; in the marquee form every cell runs past in one scrolling row that
 // keeps step with every other marquee. Without lines the flank shows a dash.
 //
-// When both flanks show tickers they split the lines into two lanes, both at one size and with
-// one set of columns. A click anywhere opens or
-// closes the drop-down panel.
+// When both flanks show tickers they split the lines into two lanes. Flanks of one size show
+// their lanes at one size and with one set of columns; a wider flank keeps what it would show
+// alone (see setPartnerFlank()). A click anywhere opens or closes the drop-down panel.
 //
 // The row that owns the strip pushes the engine's lines in through setLines(); the strip
 // follows its own settings (page interval, cells per page, form, marquee speed, typeface).
@@ -51,9 +52,11 @@ public:
     void setLane(int lane, int laneCount);
     int lane() const { return m_lane; }
     int laneCount() const { return m_laneCount; }
-    // The size of the other flank that shows a lane of the same lines: the paged form is chosen
-    // for both, so that both lanes show one size and one set of columns. Without it, the other
-    // flank is taken to be as large as this one.
+    // The size of the other flank that shows a lane of the same lines. Each flank lays its page
+    // out for its own size, so a wider flank never gives up a cell, a field or a point of its
+    // size to a narrower one; where this flank is the smaller and holds the larger one's page
+    // whole, at no cost to what it would show itself, it takes that page, so that both read as
+    // one strip. Without it, this flank lays out alone.
     void setPartnerFlank(std::optional<QSizeF> size);
 
     void setInsets(double notchInset, double outerInset);
@@ -90,7 +93,7 @@ public:
     // The cells of the lane's lines, as they are drawn.
     const QList<TickerCellContent> &cellContents() const { return m_cells; }
     // Where the cells of the current page stand when the flank is painted into `frame`;
-    // empty outside the paged form or without lines.
+    // empty outside the paged form, without lines, or on a flank too narrow for one whole cell.
     QList<QRectF> pageCellRects(const QRectF &frame) const;
     // The marquee form's row; empty outside it.
     const ScrollingRow &marqueeRow() const { return m_row; }
@@ -113,8 +116,26 @@ private:
         static Settings read();
     };
 
+    // A paged layout: the page, the columns its cells are drawn with at the size they are drawn,
+    // and whether the page fits between the flank's insets.
+    struct Page
+    {
+        TickerGrid::GridFit fit;
+        TickerGrid::FieldWidths columns;
+        double fontSize = 0;
+        bool fits = false;
+    };
+    using Measure = std::function<TickerGrid::FieldWidths(double size)>;
+
     void readSettings();
     void relayout();
+    Page layPage(const Measure &measure, int count, QSizeF flank);
+    // Whether `flank` holds `page` whole and the page shows it no fewer cells, fields or points
+    // than `own`, its own page.
+    bool holds(const Page &page, QSizeF flank, const Page &own);
+    // The room between the insets of a flank `flankWidth` wide; less than nothing on a flank
+    // narrower than its insets.
+    double contentWidth(double flankWidth) const;
     TickerCellFonts cellFonts(double size);
     void publishPaging(int shown, int pool);
     void restartTimer();
@@ -147,6 +168,7 @@ private:
     TickerGrid::GridChoice m_choice;
     TickerGrid::FieldWidths m_columns;
     double m_cellFontSize = 0;
+    bool m_pageFits = false;
     ScrollingRow m_row;
     double m_displayScale = 1; // of the last paint
     MarqueeFrameSkip m_frameSkip;

@@ -907,31 +907,163 @@ TEST_F(TickerStripTest, TwoTickerFlanksSplitTheLines)
     EXPECT_EQ(right.laneLines(), lines(1));
 }
 
-// Two lanes side by side read as one strip, also on flanks of two widths (an island set off
-// centre): both are laid out for the lines of both and the narrower flank.
-TEST_F(TickerStripTest, TwoLanesShareOneSizeAndOneSetOfColumns)
+// Two ticker lanes on flanks of `left` and `right` width, each told the other's size, with the
+// default watchlist and a long weather label.
+struct Lanes
 {
-    QList<TickerLine> market = defaultWatchlist();
-    market.append(weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s));
-    for (const double rightWidth : {fullHdFlank, 260.0}) {
-        TickerStrip left(env.context());
-        TickerStrip right(env.context());
+    qint64 compactCount; // set before the strips read it
+    TickerStrip left;
+    TickerStrip right;
+
+    static qint64 stored(qint64 count)
+    {
+        Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), count);
+        return count;
+    }
+
+    Lanes(StripTestEnv &env, double leftWidth, double rightWidth, qint64 count = 2)
+        : compactCount(stored(count)), left(env.context()), right(env.context())
+    {
+        QList<TickerLine> market = defaultWatchlist();
+        market.append(weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s));
         left.setLane(0, 2);
         right.setLane(1, 2);
-        left.setLayout(flank(fullHdFlank, 32, NotchEdge::Trailing));
+        left.setLayout(flank(leftWidth, 32, NotchEdge::Trailing));
         right.setLayout(flank(rightWidth, 32, NotchEdge::Leading));
         left.setPartnerFlank(QSizeF(rightWidth, 32));
-        right.setPartnerFlank(QSizeF(fullHdFlank, 32));
+        right.setPartnerFlank(QSizeF(leftWidth, 32));
         left.setLines(market);
         right.setLines(market);
-        EXPECT_EQ(left.gridChoice(), right.gridChoice()) << rightWidth;
-        EXPECT_EQ(left.cellFontSize(), right.cellFontSize()) << rightWidth;
-        EXPECT_EQ(left.columnWidths(), right.columnWidths()) << rightWidth;
-        // Each page stands inside its own flank.
-        for (TickerStrip *strip : {&left, &right}) {
-            const QRectF frame(0, 0, strip->layout().width, 32);
-            for (const QRectF &cell : strip->pageCellRects(frame))
-                EXPECT_LE(cell.width(), TickerGrid::availableWidth(frame.width(), notchInset, outerInset) + 1e-9);
+    }
+};
+
+// What a strip lays out: its page, the size it draws and its columns.
+struct PageOf
+{
+    TickerGrid::GridChoice choice;
+    double size;
+    TickerGrid::FieldWidths columns;
+
+    explicit PageOf(const TickerStrip &strip)
+        : choice(strip.gridChoice()), size(strip.cellFontSize()), columns(strip.columnWidths())
+    { }
+    friend bool operator==(const PageOf &, const PageOf &) = default;
+};
+
+void PrintTo(const PageOf &page, std::ostream *os)
+{
+    *os << page.choice.shown << " cells in " << page.choice.columns << " columns at " << page.size << " pt, "
+        << (page.columns.showsSecondary() ? "with" : "without") << " the change";
+}
+
+// The same lane laid out on a flank of `width` without a partner.
+PageOf alone(StripTestEnv &env, const TickerStrip &lane, double width)
+{
+    TickerStrip strip(env.context());
+    strip.setLane(lane.lane(), lane.laneCount());
+    strip.setLayout(flank(width, 32, lane.layout().notchEdge));
+    strip.setLines(lane.lines());
+    return PageOf(strip);
+}
+
+// Two lanes side by side read as one strip: on flanks of one width both are laid out for the
+// lines of both, at one size and with one set of columns.
+TEST_F(TickerStripTest, TwoLanesOfOneWidthShareOneSizeAndOneSetOfColumns)
+{
+    for (const double width : {fullHdFlank, 260.0, 780.0}) {
+        for (const qint64 count : {1, 2, 3, 6}) {
+            Lanes lanes(env, width, width, count);
+            EXPECT_EQ(PageOf(lanes.left), PageOf(lanes.right)) << width << ", " << count << " a page";
+        }
+    }
+}
+
+// Flanks of two widths (an island set off centre): the wider never gives up a cell, a field or
+// a point of size to the narrower, and the narrower shows no less than it would alone.
+TEST_F(TickerStripTest, TheWiderOfTwoLanesShowsWhatItShowsAlone)
+{
+    for (const auto &[narrow, wide] :
+         {std::pair(fullHdFlank, 780.0), std::pair(120.0, 560.0), std::pair(40.0, 780.0), std::pair(300.0, 320.0)}) {
+        for (const qint64 count : {1, 2, 3, 6}) {
+            for (const bool wideOnTheLeft : {false, true}) {
+                Lanes lanes(env, wideOnTheLeft ? wide : narrow, wideOnTheLeft ? narrow : wide, count);
+                const TickerStrip &wider = wideOnTheLeft ? lanes.left : lanes.right;
+                const TickerStrip &narrower = wideOnTheLeft ? lanes.right : lanes.left;
+                const std::string where = std::to_string(narrow) + " beside " + std::to_string(wide) + ", " +
+                    std::to_string(count) + " a page";
+                EXPECT_EQ(PageOf(wider), alone(env, wider, wide)) << where;
+                const PageOf own = alone(env, narrower, narrow);
+                const PageOf shown(narrower);
+                if (!(shown == own)) {
+                    // It took the wider one's page: one it holds, at no cost to what it shows.
+                    EXPECT_EQ(shown, PageOf(wider)) << where;
+                    EXPECT_GE(shown.choice.shown, own.choice.shown) << where;
+                    EXPECT_GE(shown.size, own.size) << where;
+                }
+                // Each page stands whole inside its own flank, clear of its notch inset.
+                for (const TickerStrip *strip : {&wider, &narrower}) {
+                    const double width = strip->layout().width;
+                    for (const QRectF &cell : strip->pageCellRects(QRectF(0, 0, width, 32))) {
+                        if (strip->layout().notchEdge == NotchEdge::Trailing) {
+                            EXPECT_GE(cell.left(), 0) << where;
+                            EXPECT_LE(cell.right(), width - notchInset + 1e-9) << where;
+                        } else {
+                            EXPECT_GE(cell.left(), notchInset - 1e-9) << where;
+                            EXPECT_LE(cell.right(), width) << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The grid's estimate keeps a few points spare: a flank a little narrower than its partner may
+// come out a size smaller alone, though it holds the partner's page whole. It takes that page.
+TEST_F(TickerStripTest, ANarrowerLaneTakesTheWiderOnesPageWhereItHoldsIt)
+{
+    for (const qint64 count : {1, 2}) {
+        int larger = 0;
+        for (double narrow = 300; narrow >= 150; narrow -= 0.5) {
+            Lanes lanes(env, narrow, 300, count);
+            const PageOf own = alone(env, lanes.left, narrow);
+            if (PageOf(lanes.left) == own)
+                continue;
+            // It took the wider one's page, and lost nothing by it.
+            EXPECT_EQ(PageOf(lanes.left), PageOf(lanes.right)) << narrow;
+            EXPECT_GE(lanes.left.gridChoice().shown, own.choice.shown) << narrow;
+            EXPECT_GE(lanes.left.cellFontSize(), own.size) << narrow;
+            larger += lanes.left.cellFontSize() > own.size ? 1 : 0;
+        }
+        EXPECT_GT(larger, 0) << count << " a page: no narrower flank came out a size larger beside the wider";
+    }
+}
+
+// A flank narrower than its insets, or with room for little more: no cell is drawn cut at its
+// edge or into the notch inset. Where not even one cell fits between the insets, none is drawn.
+TEST_F(TickerStripTest, ANarrowFlankDrawsNoCellCutAtItsEdge)
+{
+    for (const NotchEdge edge : {NotchEdge::Trailing, NotchEdge::Leading}) {
+        for (const double width : {20.0, 36.0, 50.0, 64.0, 80.0, 100.0}) {
+            TickerStrip strip(env.context());
+            strip.setLayout(flank(width, 32, edge));
+            strip.setLines(defaultWatchlist());
+            strip.setShown(true);
+            const std::string where = std::to_string(width) + (edge == NotchEdge::Trailing ? " left" : " right");
+            const Ink ink = render(strip, 2);
+            if (edge == NotchEdge::Trailing)
+                EXPECT_EQ(ink.countIn(std::max(width - notchInset, 0.0), width), 0) << where;
+            else
+                EXPECT_EQ(ink.countIn(0, notchInset), 0) << where;
+            const QList<QRectF> cells = strip.pageCellRects(QRectF(0, 0, width, 32));
+            for (const QRectF &cell : cells) {
+                EXPECT_GE(cell.left(), edge == NotchEdge::Trailing ? 0 : notchInset) << where;
+                EXPECT_LE(cell.right(), edge == NotchEdge::Trailing ? width - notchInset : width) << where;
+            }
+            if (width <= notchInset + outerInset) {
+                EXPECT_TRUE(cells.isEmpty()) << where;
+                EXPECT_TRUE(ink.bounds().isEmpty()) << where;
+            }
         }
     }
 }
