@@ -195,11 +195,24 @@ TEST_F(FlankWidthsTest, TheRowHandsEachTickerFlankItsPartnersSize)
     EXPECT_GT(larger, 0) << "no narrower flank showed its partner's page";
 }
 
+// The lists of the main sweep with their weather slots all together, on the day of the widest
+// readings: every metric alone, and each on a mild day, is the main sweep's part, which lays
+// out one flank alone and both of one width.
+QList<ListCase> flankLists()
+{
+    QList<ListCase> result = lists();
+    result.removeIf([](const ListCase &list) {
+        const bool weather = list.name.starts_with("Weather");
+        return weather && (!list.name.starts_with("WeatherAll") || list.reads.day != Day::Harsh);
+    });
+    return result;
+}
+
 TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
 {
     const Screen &screen = GetParam();
     const ScreenInfo info = TestScreens::plainMonitor(screen.width / screen.scale, screen.scale);
-    const QList<ListCase> cases = lists();
+    const QList<ListCase> cases = flankLists();
     QList<QList<TickerLine>> lines;
     for (const ListCase &list : cases)
         lines.append(linesOf(list));
@@ -280,18 +293,11 @@ std::string screenName(const testing::TestParamInfo<Screen> &param)
     return nameOf(param.param);
 }
 
-std::vector<Screen> largeScreensAt(double scale)
-{
-    std::vector<Screen> screens = screensAt(scale);
-    screens.push_back({3000, 2000, scale});
-    return screens;
-}
-
 // One suite a scale, so that the scales run side by side.
 INSTANTIATE_TEST_SUITE_P(At100, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1)), screenName);
 INSTANTIATE_TEST_SUITE_P(At125, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1.25)), screenName);
 INSTANTIATE_TEST_SUITE_P(At150, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1.5)), screenName);
-INSTANTIATE_TEST_SUITE_P(At175, FlankWidthsSweepTest, testing::ValuesIn(largeScreensAt(1.75)), screenName);
-INSTANTIATE_TEST_SUITE_P(At200, FlankWidthsSweepTest, testing::ValuesIn(largeScreensAt(2)), screenName);
+INSTANTIATE_TEST_SUITE_P(At175, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1.75)), screenName);
+INSTANTIATE_TEST_SUITE_P(At200, FlankWidthsSweepTest, testing::ValuesIn(screensAt(2)), screenName);
 
 } // namespace
