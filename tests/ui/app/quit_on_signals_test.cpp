@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +36,40 @@ bool isOpening(qint64 pid)
     return number == QByteArray::number(SYS_openat);
 }
 
+// The signals child, held (in "held" mode) on a FIFO of its own; a child that outlives the test
+// is let go and ended.
+class SignalsChild
+{
+public:
+    explicit SignalsChild(const char *mode)
+    {
+        if (!m_folder.isValid() || ::mkfifo(m_fifo.constData(), 0600) != 0)
+            return;
+        process.start(QStringLiteral(SIGNALS_CHILD), {QFile::decodeName(m_fifo), QString::fromLatin1(mode)});
+        m_started = process.waitForStarted();
+    }
+    ~SignalsChild()
+    {
+        if (const int writer = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10'000);
+        }
+    }
+    SignalsChild(const SignalsChild &) = delete;
+    SignalsChild &operator=(const SignalsChild &) = delete;
+
+    bool started() const { return m_started; }
+
+    QProcess process;
+
+private:
+    QTemporaryDir m_folder;
+    const QByteArray m_fifo = QFile::encodeName(m_folder.filePath(u"held"_s));
+    bool m_started = false;
+};
+
 struct SignalCase
 {
     const char *name;
@@ -52,22 +85,9 @@ class TerminationSignal : public testing::TestWithParam<SignalCase>
 TEST_P(TerminationSignal, EndsTheProcess)
 {
     const SignalCase &param = GetParam();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QByteArray fifo = QFile::encodeName(folder.filePath(u"held"_s));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    QProcess child;
-    // Lets a child that outlives the test go.
-    const auto cleanUp = qScopeGuard([&] {
-        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
-            ::close(writer);
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(10'000);
-        }
-    });
-    child.start(QStringLiteral(SIGNALS_CHILD), {QFile::decodeName(fifo), QString::fromLatin1(param.mode)});
-    ASSERT_TRUE(child.waitForStarted());
+    SignalsChild held(param.mode);
+    ASSERT_TRUE(held.started());
+    QProcess &child = held.process;
     QByteArray output;
     const auto waitFor = [&](const QByteArray &text) {
         return QTest::qWaitFor(
@@ -109,21 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminationSignal,
 // 3-s bound would never be reached.
 TEST(TerminationSignals, RepeatedDuringAHeldStartUpDoNotPutTheEndOff)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QByteArray fifo = QFile::encodeName(folder.filePath(u"held"_s));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    QProcess child;
-    const auto cleanUp = qScopeGuard([&] {
-        if (const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
-            ::close(writer);
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(10'000);
-        }
-    });
-    child.start(QStringLiteral(SIGNALS_CHILD), {QFile::decodeName(fifo), u"held"_s});
-    ASSERT_TRUE(child.waitForStarted());
+    SignalsChild held("held");
+    ASSERT_TRUE(held.started());
+    QProcess &child = held.process;
     ASSERT_TRUE(QTest::qWaitFor([&] { return isOpening(child.processId()); }, 30'000))
         << "the child never waited in open()";
 

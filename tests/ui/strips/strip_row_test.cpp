@@ -247,27 +247,49 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Leave; }
 };
 
+// A row whose left flank holds the hover, taken as the window system delivers the pointer, with
+// a menu that the strip's right-click opens.
+struct HoveredRowWithMenu
+{
+    explicit HoveredRowWithMenu(std::unique_ptr<StripRow> shown) : row(std::move(shown)) { }
+
+    std::unique_ptr<StripRow> row;
+    QWindow *window = nullptr;
+    QPoint flank; // the left flank's centre
+    QPoint away; // well below the row
+    QMenu menu;
+};
+
+// Fails the test when the flank does not take the hover.
+void hoverWithMenu(HoveredRowWithMenu &hovered, const MarqueeClock &clock)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hovered.row.get()));
+    hovered.window = hovered.row->windowHandle();
+    hovered.flank = hovered.row->rowLayout().left.center().toPoint();
+    hovered.away = QPoint(hovered.flank.x(), hovered.row->height() + 200);
+    QTest::mouseMove(hovered.window, hovered.away);
+    QCursor::setPos(hovered.row->mapToGlobal(hovered.flank));
+    QTest::mouseMove(hovered.window, hovered.flank);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.isPaused(); }, 2000)) << "the flank never took the hover";
+    hovered.menu.addAction(u"Open Settings…"_s);
+    QObject::connect(hovered.row.get(), &StripRow::contextMenuRequested, &hovered.menu,
+                     [&menu = hovered.menu](QPoint globalPos) { menu.popup(globalPos); });
+}
+
 // A menu takes the pointer, which then goes elsewhere and the menu with it (an item chosen
 // beside the strip, or Escape): the row hears of no leave, yet its hover ends and the
 // marquees run again.
 TEST_P(StripRowPointerTaken, AHoverEndsWhenAMenuTookThePointerAway)
 {
-    const auto row = makeRow(monitor(), QSize(634, 32));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
-    // Through the row's window, as the window system delivers the pointer.
-    QWindow *window = row->windowHandle();
-    const QPoint flank = row->rowLayout().left.center().toPoint();
-    const QPoint away(flank.x(), row->height() + 200);
-    QTest::mouseMove(window, away);
-    QCursor::setPos(row->mapToGlobal(flank));
-    QTest::mouseMove(window, flank);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return env.clock.isPaused(); }, 2000)) << "the flank never took the hover";
+    HoveredRowWithMenu hovered(makeRow(monitor(), QSize(634, 32)));
+    ASSERT_NO_FATAL_FAILURE(hoverWithMenu(hovered, env.clock));
+    const std::unique_ptr<StripRow> &row = hovered.row;
+    QWindow *const window = hovered.window;
+    const QPoint flank = hovered.flank;
+    const QPoint away = hovered.away;
+    QMenu &menu = hovered.menu;
 
     const auto *unheard = new LeavesUnheard(row.get());
-    QMenu menu;
-    menu.addAction(u"Open Settings…"_s);
-    QObject::connect(row.get(), &StripRow::contextMenuRequested, &menu,
-                     [&menu](QPoint globalPos) { menu.popup(globalPos); });
     if (GetParam().fromTheStrip)
         QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, flank);
     else
@@ -298,21 +320,15 @@ INSTANTIATE_TEST_SUITE_P(Table, StripRowPointerTaken,
 // pointer goes.
 TEST_F(StripRowTest, AHoverEndedByTheStripsMenuBeginsAgainWhereThePointerStays)
 {
-    const auto row = makeRow(monitor(), QSize(634, 32));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
-    QWindow *window = row->windowHandle();
-    const QPoint flank = row->rowLayout().left.center().toPoint();
-    const QPoint away(flank.x(), row->height() + 200);
-    QTest::mouseMove(window, away);
-    QCursor::setPos(row->mapToGlobal(flank));
-    QTest::mouseMove(window, flank);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return env.clock.isPaused(); }, 2000)) << "the flank never took the hover";
+    HoveredRowWithMenu hovered(makeRow(monitor(), QSize(634, 32)));
+    ASSERT_NO_FATAL_FAILURE(hoverWithMenu(hovered, env.clock));
+    const std::unique_ptr<StripRow> &row = hovered.row;
+    QWindow *const window = hovered.window;
+    const QPoint flank = hovered.flank;
+    const QPoint away = hovered.away;
+    QMenu &menu = hovered.menu;
 
     const auto *unheard = new LeavesUnheard(row.get());
-    QMenu menu;
-    menu.addAction(u"Open Settings…"_s);
-    QObject::connect(row.get(), &StripRow::contextMenuRequested, &menu,
-                     [&menu](QPoint globalPos) { menu.popup(globalPos); });
     QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, flank);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000)) << "no menu opened";
     EXPECT_FALSE(env.clock.isPaused()) << "the menu took the hover";
