@@ -60,6 +60,11 @@ TEST_F(Journey, PinnedSlotGetsAPinWhosePopoverShowsTheServedValues)
     ASSERT_TRUE(waitFor([&] { return header() && header()->value.contains(EngineFormat::formatPrice(61'200)); }, 5s))
         << "the popover shows " << (header() ? qPrintable(header()->value) : "no ticker header");
     EXPECT_EQ(header()->symbol, u"BTC"_s);
-    EXPECT_EQ(header()->secondary, EngineFormat::formatPct(2) + u'%');
+    // The day's change moves from the exchange's previous-day price to the price at midnight as
+    // that is fetched, which may come after the price on a loaded machine.
+    const QString change = EngineFormat::formatPct(2) + u'%';
+    EXPECT_TRUE(waitFor([&] { return header() && header()->secondary == change; }, 15s))
+        << "the popover shows the change "
+        << (header() ? qPrintable(header()->secondary.value_or(u"none"_s)) : "of no ticker header");
     screenshot(u"popover"_s);
 }
