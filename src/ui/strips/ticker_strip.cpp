@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <chrono>
@@ -194,17 +195,19 @@ void TickerStrip::relayout()
         const bool shared = m_laneCount > 1;
         const QList<TickerLine> measured = shared ? m_lines : lines;
         const int count = shared ? int(TickerGrid::laneShare(total, 0, m_laneCount).size()) : int(lines.size());
-        // The pages below measure the same lines at a few sizes, most of them alike.
-        QList<std::pair<double, TickerGrid::FieldWidths>> measurements;
+        // The pages below measure the same lines at a few sizes, most of them alike. Every update
+        // lays the strip out again: the few sizes are kept on the stack.
+        QVarLengthArray<std::pair<double, TickerGrid::FieldWidths>, 4> measurements;
         const Measure measure = [this, &measured, &measurements](double size) {
             for (const auto &[measuredSize, widths] : std::as_const(measurements)) {
                 if (measuredSize == size)
                     return widths;
             }
             const TickerCellFonts fonts = cellFonts(size);
-            measurements.append(
-                {size, TickerGrid::cellFieldWidths(measured, fonts.name(), fonts.value(), fonts.secondary())});
-            return measurements.constLast().second;
+            return measurements
+                .emplace_back(size,
+                              TickerGrid::cellFieldWidths(measured, fonts.name(), fonts.value(), fonts.secondary()))
+                .second;
         };
         const QSizeF size(flank.width, flank.height);
         Page page = layPage(measure, count, size);
