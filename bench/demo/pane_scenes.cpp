@@ -25,6 +25,7 @@ TickersPaneServices cannedServices()
                 return QStringList{u"xyz:TSLA"_s, u"xyz:NVDA"_s};
             },
         .watchMarkets = [](QObject *, std::function<void()>) { return QMetaObject::Connection(); },
+        .requestMarkets = [] {},
         .searchYahoo = [](QString query) -> QCoro::Task<QList<YahooSearch::YahooMatch>> {
             if (query.contains(u'/'))
                 co_return {};
@@ -38,6 +39,7 @@ TickersPaneServices cannedServices()
         .fetchSocial = [](SocialPlatform, QString) -> QCoro::Task<SocialClient::FetchResult> {
             co_return SocialClient::FetchResult::ok({15'300, u"followers"_s});
         },
+        .countServerConfigured = [] { return true; },
         .writeBridge = [] {},
         .clock = &Clock::system(),
     };
