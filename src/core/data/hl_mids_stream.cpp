@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QSslConfiguration>
-#include <QStringList>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -172,10 +171,7 @@ void HLMidsStream::connectNow()
     // not hold the connection up. A read that never ends (a mount that hangs) is still the one
     // the next attempt waits for: no second read starts beside it.
     if (url.scheme() == u"wss"_s) {
-        QStringList store = network.caDirectoriesInForce().split(u':', Qt::SkipEmptyParts);
-        if (!network.caFileInForce().isEmpty())
-            store.prepend(network.caFileInForce());
-        m_awaitedStore = store.join(u", "_s);
+        m_awaitedStore = network.trustStorePaths().join(u", "_s);
         m_authorities.refresh(network, [this, attempt] {
             if (attempt != m_attempt || !m_awaitedStore)
                 return;

@@ -568,10 +568,7 @@ QString Transfer::description() const
         QString::number(url.port(secure ? 443 : 80));
     if (!secure)
         return text;
-    QStringList store;
-    if (const QString &file = m_network.caFileInForce(); !file.isEmpty())
-        store.append(file);
-    store.append(m_network.caDirectoriesInForce().split(u':', Qt::SkipEmptyParts));
+    const QStringList store = m_network.trustStorePaths();
     return store.isEmpty() ? text : text + u" (certificates: "_s + store.join(u", "_s) + u')';
 }
 

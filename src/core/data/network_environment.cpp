@@ -390,6 +390,14 @@ std::optional<QNetworkProxy> NetworkEnvironment::socketProxyFor(const QUrl &url)
     return address ? address->socketProxy() : std::nullopt;
 }
 
+QStringList NetworkEnvironment::trustStorePaths() const
+{
+    QStringList paths = caDirectoriesInForce().split(u':', Qt::SkipEmptyParts);
+    if (const QString &file = caFileInForce(); !file.isEmpty())
+        paths.prepend(file);
+    return paths;
+}
+
 std::optional<QList<QSslCertificate>> NetworkEnvironment::socketCaCertificates() const
 {
     const QString &file = caFileInForce();

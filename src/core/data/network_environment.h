@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -96,6 +97,9 @@ public:
     {
         return m_caDirectories.isEmpty() ? m_defaults.caDirectory : m_caDirectories;
     }
+    // The bundle and the folders in force, in that order, for a line that says what a
+    // connection waits on.
+    QStringList trustStorePaths() const;
 
     // The authorities a Qt socket must trust to agree with libcurl: those of the bundle and the
     // folders in force, every file of a folder read, each authority once. Nothing when neither

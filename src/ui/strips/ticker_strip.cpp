@@ -290,17 +290,8 @@ TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF
 
 bool TickerStrip::holds(const Page &page, QSizeF flank, const Page &own)
 {
-    const auto fields = [](TickerGrid::CellParts parts) {
-        switch (parts) {
-        case TickerGrid::CellParts::All:
-            return 3;
-        case TickerGrid::CellParts::SymbolAndValue:
-            return 2;
-        case TickerGrid::CellParts::Symbol:
-            return 1;
-        }
-        return 1;
-    };
+    // A page's columns are those of its cell parts.
+    const auto fields = [](const Page &p) { return int(p.columns.showsValue()) + int(p.columns.showsSecondary()); };
     const auto pageHeight = [this](const Page &p) {
         const QSizeF cell(p.columns.cellWidth(), cellFonts(p.fontSize).cellHeight());
         return TickerGrid::gridSize(cell, p.fit.choice.columns, p.fit.choice.rows).height();
@@ -312,7 +303,7 @@ bool TickerStrip::holds(const Page &page, QSizeF flank, const Page &own)
         return false;
     if (!own.fits)
         return true;
-    return page.fit.choice.shown >= own.fit.choice.shown && fields(page.fit.parts) >= fields(own.fit.parts) &&
+    return page.fit.choice.shown >= own.fit.choice.shown && fields(page) >= fields(own) &&
         (own.fit.shortNames || !page.fit.shortNames) && page.fontSize >= own.fontSize;
 }
 
