@@ -13,6 +13,11 @@ target_compile_definitions(fennerwhisk_options INTERFACE
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
     FENNERWHISK_VERSION="${PROJECT_VERSION}")
 
+# Every test program links both static libraries, so uncompressed debug info would make a full
+# build and its sanitizer twin need tens of gigabytes; compressed, they need a few.
+target_compile_options(fennerwhisk_options INTERFACE -gz)
+target_link_options(fennerwhisk_options INTERFACE -gz)
+
 # libFuzzer steers by the coverage of the code it reaches, so the libraries under test are
 # instrumented too, not only the fuzz targets.
 if(FENNERWHISK_FUZZ)
