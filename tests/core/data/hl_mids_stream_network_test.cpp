@@ -12,6 +12,7 @@
 #include "fake_websocket_server.h"
 #include "file_bytes.h"
 #include "flood_server.h"
+#include "held_fifo.h"
 #include "log_capture.h"
 #include "loopback_tls.h"
 #include "private_network.h"
@@ -36,7 +37,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -553,17 +553,8 @@ TEST(HLMidsStreamHeldStore, AttemptsEndAtTheirDeadlineWhileOneReadWaits)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QByteArray fifo = QFile::encodeName(folder.filePath(u"mount"_s));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    // The mount comes back: the waiting open() returns, and no later one waits.
-    const auto release = [&] {
-        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-        ::unlink(fifo.constData());
-        if (writer >= 0)
-            ::close(writer);
-        return writer >= 0;
-    };
-    const auto releaseAtEnd = qScopeGuard(release);
+    HeldFifo mount(folder.filePath(u"mount"_s));
+    ASSERT_TRUE(mount.isValid());
     const QString bundle = folder.filePath(u"authorities.pem"_s);
     ASSERT_TRUE(QFile::copy(LoopbackTls::authorityPath(), bundle));
     const QString certificates = folder.filePath(u"certs"_s);
@@ -582,7 +573,7 @@ TEST(HLMidsStreamHeldStore, AttemptsEndAtTheirDeadlineWhileOneReadWaits)
     HLMidsStream::Options options; // the program's deadline and pauses: 15 s, then 1 s, 2 s …
     options.url = server.url();
     options.clock = &clock;
-    options.storeStamper = [fifo](const NetworkEnvironment &network) {
+    options.storeStamper = [fifo = mount.path()](const NetworkEnvironment &network) {
         if (const int held = ::open(fifo.constData(), O_RDONLY); held >= 0)
             ::close(held);
         return network.trustStoreStamp();
@@ -611,7 +602,8 @@ TEST(HLMidsStreamHeldStore, AttemptsEndAtTheirDeadlineWhileOneReadWaits)
               QStringList{u"info: HL mids socket: not open within 15 s, waiting for the certificates to be read ("_s +
                           bundle + u", "_s + certificates + u')'});
 
-    ASSERT_TRUE(release());
+    // The mount comes back: the waiting open() returns, and no later one waits.
+    ASSERT_TRUE(mount.release());
     EXPECT_TRUE(delivers(server, receiver));
     EXPECT_EQ(scheduled.size(), 2) << "the attempt under way when the store opened failed";
 }

@@ -6,6 +6,7 @@
 #include "fake_http_server.h"
 #include "file_bytes.h"
 #include "flood_server.h"
+#include "held_fifo.h"
 #include "log_capture.h"
 #include "loopback_tls.h"
 #include "network_idle.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -35,11 +35,6 @@
 #include <atomic>
 #include <iostream>
 #include <variant>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -1273,12 +1268,9 @@ TEST_P(HttpUnusableCertificates, FailEachSecureRequestSayingWhy)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString fifo = folder.filePath(u"authorities"_s);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Should a request open it all the same, a writer lets it go on, and the test end.
-    const auto releaseFifo = qScopeGuard([&] {
-        if (const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
-            ::close(writer);
-    });
+    // Should a request open it all the same, it is let go as the test ends.
+    const HeldFifo held(fifo);
+    ASSERT_TRUE(held.isValid());
     const auto placed = [&](QString text) {
         return text.replace(u"{fifo}"_s, fifo).replace(u"{folder}"_s, folder.path());
     };
@@ -1345,30 +1337,38 @@ INSTANTIATE_TEST_SUITE_P(
                                  UnusableCertificatesCase::Plain, nullptr}),
     [](const ::testing::TestParamInfo<UnusableCertificatesCase> &param) { return std::string(param.param.name); });
 
+// The certificate folder OpenSSL looks the loopback server's authority up in, with a FIFO under
+// the authority's name: a secure request holds the transfer thread in open() until the FIFO is
+// released. The bundle lacks the authority, so that the folder is searched.
+namespace {
+struct HeldAuthorityFolder
+{
+    HeldAuthorityFolder()
+    {
+        environment.clearNetworkSettings();
+        environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::serverCertificatePath()));
+        environment.set("SSL_CERT_DIR", QFile::encodeName(folder.path()));
+    }
+    bool isValid() const { return folder.isValid() && fifo.isValid(); }
+    static bool holdsTheTransferThread()
+    {
+        return ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s);
+    }
+
+    QTemporaryDir folder;
+    HeldFifo fifo{folder.filePath(LoopbackTls::authorityHashedName())};
+    ScopedEnvironment environment;
+};
+} // namespace
+
 // OpenSSL looks the server's authority up in the certificate folder, where a FIFO stands under
 // its name, as a file on a hung mount would: the transfer thread waits in open() for as long as
 // nothing writes. Every request still ends at its deadline, that one and any other, and one
 // line says what holds the thread up; once let go, the thread serves requests again.
 TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
 {
-    QTemporaryDir authorities;
+    HeldAuthorityFolder authorities;
     ASSERT_TRUE(authorities.isValid());
-    const QByteArray fifo = QFile::encodeName(authorities.filePath(LoopbackTls::authorityHashedName()));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    // A writer lets the thread's open() return; with the FIFO gone before its end is read,
-    // OpenSSL's next look-up finds nothing there instead of waiting again.
-    const auto release = [&] {
-        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-        ::unlink(fifo.constData());
-        if (writer >= 0)
-            ::close(writer);
-    };
-    const auto releaseAtEnd = qScopeGuard(release);
-    ScopedEnvironment environment;
-    environment.clearNetworkSettings();
-    // A bundle without the authority, so the folder is searched for it.
-    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::serverCertificatePath()));
-    environment.set("SSL_CERT_DIR", QFile::encodeName(authorities.path()));
     TlsPageServer secure;
     FakeHttpServer plain;
     plain.serve("/feed", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
@@ -1377,8 +1377,7 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     Http::Request held = get(secure.url());
     held.deadline = 2s;
     const auto heldEnded = startTimed(held);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s); }, 10'000))
+    ASSERT_TRUE(QTest::qWaitFor(HeldAuthorityFolder::holdsTheTransferThread, 10'000))
         << "the transfer thread never waited in open()";
     Http::Request other = get(plain.url(u"/feed"_s));
     other.deadline = 1500ms;
@@ -1392,8 +1391,7 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     EXPECT_FALSE((*otherEnded)->response);
     EXPECT_GE((*heldEnded)->ms, 2000);
     EXPECT_GE((*otherEnded)->ms, 1500);
-    EXPECT_TRUE(ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s))
-        << "the thread was let go: nothing was held up";
+    EXPECT_TRUE(HeldAuthorityFolder::holdsTheTransferThread()) << "the thread was let go: nothing was held up";
 
     const QStringList lines = log.lines();
     const QString secureService = u"127.0.0.1:"_s + QString::number(secure.url().port());
@@ -1405,12 +1403,13 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
     const QRegularExpression heldUp(
         u"^HTTP transfer thread busy for \\d+ s in libcurl with https://"_s +
         QRegularExpression::escape(secureService) + u" \\(certificates: "_s +
-        QRegularExpression::escape(LoopbackTls::serverCertificatePath() + u", "_s + authorities.path()) +
+        QRegularExpression::escape(LoopbackTls::serverCertificatePath() + u", "_s + authorities.folder.path()) +
         u"\\); every request ends at its deadline until it is free$"_s);
     EXPECT_EQ(lines.filter(heldUp).size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.filter(u"busy for"_s).size(), 1) << "said more than once";
 
-    release();
+    // With the FIFO gone, OpenSSL's next look-up finds nothing there instead of waiting again.
+    authorities.fifo.release();
     const auto afterwards = startTimed(get(plain.url(u"/feed"_s)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return afterwards->has_value(); }, 10'000));
     ASSERT_TRUE((*afterwards)->response) << log.lines().join(u'\n').toStdString();
@@ -1425,27 +1424,8 @@ TEST(Http, RequestsEndAtTheirDeadlinesWhileTheTransferThreadIsHeldUp)
 // a request still wanted is.
 TEST(Http, RequestsGivenUpOnWhileTheTransferThreadIsHeldUpAreNeverSent)
 {
-    QTemporaryDir authorities;
+    HeldAuthorityFolder authorities;
     ASSERT_TRUE(authorities.isValid());
-    const QByteArray fifo = QFile::encodeName(authorities.filePath(LoopbackTls::authorityHashedName()));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    // The authority comes through the FIFO: the held handshake goes on, trusting the server.
-    const auto release = [&] {
-        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-        ::unlink(fifo.constData());
-        if (writer < 0)
-            return false;
-        const QByteArray authority = readFile(LoopbackTls::authorityPath());
-        const bool written = ::write(writer, authority.constData(), size_t(authority.size())) == authority.size();
-        ::close(writer);
-        return written;
-    };
-    const auto releaseAtEnd = qScopeGuard(release);
-    ScopedEnvironment environment;
-    environment.clearNetworkSettings();
-    // A bundle without the authority, so the folder is searched for it.
-    environment.set("SSL_CERT_FILE", QFile::encodeName(LoopbackTls::serverCertificatePath()));
-    environment.set("SSL_CERT_DIR", QFile::encodeName(authorities.path()));
     TlsPageServer secure;
     FakeHttpServer plain;
     plain.serve("/wanted", FakeHttpServer::Reply::text("<rss/>", "application/rss+xml"));
@@ -1453,8 +1433,7 @@ TEST(Http, RequestsGivenUpOnWhileTheTransferThreadIsHeldUpAreNeverSent)
     Http::Request held = get(secure.url());
     held.deadline = 1s;
     const auto heldEnded = startTimed(held);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s); }, 10'000))
+    ASSERT_TRUE(QTest::qWaitFor(HeldAuthorityFolder::holdsTheTransferThread, 10'000))
         << "the transfer thread never waited in open()";
     Http::Request pastDeadline = get(plain.url(u"/past-deadline"_s));
     pastDeadline.deadline = 1s;
@@ -1479,10 +1458,10 @@ TEST(Http, RequestsGivenUpOnWhileTheTransferThreadIsHeldUpAreNeverSent)
     sinceLate.start();
     const auto lateEnded = startTimed(late);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sinceLate.elapsed() > 200; }, 10'000));
-    ASSERT_TRUE(ThreadProbe::isOpening(QCoreApplication::applicationPid(), u"http-transfer"_s))
-        << "the thread was let go before its time";
+    ASSERT_TRUE(HeldAuthorityFolder::holdsTheTransferThread()) << "the thread was let go before its time";
 
-    ASSERT_TRUE(release());
+    // The authority comes through the FIFO: the held handshake goes on, trusting the server.
+    ASSERT_TRUE(authorities.fifo.release(readFile(LoopbackTls::authorityPath())));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return wantedEnded->has_value() && lateEnded->has_value() && stoppedEnded->has_value(); }, 30'000));
     ASSERT_TRUE((*wantedEnded)->response) << "the request still wanted was not answered";
