@@ -9,6 +9,7 @@
 #include "ui/chart/chart_window.h"
 #include "ui/notch/screens.h"
 
+#include "chart_windows.h"
 #include "qt_printers.h"
 
 #include <QApplication>
@@ -50,13 +51,7 @@ QRect framed(const QWidget &window, bool placedByContent)
 class WindowFramesBelowTheStrip : public testing::TestWithParam<OrdinaryWindow>
 {
 protected:
-    void TearDown() override
-    {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FullscreenChartWindowController::resetOpenIndex();
-    }
+    void TearDown() override { closeEveryWindow(); }
 };
 
 TEST_P(WindowFramesBelowTheStrip, TheWholeFrameIsOnTheScreenBelowTheStrip)

@@ -6,6 +6,7 @@
 #include "ui/app/window_controllers.h"
 #include "ui/app/window_placement.h"
 
+#include "chart_windows.h"
 #include "qt_printers.h"
 #include "test_screens.h"
 
@@ -193,13 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ChartWindowTest : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FullscreenChartWindowController::resetOpenIndex();
-    }
+    void TearDown() override { closeEveryWindow(); }
 
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

@@ -283,11 +283,7 @@ TEST_P(StripRowPointerTaken, AHoverEndsWhenAMenuTookThePointerAway)
 {
     HoveredRowWithMenu hovered(makeRow(monitor(), QSize(634, 32)));
     ASSERT_NO_FATAL_FAILURE(hoverWithMenu(hovered, env.clock));
-    const std::unique_ptr<StripRow> &row = hovered.row;
-    QWindow *const window = hovered.window;
-    const QPoint flank = hovered.flank;
-    const QPoint away = hovered.away;
-    QMenu &menu = hovered.menu;
+    auto &[row, window, flank, away, menu] = hovered;
 
     const auto *unheard = new LeavesUnheard(row.get());
     if (GetParam().fromTheStrip)
@@ -322,11 +318,7 @@ TEST_F(StripRowTest, AHoverEndedByTheStripsMenuBeginsAgainWhereThePointerStays)
 {
     HoveredRowWithMenu hovered(makeRow(monitor(), QSize(634, 32)));
     ASSERT_NO_FATAL_FAILURE(hoverWithMenu(hovered, env.clock));
-    const std::unique_ptr<StripRow> &row = hovered.row;
-    QWindow *const window = hovered.window;
-    const QPoint flank = hovered.flank;
-    const QPoint away = hovered.away;
-    QMenu &menu = hovered.menu;
+    auto &[row, window, flank, away, menu] = hovered;
 
     const auto *unheard = new LeavesUnheard(row.get());
     QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, flank);

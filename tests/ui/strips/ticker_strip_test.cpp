@@ -117,6 +117,17 @@ Ink render(TickerStrip &strip, double scale)
     return Ink{image, scale};
 }
 
+// One cell drawn on its own, its left edge at `left`, into an image 30 points high.
+Ink renderCell(const TickerCellContent &content, const TickerCellFonts &fonts, double left, int width = 400)
+{
+    QImage image(width, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    TickerCell::draw(painter, QPointF(left, 0), content, fonts);
+    painter.end();
+    return Ink{image, 1};
+}
+
 class TickerStripTest : public testing::Test
 {
 protected:
@@ -415,12 +426,7 @@ TEST_F(TickerStripTest, ASymbolWiderThanItsColumnShowsItsBeginningElided)
     TickerGrid::FieldWidths columns{fonts.name().width(u"AAPL"_s), fonts.value().width(u"$12.35"_s), 0,
                                     TickerGrid::CellParts::SymbolAndValue};
     TickerCellContent content{symbol, u"$12.35"_s, std::nullopt, Qt::white, Qt::white, 14, AppFont::chosen(), columns};
-    QImage image(400, 30, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    TickerCell::draw(painter, QPointF(200, 0), content, fonts);
-    painter.end();
-    const Ink ink{image, 1};
+    const Ink ink = renderCell(content, fonts, 200);
     EXPECT_EQ(ink.countIn(0, 199), 0) << "nothing of the symbol stands before its column";
     EXPECT_GT(ink.countIn(200, 200 + columns.name), 0);
     EXPECT_GT(ink.countIn(200 + columns.name + TickerGrid::fieldSpacing, 400), 0);
@@ -489,12 +495,7 @@ TEST_F(TickerStripTest, ANounWiderThanItsColumnShowsItsBeginningElided)
     ASSERT_LT(columns.valueColumn(), fonts.value().width(line.valueText()));
     const TickerCellContent content = TickerCellContent::of(line, 14, columns);
     ASSERT_EQ(content.value, line.valueText());
-    QImage image(400, 30, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    TickerCell::draw(painter, QPointF(100, 0), content, fonts);
-    painter.end();
-    const Ink ink{image, 1};
+    const Ink ink = renderCell(content, fonts, 100);
     const double valueLeft = 100 + columns.name + TickerGrid::fieldSpacing;
     EXPECT_EQ(ink.countIn(0, 99), 0);
     EXPECT_EQ(ink.countIn(100 + columns.name + 1, valueLeft - 1), 0) << "the noun leaves its column";
@@ -585,12 +586,7 @@ TEST_F(TickerStripTest, ACellCutAtASpaceDrawsTheEllipsisAfterTheLastLetter)
     const auto draw = [&](const QString &symbol) {
         const TickerCellContent content{symbol,    u"12.5°C"_s, std::nullopt,      Qt::white,
                                         Qt::white, 14,          AppFont::chosen(), columns};
-        QImage image(300, 30, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        TickerCell::draw(painter, QPointF(10, 0), content, fonts);
-        painter.end();
-        return image;
+        return renderCell(content, fonts, 10, 300).image;
     };
     EXPECT_EQ(draw(u"PARIS TEMP"_s), draw(u"PARIS…"_s));
     EXPECT_NE(draw(u"PARIS TEMP"_s), draw(u"PARIS …"_s));
