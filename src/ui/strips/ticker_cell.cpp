@@ -115,20 +115,17 @@ void draw(QPainter &painter, QPointF origin, const TickerCellContent &content, c
         font.draw(painter, QPointF(origin.x() + left + width - font.width(text), origin.y() + baseline(font, height)),
                   text);
     };
+    // A page's fixed column may be narrower than a long symbol, or than a social slot's noun
+    // (whatever the server calls what it counts): the text's beginning shows, elided.
+    const auto fitted = [&](const StripFont &font, const QString &text, double width) {
+        return content.columns && font.width(text) > width ? elided(font, text, width) : text;
+    };
     double left = 0;
-    // A page's symbol column may be narrower than a long symbol: its beginning shows, elided.
-    const QString symbol = content.columns && fonts.name().width(content.symbol) > columns.name
-        ? elided(fonts.name(), content.symbol, columns.name)
-        : content.symbol;
-    field(fonts.name(), symbol, Qt::white, left, columns.name);
+    field(fonts.name(), fitted(fonts.name(), content.symbol, columns.name), Qt::white, left, columns.name);
     if (!columns.hasValue)
         return;
     left += columns.name + TickerGrid::fieldSpacing;
-    // So may a social slot's noun, whatever the server calls what it counts: its beginning shows.
-    const QString value = content.columns && fonts.value().width(content.value) > columns.value
-        ? elided(fonts.value(), content.value, columns.value)
-        : content.value;
-    field(fonts.value(), value, content.valueColor, left, columns.value);
+    field(fonts.value(), fitted(fonts.value(), content.value, columns.value), content.valueColor, left, columns.value);
     left += columns.value + TickerGrid::fieldSpacing;
     // Without a secondary text a fixed column stays empty, keeping the page's columns aligned.
     if (content.secondary && columns.hasSecondary)

@@ -58,7 +58,7 @@ double FieldWidths::valueColumn() const
 {
     switch (parts) {
     case CellParts::All:
-        return std::max(value, tag);
+        return valueBesideSecondary();
     case CellParts::SymbolAndValue:
         return std::max(value, readingAsValue);
     case CellParts::Symbol:
@@ -89,7 +89,7 @@ FieldWidths FieldWidths::withShortNames() const
     // The change's column holds about as many characters as a common symbol, so a watchlist
     // of common symbols keeps them whole; a long label gives up what it takes beyond them.
     FieldWidths widths = *this;
-    widths.name = std::min(name, shortName.value_or(std::min(std::max(value, tag), secondary)));
+    widths.name = std::min(name, shortName.value_or(std::min(valueBesideSecondary(), secondary)));
     return widths;
 }
 
@@ -497,7 +497,7 @@ FieldWidths cellFieldWidths(const QList<TickerLine> &lines, const StripFont &nam
     // A long name is shortened to the widest symbol that fits the share, not to the share
     // itself: a share set by a wide template ("RAM 100%") would otherwise leave the long name
     // nearly its whole length.
-    const double share = std::min(std::max(widths.value, widths.tag), widths.secondary);
+    const double share = std::min(widths.valueBesideSecondary(), widths.secondary);
     double shortName = 0;
     for (const double width : std::as_const(names)) {
         if (width <= share)

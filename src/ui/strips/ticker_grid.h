@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 // The layout rules of the ticker strip, apart from any painting: which lines a strip shows,
@@ -62,6 +63,8 @@ struct FieldWidths
     // The value column as shown: beside the secondary column it also holds the tags, without it
     // the readings that stand in a tag's place.
     double valueColumn() const;
+    // The value column beside the secondary column: values and tags.
+    double valueBesideSecondary() const { return std::max(value, tag); }
     // The columns shown.
     double sum() const;
     // The gaps between the columns shown.
