@@ -112,16 +112,23 @@ TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
     environment.insert(u"LD_PRELOAD"_s, QStringLiteral(LATE_TLS_THREAD_CLEANUP));
     // A sanitizer's runtime would want to come first.
     environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
-    const auto runChild = [&](const QStringList &arguments) {
+    // The race may end a child any way it likes: an abort, or under a sanitizer, whose report
+    // then wants a lock the dying threads hold, a hang. Only a child kept from it must end.
+    enum class Race { Closed, Open };
+    const auto runChild = [&](const QStringList &arguments, Race race) {
         QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QStringLiteral(TLS_EXIT_CHILD), QStringList{LoopbackTls::authorityPath()} + arguments);
-        EXPECT_TRUE(child.waitForFinished(60'000));
+        if (!child.waitForFinished(race == Race::Open ? 10'000 : 60'000)) {
+            EXPECT_EQ(race, Race::Open) << "a child kept from the race hung at exit";
+            child.kill();
+            child.waitForFinished();
+        }
         const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
         return std::pair(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output);
     };
     // Left as the libraries leave it, OpenSSL has its clean-up: the count sees it.
-    const auto [leftEnded, leftOutput] = runChild({u"--as-libraries-leave-it"_s});
+    const auto [leftEnded, leftOutput] = runChild({u"--as-libraries-leave-it"_s}, Race::Open);
     ASSERT_TRUE(leftOutput.contains(u"OpenSSL exit handlers: 1"_s)) << leftOutput.toStdString();
 
     constexpr int runs = 12;
@@ -130,7 +137,7 @@ TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
     QElapsedTimer timer;
     timer.start();
     for (int run = 0; run < runs; ++run) {
-        const auto [ended, output] = runChild({});
+        const auto [ended, output] = runChild({}, Race::Closed);
         ASSERT_TRUE(output.contains(u"read: 8, late thread clean-ups: "_s)) << output.toStdString();
         ASSERT_FALSE(output.contains(u"late thread clean-ups: 0"_s)) << "nothing of libcrypto's was made late";
         EXPECT_TRUE(output.contains(u"OpenSSL exit handlers: 0"_s)) << output.toStdString();
