@@ -128,7 +128,7 @@ TEST(TlsStateAtExit, EndsWithoutAbortWhilePoolThreadsFreeTheirState)
         return std::pair(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output);
     };
     // Left as the libraries leave it, OpenSSL has its clean-up: the count sees it.
-    const auto [leftEnded, leftOutput] = runChild({u"--as-libraries-leave-it"_s}, Race::Open);
+    const QString leftOutput = runChild({u"--as-libraries-leave-it"_s}, Race::Open).second;
     ASSERT_TRUE(leftOutput.contains(u"OpenSSL exit handlers: 1"_s)) << leftOutput.toStdString();
 
     constexpr int runs = 12;
