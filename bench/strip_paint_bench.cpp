@@ -73,13 +73,18 @@ void BM_TickerFlankFrame(benchmark::State &state)
 BENCHMARK(BM_TickerFlankFrame)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // What the engine's second costs the paged ticker strip over a long watchlist: every price moved,
-// the strip laid out again. Argument: the number of slots.
+// the strip laid out again. Arguments: the number of slots; the other flank: 0 news, 1 tickers
+// on a flank of the same size, 2 tickers on one half as wide.
 void BM_TickerStripSecond(benchmark::State &state)
 {
     Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Paged);
     Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(3));
     Expansion expansion;
     TickerStrip strip(context(expansion));
+    if (state.range(1) > 0) {
+        strip.setLane(0, 2);
+        strip.setPartnerFlank(QSizeF(flank.width / double(state.range(1)), flank.height));
+    }
     strip.setLayout(flank);
     strip.setShown(true);
     const auto lines = [count = state.range(0)](int second) {
@@ -105,6 +110,6 @@ void BM_TickerStripSecond(benchmark::State &state)
     }
     Prefs::removeAll(UserDefaults::standard());
 }
-BENCHMARK(BM_TickerStripSecond)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickerStripSecond)->ArgsProduct({{1000, 10000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -281,13 +281,11 @@ void Transfer::setTarget(const QUrl &url)
     curl_easy_setopt(m_handle, CURLOPT_PROXY, m_network.proxyFor(url).constData());
 }
 
-QByteArray Transfer::withProxyMasked(QByteArray errorText) const
+QByteArray Transfer::withProxyMasked(QByteArrayView errorText) const
 {
     // libcurl quotes a proxy it cannot use as it was given, password and all ("Unsupported proxy
-    // syntax in '…'").
-    if (const QByteArray proxy = m_network.proxyFor(m_url); !proxy.isEmpty())
-        errorText.replace(proxy, ProxyAddress::masked(proxy));
-    return errorText;
+    // syntax in '…'"), and cuts a long one short where its error buffer ends.
+    return ProxyAddress::maskedWithin(errorText, m_network.proxyFor(m_url));
 }
 
 void Transfer::resetReply()

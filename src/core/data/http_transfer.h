@@ -145,7 +145,7 @@ private:
     void setTarget(const QUrl &url);
     void resetReply();
     // libcurl's error text with the user and password of the proxy in use masked.
-    QByteArray withProxyMasked(QByteArray errorText) const;
+    QByteArray withProxyMasked(QByteArrayView errorText) const;
     bool isRedirect() const { return m_hopReply == HopReply::Redirect; }
     std::optional<Outcome> followRedirect();
 

@@ -315,6 +315,32 @@ QByteArray ProxyAddress::masked(QByteArrayView text)
     return text.first(start).toByteArray() + "***" + text.sliced(at);
 }
 
+QByteArray ProxyAddress::maskedWithin(QByteArrayView text, QByteArrayView proxy)
+{
+    if (proxy.isEmpty())
+        return text.toByteArray();
+    const QByteArray shown = masked(proxy);
+    if (shown == proxy)
+        return text.toByteArray(); // nothing to hide
+    // A cut quote holding no more than the scheme and its slashes holds nothing to hide.
+    const qsizetype secretFrom = cutProxy(proxy).addressStart;
+    QByteArray result;
+    result.reserve(text.size() + shown.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QByteArrayView rest = text.sliced(i);
+        if (rest.startsWith(proxy)) {
+            result += shown;
+            i += proxy.size();
+        } else if (rest.size() > secretFrom && proxy.startsWith(rest)) {
+            result += shown;
+            break;
+        } else {
+            result += text[i++];
+        }
+    }
+    return result;
+}
+
 std::optional<QNetworkProxy> ProxyAddress::socketProxy() const
 {
     if (scheme == u"http"_s)

@@ -5,25 +5,15 @@
 #include "core/platform/log.h"
 #include "core/platform/number_format.h"
 #include "core/platform/property_list.h"
+#include "core/platform/regular_file.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Why a path that is there but is no regular file is not read.
-QString notARegularFile(mode_t mode)
-{
-    return S_ISDIR(mode) ? u"it is a folder, not a file"_s : u"it is not a regular file"_s;
-}
 
 QString utcStamp()
 {
@@ -34,39 +24,16 @@ QString utcStamp()
 
 void UserDefaults::State::load()
 {
-    // Only a file that is not there is a new suite; one we may not look at is not.
-    const QByteArray path = QFile::encodeName(filePath);
-    struct stat info = {};
-    if (::stat(path.constData(), &info) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            keepInPlace(qt_error_string(errno));
+    // Only a file that is not there is a new suite; one we may not look at is not, nor is a
+    // FIFO or a device in its place, which is never opened.
+    const RegularFile::Opened opened = RegularFile::open(filePath);
+    if (opened.status == RegularFile::Status::Absent)
+        return;
+    if (opened.status != RegularFile::Status::Ok) {
+        keepInPlace(opened.problem);
         return;
     }
-    // Only a regular file is opened: opening a FIFO waits for a writer, for ever, and a device
-    // may do anything. The check is repeated on what was opened, which could have been swapped
-    // in since; O_NONBLOCK keeps that open from waiting.
-    if (!S_ISREG(info.st_mode)) {
-        keepInPlace(notARegularFile(info.st_mode));
-        return;
-    }
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        keepInPlace(qt_error_string(errno));
-        return;
-    }
-    struct stat opened = {};
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        const QString problem = opened.st_mode == 0 ? qt_error_string(errno) : notARegularFile(opened.st_mode);
-        ::close(descriptor);
-        keepInPlace(problem);
-        return;
-    }
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        keepInPlace(file.errorString());
-        return;
-    }
+    QFile &file = *opened.file;
     // Read no more than the limit: a huge file must not stall the start.
     const bool tooLarge = file.size() > UserDefaults::maxFileSize;
     const QByteArray bytes = tooLarge ? QByteArray() : file.read(UserDefaults::maxFileSize + 1);

@@ -2,10 +2,10 @@
 
 #include "core/models/settings_keys.h"
 #include "core/platform/log.h"
+#include "core/platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,9 +65,8 @@ std::optional<QString> makeDirectory(const QString &directory)
 // regular file is opened: reading a pipe put in its place would never return.
 bool holds(const QString &path, const QByteArray &data)
 {
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() == data.size() &&
-        file.readAll() == data;
+    const RegularFile::Read file = RegularFile::read(path, data.size() + 1);
+    return file.status == RegularFile::Status::Ok && file.bytes == data;
 }
 
 // Writes `data` to the sibling `path`.tmp and renames that over `path`; nothing on success,

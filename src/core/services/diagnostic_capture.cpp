@@ -1,6 +1,7 @@
 #include "core/services/diagnostic_capture.h"
 
 #include "core/platform/log.h"
+#include "core/platform/regular_file.h"
 #include "core/services/logs_folder.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,8 @@ namespace {
 
 constexpr QStringView appVersionKey = u"appVersion";
 constexpr QStringView startedAtKey = u"startedAt";
+// A marker is a few dozen bytes; more is damage, and only its start is looked at.
+constexpr qint64 maxMarkerBytes = 64 * 1024;
 
 QString applicationVersion()
 {
@@ -197,8 +200,14 @@ void CrashReporting::start()
     // A folder that cannot be made shows up as failed writes, one log line per payload.
     QDir().mkpath(m_logsFolder);
     qCInfo(Log::crash()).noquote() << u"metric/crash capture enabled at "_s + m_logsFolder;
-    if (QFileInfo::exists(m_runningMarker))
-        reportUncleanExit();
+    // A marker that is no regular file is never opened (a FIFO would hold the start for ever)
+    // and counts as none; the marker written next takes its place.
+    const RegularFile::Read marker = RegularFile::read(m_runningMarker, maxMarkerBytes);
+    if (marker.status == RegularFile::Status::NotRegular) {
+        qCWarning(Log::crash()).noquote() << u"running marker "_s + m_runningMarker + u" not read: "_s + marker.problem;
+    } else if (marker.status != RegularFile::Status::Absent) {
+        reportUncleanExit(marker.bytes);
+    }
     markRunning();
     scheduleMetric();
 }
@@ -222,11 +231,11 @@ void CrashReporting::write(QStringView kind, const QByteArray &bytes)
         qCWarning(Log::crash()).noquote() << u"failed to write "_s + kind + u" payload: "_s + written.error;
 }
 
-void CrashReporting::reportUncleanExit()
+void CrashReporting::reportUncleanExit(const QByteArray &markerBytes)
 {
-    // What the marker says about the run that left it; a damaged marker still means that run
-    // did not end cleanly, so the payload is written with whatever could be read.
-    const QJsonObject marker = QJsonDocument::fromJson(readAll(m_runningMarker)).object();
+    // What the marker says about the run that left it; a damaged or unreadable marker still
+    // means that run did not end cleanly, so the payload is written with whatever could be read.
+    const QJsonObject marker = QJsonDocument::fromJson(markerBytes).object();
     QJsonObject payload;
     payload.insert(u"event", u"uncleanExit"_s);
     for (const QStringView key : {startedAtKey, appVersionKey}) {

@@ -88,7 +88,7 @@ public:
 
 private:
     void write(QStringView kind, const QByteArray &bytes);
-    void reportUncleanExit();
+    void reportUncleanExit(const QByteArray &markerBytes);
     void markRunning();
     void scheduleMetric();
 

@@ -2,6 +2,7 @@
 
 #include "core/models/settings_keys.h"
 #include "core/platform/log.h"
+#include "core/platform/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,15 +121,13 @@ QString LoginItem::entryPath() const
 
 LoginItem::Status LoginItem::status() const
 {
-    const QString path = entryPath();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Status::NotRegistered;
     // Only a regular file is opened: reading a pipe put in its place would never return.
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    const RegularFile::Read file = RegularFile::read(entryPath(), maxEntrySize);
+    if (file.status == RegularFile::Status::Absent)
+        return Status::NotRegistered;
+    if (file.status != RegularFile::Status::Ok)
         return Status::Stale;
-    const EntryKeys keys = readEntryKeys(QString::fromUtf8(file.read(maxEntrySize)));
+    const EntryKeys keys = readEntryKeys(QString::fromUtf8(file.bytes));
     if (keys.hidden || keys.autostartDisabled)
         return Status::Disabled;
     const std::optional<QString> program = keys.exec ? execProgram(*keys.exec) : std::nullopt;

@@ -1,12 +1,13 @@
 #include "core/services/power_monitor.h"
 
+#include "core/platform/regular_file.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFile>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -23,10 +24,7 @@ const QString onBatteryProperty = u"OnBattery"_s;
 // One attribute of a power supply ("Battery", "Discharging", "1"); empty when unreadable.
 QString readAttribute(const QDir &supply, const QString &name)
 {
-    QFile file(supply.filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(256)).trimmed();
+    return QString::fromUtf8(RegularFile::read(supply.filePath(name), 256).bytes).trimmed();
 }
 
 // A bus value as the plain value it carries.

@@ -1,10 +1,11 @@
 #include "ui/components/reduce_motion.h"
 
+#include "core/platform/regular_file.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QVariantMap>
@@ -131,10 +132,15 @@ std::optional<bool> ReduceMotion::fromAnimationDurationFactor(const QVariant &va
 
 std::optional<bool> ReduceMotion::readKdeGlobals(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (path.isEmpty())
         return std::nullopt;
-    const QList<QByteArray> lines = file.read(kdeGlobalsReadLimit).split('\n');
+    // Read as the strips first show: a FIFO in its place must not hold them for ever.
+    const RegularFile::Read file = RegularFile::read(path, kdeGlobalsReadLimit);
+    if (file.status == RegularFile::Status::NotRegular)
+        qCWarning(lcMotion).noquote() << u"KDE settings "_s + path + u" not read: "_s + file.problem;
+    if (file.status != RegularFile::Status::Ok)
+        return std::nullopt;
+    const QList<QByteArray> lines = file.bytes.split('\n');
     bool inGroup = false;
     for (const QByteArray &rawLine : lines) {
         const QByteArray line = rawLine.trimmed();

@@ -187,68 +187,74 @@ void TickerStrip::relayout()
     m_pageFits = false;
     m_row = ScrollingRow();
 
-    const QList<TickerLine> lines = laneLines();
-    const FlankLayout &flank = layout();
-    if (!lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged) {
-        // Lanes side by side read as one strip: every lane measures the lines of all lanes and
-        // pages the longest lane's count, so that two flanks of one size lay out alike.
-        const bool shared = m_laneCount > 1;
-        const QList<TickerLine> measured = shared ? m_lines : lines;
-        const int count = shared ? int(TickerGrid::laneShare(total, 0, m_laneCount).size()) : int(lines.size());
-        // The pages below measure the same lines at a few sizes, most of them alike. Every update
-        // lays the strip out again: the few sizes are kept on the stack.
-        QVarLengthArray<std::pair<double, TickerGrid::FieldWidths>, 4> measurements;
-        const Measure measure = [this, &measured, &measurements](double size) {
-            for (const auto &[measuredSize, widths] : std::as_const(measurements)) {
-                if (measuredSize == size)
-                    return widths;
-            }
-            const TickerCellFonts fonts = cellFonts(size);
-            return measurements
-                .emplace_back(size,
-                              TickerGrid::cellFieldWidths(measured, fonts.name(), fonts.value(), fonts.secondary()))
-                .second;
-        };
-        const QSizeF size(flank.width, flank.height);
-        Page page = layPage(measure, count, size);
-        // Flanks of two sizes: a page shared for the smaller flank would cost the larger one cells,
-        // fields or size that it shows alone, so each lays out for itself. The smaller flank takes
-        // the larger one's page where it holds that page whole and the page shows it no fewer
-        // cells, fields or points than its own: the grid's estimate is cautious by a point or two,
-        // so a flank a little narrower would otherwise come out a size smaller.
-        if (shared && m_partnerFlank && m_partnerFlank->width() >= size.width() &&
-            m_partnerFlank->height() >= size.height() && *m_partnerFlank != size) {
-            const Page larger = layPage(measure, count, *m_partnerFlank);
-            if (holds(larger, size, page))
-                page = larger;
-        }
-        m_choice = page.fit.choice;
-        m_columns = page.columns;
-        m_cellFontSize = page.fontSize;
-        m_pageFits = page.fits;
-        m_fonts = cellFonts(m_cellFontSize);
-        for (const TickerLine &line : lines)
-            m_cells.append(TickerCellContent::of(line, m_cellFontSize, m_columns));
-        publishPaging(m_choice.shown, int(lines.size()));
-    } else if (!lines.isEmpty()) {
-        const double fontSize = TickerGrid::marqueeFontSize(flank.height);
-        m_fonts = cellFonts(fontSize);
-        QList<double> widths;
-        widths.reserve(lines.size());
-        for (const TickerLine &line : lines) {
-            m_cells.append(TickerCellContent::of(line, fontSize));
-            // Whole points, so that every cell of the row starts on a device pixel.
-            widths.append(std::ceil(TickerCell::size(m_cells.constLast(), *m_fonts).width()));
-        }
-        const Qt::Alignment towardNotch = flank.notchEdge == NotchEdge::Trailing ? Qt::AlignRight : Qt::AlignLeft;
-        m_row =
-            ScrollingRow(m_settings.marqueeSpeed, TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset),
-                         marqueeSpacing, towardNotch | Qt::AlignVCenter, widths);
-    }
+    if (!m_lines.isEmpty() && m_settings.mode == TickerDisplayMode::Paged)
+        layOutPaged(total);
+    else if (!m_lines.isEmpty())
+        layOutMarquee();
     m_cache.resize(m_cells.size());
     m_frameSkip.forget();
     m_frames.movesChanged();
     updateFrames();
+}
+
+void TickerStrip::layOutPaged(int total)
+{
+    // Lanes side by side read as one strip: every lane measures the lines of all lanes and
+    // pages the longest lane's count, so that two flanks of one size lay out alike.
+    const int count = int(TickerGrid::laneShare(total, 0, m_laneCount).size());
+    // The pages below measure the same lines at a few sizes, most of them alike. Every update
+    // lays the strip out again: the few sizes are kept on the stack.
+    QVarLengthArray<std::pair<double, TickerGrid::FieldWidths>, 4> measurements;
+    const Measure measure = [this, &measurements](double size) {
+        for (const auto &[measuredSize, widths] : std::as_const(measurements)) {
+            if (measuredSize == size)
+                return widths;
+        }
+        const TickerCellFonts fonts = cellFonts(size);
+        return measurements
+            .emplace_back(size, TickerGrid::cellFieldWidths(m_lines, fonts.name(), fonts.value(), fonts.secondary()))
+            .second;
+    };
+    const QSizeF size(layout().width, layout().height);
+    Page page = lanePage(measure, count, size, m_partnerFlank);
+    // A lane on a flank with no room for one reading would be shown nowhere: that flank holds no
+    // lines, and where the other flank has room, it holds all of them, laid out as it lays them
+    // out beside news.
+    if (m_laneCount > 1 && m_partnerFlank) {
+        if (!showsReading(page)) {
+            m_share = {};
+        } else if (*m_partnerFlank != size && !showsReading(lanePage(measure, count, *m_partnerFlank, size))) {
+            m_share = {0, total};
+            page = layPage(measure, total, size);
+        }
+    }
+    m_choice = page.fit.choice;
+    m_columns = page.columns;
+    m_cellFontSize = page.fontSize;
+    m_pageFits = page.fits;
+    m_fonts = cellFonts(m_cellFontSize);
+    const QList<TickerLine> lines = laneLines();
+    for (const TickerLine &line : lines)
+        m_cells.append(TickerCellContent::of(line, m_cellFontSize, m_columns));
+    publishPaging(m_choice.shown, int(lines.size()));
+}
+
+void TickerStrip::layOutMarquee()
+{
+    const FlankLayout &flank = layout();
+    const QList<TickerLine> lines = laneLines();
+    const double fontSize = TickerGrid::marqueeFontSize(flank.height);
+    m_fonts = cellFonts(fontSize);
+    QList<double> widths;
+    widths.reserve(lines.size());
+    for (const TickerLine &line : lines) {
+        m_cells.append(TickerCellContent::of(line, fontSize));
+        // Whole points, so that every cell of the row starts on a device pixel.
+        widths.append(std::ceil(TickerCell::size(m_cells.constLast(), *m_fonts).width()));
+    }
+    const Qt::Alignment towardNotch = flank.notchEdge == NotchEdge::Trailing ? Qt::AlignRight : Qt::AlignLeft;
+    m_row = ScrollingRow(m_settings.marqueeSpeed, TickerGrid::availableWidth(flank.width, m_notchInset, m_outerInset),
+                         marqueeSpacing, towardNotch | Qt::AlignVCenter, widths);
 }
 
 TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF flank)
@@ -286,6 +292,28 @@ TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF
         }
     }
     return page;
+}
+
+TickerStrip::Page TickerStrip::lanePage(const Measure &measure, int count, QSizeF flank, std::optional<QSizeF> partner)
+{
+    Page page = layPage(measure, count, flank);
+    // Flanks of two sizes: a page shared for the smaller flank would cost the larger one cells,
+    // fields or size that it shows alone, so each lays out for itself. The smaller flank takes
+    // the larger one's page where it holds that page whole and the page shows it no fewer
+    // cells, fields or points than its own: the grid's estimate is cautious by a point or two,
+    // so a flank a little narrower would otherwise come out a size smaller.
+    if (m_laneCount > 1 && partner && partner->width() >= flank.width() && partner->height() >= flank.height() &&
+        *partner != flank) {
+        const Page larger = layPage(measure, count, *partner);
+        if (holds(larger, flank, page))
+            page = larger;
+    }
+    return page;
+}
+
+bool TickerStrip::showsReading(const Page &page)
+{
+    return page.fits && page.columns.showsValue() && page.fontSize >= TickerGrid::minimumFontSize;
 }
 
 bool TickerStrip::holds(const Page &page, QSizeF flank, const Page &own)

@@ -56,7 +56,9 @@ public:
     // out for its own size, so a wider flank never gives up a cell, a field or a point of its
     // size to a narrower one; where this flank is the smaller and holds the larger one's page
     // whole, at no cost to what it would show itself, it takes that page, so that both read as
-    // one strip. Without it, this flank lays out alone.
+    // one strip. A flank without room for a cell with its reading shows no line; where the other
+    // has room, it shows every line, laid out as beside news. Without it, this flank lays out
+    // alone.
     void setPartnerFlank(std::optional<QSizeF> size);
 
     void setInsets(double notchInset, double outerInset);
@@ -66,7 +68,9 @@ public:
     // Every line the engine shows on the strips; this strip draws its lane's share.
     void setLines(const QList<TickerLine> &lines);
     const QList<TickerLine> &lines() const { return m_lines; }
-    // The lines of this strip's lane: its share, or all of them when its share is empty.
+    // The lines this strip shows: its lane's share, or all of them when its share is empty. In
+    // the paged form, a lane's flank without room for a cell with its reading shows none, and
+    // where its partner flank has none, this one shows every line.
     QList<TickerLine> laneLines() const;
 
     void reduceMotionChanged() override;
@@ -129,7 +133,14 @@ private:
 
     void readSettings();
     void relayout();
+    // The two forms' layouts of the present lines, after relayout() has cleared the last one.
+    void layOutPaged(int total);
+    void layOutMarquee();
     Page layPage(const Measure &measure, int count, QSizeF flank);
+    // The page of a lane of `count` lines on `flank` beside a partner flank of `partner` size.
+    Page lanePage(const Measure &measure, int count, QSizeF flank, std::optional<QSizeF> partner);
+    // Whether `page` shows its cells with their readings at a size that counts.
+    static bool showsReading(const Page &page);
     // Whether `flank` holds `page` whole and the page shows it no fewer cells, fields or points
     // than `own`, its own page.
     bool holds(const Page &page, QSizeF flank, const Page &own);

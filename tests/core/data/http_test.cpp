@@ -1161,6 +1161,59 @@ INSTANTIATE_TEST_SUITE_P(
                           "http://***@127.0.0.1:{port}\\x1b[2J\\x07\\r\\nforged"}),
     [](const ::testing::TestParamInfo<UnusableProxyCase> &param) { return std::string(param.param.name); });
 
+// libcurl's error text stops at 255 bytes, so a long proxy string is quoted cut short: the cut
+// may fall inside the user, inside the password, just after the '@' or past it. Whichever it is,
+// the log line holds not one byte of the user ('Z') or the password ('Q'), letters that libcurl's
+// words never use, and names the proxy masked. Each refusal libcurl quotes is swept with the '@'
+// from 40 bytes before the cut to 20 after; a user and a password longer than the buffer cut
+// inside them.
+struct LongProxyCase
+{
+    const char *name;
+    const char *proxy; // "{login}" stands for the user and password, "{tail}" for a long path
+    friend void PrintTo(const LongProxyCase &param, std::ostream *os) { *os << param.name; }
+};
+
+class HttpLongProxy : public ::testing::TestWithParam<LongProxyCase>
+{ };
+
+TEST_P(HttpLongProxy, ItsCutQuoteHoldsNoUserNorPassword)
+{
+    const LongProxyCase &param = GetParam();
+    // libcurl's words before the quote are 29 or 30 bytes: the quote holds 225 or 226 bytes of
+    // the proxy. The scheme and "//" take 5 to 7 of them, the user one and ':' one more.
+    QList<QByteArray> logins = {QByteArray(300, 'Z') + ":QQ", "ZZ:" + QByteArray(300, 'Q')};
+    for (int password = 175; password <= 240; ++password)
+        logins.append("Z:" + QByteArray(password, 'Q'));
+    for (const QByteArray &login : logins) {
+        const QByteArray proxy =
+            QByteArray(param.proxy).replace("{login}", login).replace("{tail}", QByteArray(300, 'a'));
+        ScopedEnvironment environment;
+        environment.clearNetworkSettings();
+        environment.set("http_proxy", proxy);
+        LogCapture log("com.caldrumwerk.fennerwhisk.data");
+        FreshThread thread; // an outage record of its own
+
+        const auto answered = thread.startTimed(get(QUrl(u"http://127.0.0.1:9/feed"_s)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 10'000));
+        EXPECT_FALSE((*answered)->response);
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+        const QString line = log.lines().first();
+        const std::string where = std::to_string(login.size()) + " bytes of login: " + line.toStdString();
+        EXPECT_TRUE(line.contains(u"Unsupported proxy"_s)) << where;
+        EXPECT_TRUE(line.contains(u"***@127.0.0.1"_s)) << where;
+        EXPECT_FALSE(line.contains(u'Z') || line.contains(u'Q')) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpLongProxy,
+    ::testing::Values(LongProxyCase{"UnknownScheme", "xyz://{login}@127.0.0.1:3128/{tail}"},
+                      LongProxyCase{"PortOutOfRange", "http://{login}@127.0.0.1:99999/{tail}"},
+                      LongProxyCase{"BlankAtTheEnd", "http://{login}@127.0.0.1:3128/{tail} "},
+                      LongProxyCase{"BlankInThePassword", "http://{login} x@127.0.0.1:3128/{tail}"}),
+    [](const ::testing::TestParamInfo<LongProxyCase> &param) { return std::string(param.param.name); });
+
 // No request goes around the proxy the environment names: where libcurl would leave it out and
 // connect straight to the host, the request fails at once, the default log saying why in one
 // line without the proxy's user and password; where libcurl uses it, the request goes through it

@@ -281,6 +281,45 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskedProxyCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<MaskedProxyCase> &param) { return std::string(param.param.name); });
 
+// A message quoting the proxy, as libcurl writes one: every quote masked, and one cut short at
+// the end of the text masked whole once it reaches the user; a cut within the scheme hides
+// nothing and stays.
+struct MaskedWithinCase
+{
+    const char *name;
+    QByteArray text;
+    QByteArray proxy;
+    QByteArray shown;
+};
+
+void PrintTo(const MaskedWithinCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MaskedWithin : public testing::TestWithParam<MaskedWithinCase>
+{ };
+
+TEST_P(MaskedWithin, ShowsNoPartOfTheUserNorPassword)
+{
+    EXPECT_EQ(ProxyAddress::maskedWithin(GetParam().text, GetParam().proxy), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaskedWithin,
+    testing::Values(MaskedWithinCase{"Whole", "bad proxy 'x://me:pw@h:1' here", "x://me:pw@h:1",
+                                     "bad proxy 'x://***@h:1' here"},
+                    MaskedWithinCase{"Twice", "'me:pw@h' or 'me:pw@h'", "me:pw@h", "'***@h' or '***@h'"},
+                    MaskedWithinCase{"CutInTheUser", "bad 'x://m", "x://me:pw@h:1", "bad 'x://***@h:1"},
+                    MaskedWithinCase{"CutInThePassword", "bad 'x://me:p", "x://me:pw@h:1", "bad 'x://***@h:1"},
+                    MaskedWithinCase{"CutAfterTheAt", "bad 'x://me:pw@", "x://me:pw@h:1", "bad 'x://***@h:1"},
+                    MaskedWithinCase{"CutInTheHost", "bad 'x://me:pw@h", "x://me:pw@h:1", "bad 'x://***@h:1"},
+                    MaskedWithinCase{"CutWithoutAScheme", "bad 'm", "me:pw@h:1", "bad '***@h:1"},
+                    MaskedWithinCase{"CutInTheScheme", "bad 'x:/", "x://me:pw@h:1", "bad 'x:/"},
+                    MaskedWithinCase{"NotQuoted", "could not connect to h", "x://me:pw@h:1", "could not connect to h"},
+                    MaskedWithinCase{"NoProxy", "could not connect", "", "could not connect"}),
+    [](const testing::TestParamInfo<MaskedWithinCase> &param) { return std::string(param.param.name); });
+
 TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)
 {
     const QUrl url(u"wss://example.com/ws"_s);

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
@@ -318,6 +320,56 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkerCase{"wrongTypes", R"({"startedAt": 1765000000, "appVersion": null})", uncleanOnly},
                     MarkerCase{"partial", R"({"appVersion": "2.0.0", "extra": true})",
                                QJsonObject{{u"event"_s, u"uncleanExit"_s}, {u"appVersion"_s, u"2.0.0"_s}}}));
+
+// Something at the marker's path that is no regular file is never opened: opening a FIFO would
+// hold the start for ever. One line says so, no run is reported, and the marker of this run
+// takes its place where it can.
+struct NoFileCase
+{
+    const char *name;
+    void (*make)(const QString &marker);
+    QString problem;
+    bool replaced; // by this run's marker
+};
+
+void PrintTo(const NoFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CrashReportingMarkerNoFile : public CrashReportingTest, public testing::WithParamInterface<NoFileCase>
+{ };
+
+TEST_P(CrashReportingMarkerNoFile, CountsAsNone)
+{
+    const NoFileCase &param = GetParam();
+    QDir().mkpath(QFileInfo(marker).absolutePath());
+    param.make(marker);
+    LogCapture log("com.caldrumwerk.fennerwhisk.crash");
+    const auto capture = launch();
+    EXPECT_EQ(files(), QStringList());
+    const QStringList warnings = log.lines().filter(u"running marker"_s);
+    EXPECT_EQ(warnings, QStringList{u"running marker "_s + marker + u" not read: "_s + param.problem})
+        << log.lines().join(u'\n').toStdString();
+    if (param.replaced) {
+        EXPECT_EQ(json(marker).value(u"startedAt").toString(), u"2026-12-09T08:00:00Z"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CrashReportingMarkerNoFile,
+    testing::Values(NoFileCase{"Fifo",
+                               [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+                               u"it is not a regular file"_s, true},
+                    NoFileCase{"LinkToAFifo",
+                               [](const QString &path) {
+                                   ASSERT_EQ(::mkfifo(QFile::encodeName(path + u".fifo"_s), 0600), 0);
+                                   ASSERT_TRUE(QFile::link(path + u".fifo"_s, path));
+                               },
+                               u"it is not a regular file"_s, true},
+                    NoFileCase{"Folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+                               u"it is a folder, not a file"_s, false}),
+    [](const testing::TestParamInfo<NoFileCase> &param) { return std::string(param.param.name); });
 
 TEST_F(CrashReportingTest, StartingTwiceDoesNotReportItsOwnRun)
 {

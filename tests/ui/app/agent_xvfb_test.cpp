@@ -5,6 +5,7 @@
 
 #include "agent_environment.h"
 #include "flood_server.h"
+#include "held_fifo.h"
 #include "loopback_tls.h"
 #include "private_network.h"
 #include "private_session_bus.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -326,6 +328,39 @@ TEST_F(AgentOnXvfb, StartsWithAKeyLogThatIsAFifo)
     EXPECT_TRUE(log.contains(u"SSLKEYLOGFILE "_s + QFile::decodeName(fifo) +
                              u" is not a regular file; no TLS keys are logged"_s))
         << log.toStdString();
+}
+
+// A FIFO where one of the files the program reads as it starts belongs (its settings, the crash
+// marker, the desktop's motion settings, the login item, the companion's file) would hold it
+// before its first window for ever, were it opened. None is: the program comes up, says once of
+// each that it was not read, and quits as ever.
+TEST_F(AgentOnXvfb, StartsWithFifosWhereItsFilesBelong)
+{
+    const QString marker = home.filePath(u"state/fennerwhisk/running.json"_s);
+    const QString kdeGlobals = home.filePath(u"config/kdeglobals"_s);
+    const QString settings = home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s);
+    std::vector<std::unique_ptr<HeldFifo>> fifos;
+    const QStringList paths = {marker, kdeGlobals, settings,
+                               home.filePath(u"config/autostart/com.caldrumwerk.fennerwhisk.desktop"_s),
+                               home.filePath(u"data/quorvel/notch-config.json"_s)};
+    for (const QString &path : paths) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        fifos.push_back(std::make_unique<HeldFifo>(path));
+        ASSERT_TRUE(fifos.back()->isValid()) << path.toStdString();
+    }
+    agent.setProcessChannelMode(QProcess::SeparateChannels);
+    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windowsTitled(u"Fennerwhisk"_s, environment).isEmpty(); }, 20'000))
+        << "no panel was mapped";
+
+    expectQuitWithin(agent, std::chrono::seconds(10));
+    const QString log = QString::fromLocal8Bit(agent.readAllStandardError());
+    const QStringList lines = {u"running marker "_s + marker + u" not read: it is not a regular file"_s,
+                               u"KDE settings "_s + kdeGlobals + u" not read: it is not a regular file"_s,
+                               u"Suite file "_s + settings + u" cannot be opened (it is not a regular file)"_s};
+    for (const QString &line : lines)
+        EXPECT_EQ(log.count(line), 1) << line.toStdString() << "\n" << log.toStdString();
 }
 
 // A name server that never answers holds up the stream's host lookup, which nothing can cancel

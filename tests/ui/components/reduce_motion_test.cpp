@@ -2,6 +2,8 @@
 // (and their changes), KDE's kdeglobals file, which source wins, and the program's override.
 #include "ui/components/reduce_motion.h"
 
+#include "held_fifo.h"
+#include "log_capture.h"
 #include "private_session_bus.h"
 #include "qt_printers.h"
 
@@ -164,6 +166,19 @@ TEST(ReduceMotionKdeGlobalsFile, MissingFileHasNoAnswer)
     QTemporaryDir folder;
     EXPECT_EQ(ReduceMotion::readKdeGlobals(folder.filePath(u"absent"_s)), std::nullopt);
     EXPECT_EQ(ReduceMotion::readKdeGlobals(QString()), std::nullopt);
+}
+
+// A FIFO in the file's place is never opened, which would wait for a writer for ever: one line,
+// and no answer, as without the file.
+TEST(ReduceMotionKdeGlobalsFile, FifoIsNotOpened)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"kdeglobals"_s);
+    HeldFifo fifo(path);
+    ASSERT_TRUE(fifo.isValid());
+    LogCapture log("com.caldrumwerk.fennerwhisk.motion");
+    EXPECT_EQ(ReduceMotion::readKdeGlobals(path), std::nullopt);
+    EXPECT_EQ(log.lines(), QStringList{u"KDE settings "_s + path + u" not read: it is not a regular file"_s});
 }
 
 // ---- Which source wins (no session bus) ----

@@ -9,7 +9,9 @@
 // reading, nothing leaves its flank or overlaps. A flank too narrow for any cell with its reading
 // shows no cell cut at its edge. Flanks of one width share one size and one set of columns, and
 // the wider of two flanks never shows fewer readings than it does alone, with news on the other
-// side: no fewer cells, its price and its change where it showed them, and no smaller size.
+// side: no fewer cells, its price and its change where it showed them, and no smaller size. A
+// flank that shows no reading holds no line, and wherever the wider flank shows readings alone,
+// every line of the list comes round with its reading on one flank or the other.
 #include "ui/strips/strip_row.h"
 
 #include "core/models/notch_geometry.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <cmath>
 #include <map>
@@ -55,7 +58,7 @@ std::string nameOf(const Widths &widths)
 std::vector<Widths> unequalWidths()
 {
     std::vector<Widths> result;
-    for (const double narrow : {0.05, 0.2, 0.3, 0.35, 0.7}) {
+    for (const double narrow : {0.05, 0.1, 0.2, 0.3, 0.35, 0.7}) {
         result.push_back({narrow, 1});
         result.push_back({1, narrow});
     }
@@ -107,6 +110,40 @@ std::optional<Laid> checkAnyFlank(const StripRow &row, StripRow::Side side, cons
         return checkFlank(row, side, where);
     checkNothingCut(row, side, where);
     return std::nullopt;
+}
+
+// Whether the ticker flank `side` draws cells with their readings.
+bool showsReadings(const StripRow &row, StripRow::Side side)
+{
+    const auto *strip = qobject_cast<TickerStrip *>(row.strip(side));
+    const QRectF flank(QPointF(0, 0),
+                       (side == StripRow::Side::A ? row.rowLayout().left : row.rowLayout().right).size());
+    return strip && strip->columnWidths().showsValue() && !strip->pageCellRects(flank).isEmpty();
+}
+
+// What the user needs of two ticker flanks together: a flank that shows no reading holds no line,
+// and where the wider flank shows readings on its own, every line of `lines` comes round with its
+// reading on one flank or the other.
+void checkEveryLineShown(const StripRow &row, const QList<TickerLine> &lines, bool aloneShowsReadings,
+                         const std::string &where)
+{
+    QSet<QString> shown;
+    for (const StripRow::Side side : {StripRow::Side::A, StripRow::Side::B}) {
+        const auto *strip = qobject_cast<TickerStrip *>(row.strip(side));
+        ASSERT_NE(strip, nullptr) << where;
+        const QList<TickerLine> held = strip->laneLines();
+        if (!showsReadings(row, side)) {
+            EXPECT_TRUE(held.isEmpty()) << where << ", " << (side == StripRow::Side::A ? "left" : "right") << ": "
+                                        << held.size() << " lines on a flank that shows no reading";
+            continue;
+        }
+        for (const TickerLine &line : held)
+            shown.insert(line.id());
+    }
+    if (!aloneShowsReadings)
+        return;
+    for (const TickerLine &line : lines)
+        EXPECT_TRUE(shown.contains(line.id())) << where << ": " << line.symbol().toStdString() << " is shown nowhere";
 }
 
 int fields(const Laid &laid)
@@ -195,6 +232,75 @@ TEST_F(FlankWidthsTest, TheRowHandsEachTickerFlankItsPartnersSize)
     EXPECT_GT(larger, 0) << "no narrower flank showed its partner's page";
 }
 
+// Layouts where a flank too narrow for one reading held half the first-launch list, which was
+// then shown nowhere: it holds none, and the other flank shows every line with its reading, laid
+// out as beside news.
+struct HandOverCase
+{
+    const char *name;
+    Screen screen;
+    Widths widths;
+    qint64 count; // slots a page
+    bool systemShown;
+};
+
+void PrintTo(const HandOverCase &param, std::ostream *os)
+{
+    *os << param.name;
+}
+
+class FlankHandOverTest : public FlankWidthsTest, public testing::WithParamInterface<HandOverCase>
+{ };
+
+TEST_P(FlankHandOverTest, TheFlankWithRoomShowsEveryLine)
+{
+    const HandOverCase &param = GetParam();
+    const ScreenInfo info = TestScreens::plainMonitor(param.screen.width / param.screen.scale, param.screen.scale);
+    Prefs::setValue(SettingsKeys::fennerwhiskWidthAsymmetric(), true);
+    Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorLeft(), param.widths.left);
+    Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorRight(), param.widths.right);
+    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), param.count);
+    const QList<TickerLine> lines =
+        linesOf({param.systemShown ? "FirstLaunchWithSystem" : "FirstLaunch", param.systemShown, {}});
+    const StripRow::Side wide = param.widths.left > param.widths.right ? StripRow::Side::A : StripRow::Side::B;
+    const StripRow::Side narrow = wide == StripRow::Side::A ? StripRow::Side::B : StripRow::Side::A;
+
+    const std::unique_ptr<StripRow> alone = wide == StripRow::Side::A ? rowOf(info, SideMode::Strip, SideMode::News)
+                                                                      : rowOf(info, SideMode::News, SideMode::Strip);
+    alone->setTickers(lines);
+    const Laid besideNews = checkFlank(*alone, wide, "alone");
+    const std::unique_ptr<StripRow> both = rowOf(info, SideMode::Strip, SideMode::Strip);
+    both->setTickers(lines);
+    settle();
+
+    const auto *narrower = qobject_cast<TickerStrip *>(both->strip(narrow));
+    const auto *wider = qobject_cast<TickerStrip *>(both->strip(wide));
+    ASSERT_TRUE(narrower && wider);
+    EXPECT_TRUE(narrower->laneLines().isEmpty());
+    EXPECT_TRUE(narrower->pageCellRects(QRectF(QPointF(), QSizeF(narrower->layout().width, 30))).isEmpty());
+    EXPECT_EQ(wider->laneLines(), lines);
+    const Laid laid = checkFlank(*both, wide, "beside tickers");
+    EXPECT_EQ(laid.choice, besideNews.choice);
+    EXPECT_EQ(laid.columns, besideNews.columns);
+    EXPECT_EQ(laid.size, besideNews.size);
+    checkEveryLineShown(*both, lines, true, "beside tickers");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlankHandOverTest,
+                         testing::Values(HandOverCase{"Left5At1366", {1366, 768, 1}, {0.05, 1}, 2, false},
+                                         HandOverCase{"Right5At1366", {1366, 768, 1}, {1, 0.05}, 3, true},
+                                         HandOverCase{"Left5At1920", {1920, 1080, 1}, {0.05, 1}, 3, true},
+                                         HandOverCase{"Right5At1920", {1920, 1080, 1}, {1, 0.05}, 2, false},
+                                         HandOverCase{"Left10At1024", {1024, 768, 1}, {0.1, 1}, 2, false},
+                                         HandOverCase{"Right10At1024", {1024, 768, 1}, {1, 0.1}, 3, true},
+                                         HandOverCase{"Left20At1280", {1280, 800, 1}, {0.2, 1}, 2, false},
+                                         HandOverCase{"Right20At1366At125", {1366, 768, 1.25}, {1, 0.2}, 3, true},
+                                         HandOverCase{"Left30At1280At150", {1280, 800, 1.5}, {0.3, 1}, 2, true},
+                                         HandOverCase{"Right30At1024At125", {1024, 768, 1.25}, {1, 0.3}, 3, false}),
+                         [](const testing::TestParamInfo<HandOverCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
 // The lists of the main sweep with their weather slots all together, on the day of the widest
 // readings: every metric alone, and each on a mild day, is the main sweep's part, which lays
 // out one flank alone and both of one width.
@@ -230,7 +336,7 @@ TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
             // What the wider flank lays out alone, with news on the other side. The rows follow
             // the side settings: one row at a time.
             std::map<std::pair<int, qsizetype>, std::optional<Laid>> single;
-            if (!equal) {
+            {
                 const std::unique_ptr<StripRow> alone = wide == StripRow::Side::A
                     ? rowOf(info, SideMode::Strip, SideMode::News)
                     : rowOf(info, SideMode::News, SideMode::Strip);
@@ -256,6 +362,8 @@ TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
                     both->setTickers(lines[l]);
                     const std::optional<Laid> left = checkAnyFlank(*both, StripRow::Side::A, at + ", left");
                     const std::optional<Laid> right = checkAnyFlank(*both, StripRow::Side::B, at + ", right");
+                    const std::optional<Laid> &alone = single[std::pair(count, l)];
+                    checkEveryLineShown(*both, lines[l], alone.has_value(), at);
                     if (equal) {
                         const auto *a = qobject_cast<TickerStrip *>(both->strip(StripRow::Side::A));
                         const auto *b = qobject_cast<TickerStrip *>(both->strip(StripRow::Side::B));
@@ -265,7 +373,6 @@ TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
                         EXPECT_EQ(a->gridChoice(), b->gridChoice()) << at;
                         continue;
                     }
-                    const std::optional<Laid> &alone = single[std::pair(count, l)];
                     if (!alone)
                         continue;
                     const std::optional<Laid> &shared = wide == StripRow::Side::A ? left : right;

@@ -962,6 +962,15 @@ PageOf alone(StripTestEnv &env, const TickerStrip &lane, double width)
     return PageOf(strip);
 }
 
+// The lines of `strip` laid out on a flank of `width` alone, as beside news.
+PageOf besideNews(StripTestEnv &env, const TickerStrip &strip, double width)
+{
+    TickerStrip alone(env.context());
+    alone.setLayout(flank(width, 32, strip.layout().notchEdge));
+    alone.setLines(strip.lines());
+    return PageOf(alone);
+}
+
 // Two lanes side by side read as one strip: on flanks of one width both are laid out for the
 // lines of both, at one size and with one set of columns.
 TEST_F(TickerStripTest, TwoLanesOfOneWidthShareOneSizeAndOneSetOfColumns)
@@ -975,7 +984,9 @@ TEST_F(TickerStripTest, TwoLanesOfOneWidthShareOneSizeAndOneSetOfColumns)
 }
 
 // Flanks of two widths (an island set off centre): the wider never gives up a cell, a field or
-// a point of size to the narrower, and the narrower shows no less than it would alone.
+// a point of size to the narrower, and the narrower shows no less than it would alone. A
+// narrower flank with no room for one reading holds no line: the wider shows them all, as it
+// would beside news.
 TEST_F(TickerStripTest, TheWiderOfTwoLanesShowsWhatItShowsAlone)
 {
     for (const auto &[narrow, wide] :
@@ -987,7 +998,14 @@ TEST_F(TickerStripTest, TheWiderOfTwoLanesShowsWhatItShowsAlone)
                 const TickerStrip &narrower = wideOnTheLeft ? lanes.right : lanes.left;
                 const std::string where = std::to_string(narrow) + " beside " + std::to_string(wide) + ", " +
                     std::to_string(count) + " a page";
-                EXPECT_EQ(PageOf(wider), alone(env, wider, wide)) << where;
+                const bool handedOver = narrow == 40.0;
+                EXPECT_EQ(narrower.laneLines().isEmpty(), handedOver) << where;
+                EXPECT_EQ(narrower.cellContents().isEmpty(), handedOver) << where;
+                const int total = int(wider.lines().size());
+                EXPECT_EQ(wider.laneLines().size(),
+                          handedOver ? total : TickerGrid::laneShare(total, wider.lane(), 2).size())
+                    << where;
+                EXPECT_EQ(PageOf(wider), handedOver ? besideNews(env, wider, wide) : alone(env, wider, wide)) << where;
                 const PageOf own = alone(env, narrower, narrow);
                 const PageOf shown(narrower);
                 if (!(shown == own)) {

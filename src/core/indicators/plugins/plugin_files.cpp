@@ -1,7 +1,8 @@
 #include "core/indicators/plugins/plugin_files.h"
 
+#include "core/platform/regular_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -16,19 +17,11 @@ QString manifestFileName()
 
 std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
 {
-    // QFileInfo follows links; isFile() is true only for regular files, so a fifo named
-    // "manifest.json" is refused here instead of blocking the reader in open().
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > limit)
+    // One byte past the limit tells a file that is too large.
+    RegularFile::Read file = RegularFile::read(path, limit + 1);
+    if (file.status != RegularFile::Status::Ok || file.bytes.size() > limit)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The size may have changed since the check: read one byte past the limit to tell.
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(file.bytes);
 }
 
 std::optional<PluginManifest> readManifest(const QString &folder)
