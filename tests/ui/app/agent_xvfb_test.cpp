@@ -289,6 +289,19 @@ void expectQuitWithinASecond(QProcess &agent)
     expectQuitWithin(agent, std::chrono::seconds(1));
 }
 
+// Starts the program, waits for its panel and quits it: what is tested is that it came up and
+// that nothing holds the quit, not how soon it ends on a loaded machine. What it logged.
+QString startAndQuit(QProcess &agent, const QProcessEnvironment &environment)
+{
+    agent.setProcessChannelMode(QProcess::SeparateChannels);
+    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
+    EXPECT_TRUE(agent.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !windowsTitled(u"Fennerwhisk"_s, environment).isEmpty(); }, 20'000))
+        << "no panel was mapped";
+    expectQuitWithin(agent, std::chrono::seconds(10));
+    return QString::fromLocal8Bit(agent.readAllStandardError());
+}
+
 // The quit wrote the program's settings, whole: a cut file holds "<plist" too, so it is read as
 // the program reads it.
 void expectSettingsWritten(const QTemporaryDir &home)
@@ -314,16 +327,7 @@ TEST_F(AgentOnXvfb, StartsWithAKeyLogThatIsAFifo)
     });
     environment.insert(u"SSLKEYLOGFILE"_s, QFile::decodeName(fifo));
     agent.setProcessEnvironment(environment);
-    agent.setProcessChannelMode(QProcess::SeparateChannels);
-    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
-    ASSERT_TRUE(agent.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !windowsTitled(u"Fennerwhisk"_s, environment).isEmpty(); }, 20'000))
-        << "no panel was mapped";
-
-    // What is tested is that the program came up and that nothing holds the quit, not how soon
-    // it ends on a loaded machine.
-    expectQuitWithin(agent, std::chrono::seconds(10));
-    const QString log = QString::fromLocal8Bit(agent.readAllStandardError());
+    const QString log = startAndQuit(agent, environment);
     EXPECT_EQ(log.count(u"SSLKEYLOGFILE"_s), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(u"SSLKEYLOGFILE "_s + QFile::decodeName(fifo) +
                              u" is not a regular file; no TLS keys are logged"_s))
@@ -348,14 +352,7 @@ TEST_F(AgentOnXvfb, StartsWithFifosWhereItsFilesBelong)
         fifos.push_back(std::make_unique<HeldFifo>(path));
         ASSERT_TRUE(fifos.back()->isValid()) << path.toStdString();
     }
-    agent.setProcessChannelMode(QProcess::SeparateChannels);
-    agent.start(QStringLiteral(FENNERWHISK_BINARY), {});
-    ASSERT_TRUE(agent.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !windowsTitled(u"Fennerwhisk"_s, environment).isEmpty(); }, 20'000))
-        << "no panel was mapped";
-
-    expectQuitWithin(agent, std::chrono::seconds(10));
-    const QString log = QString::fromLocal8Bit(agent.readAllStandardError());
+    const QString log = startAndQuit(agent, environment);
     const QStringList lines = {u"running marker "_s + marker + u" not read: it is not a regular file"_s,
                                u"KDE settings "_s + kdeGlobals + u" not read: it is not a regular file"_s,
                                u"Suite file "_s + settings + u" cannot be opened (it is not a regular file)"_s};
