@@ -215,15 +215,24 @@ void TickerStrip::layOutPaged(int total)
             .emplace_back(size, TickerGrid::cellFieldWidths(m_lines, fonts.name(), fonts.value(), fonts.secondary()))
             .second;
     };
+    // Both flanks' pages may be asked for twice: each is laid out once.
+    QVarLengthArray<std::pair<QSizeF, Page>, 2> pages;
+    const LanePageFor pageFor = [this, &measure, count, &pages](QSizeF flank) {
+        for (const auto &[laidFlank, page] : std::as_const(pages)) {
+            if (laidFlank == flank)
+                return page;
+        }
+        return pages.emplace_back(flank, layPage(measure, count, flank)).second;
+    };
     const QSizeF size(layout().width, layout().height);
-    Page page = lanePage(measure, count, size, m_partnerFlank);
+    Page page = lanePage(pageFor, size, m_partnerFlank);
     // A lane on a flank with no room for one reading would be shown nowhere: that flank holds no
     // lines, and where the other flank has room, it holds all of them, laid out as it lays them
     // out beside news.
     if (m_laneCount > 1 && m_partnerFlank) {
         if (!showsReading(page)) {
             m_share = {};
-        } else if (*m_partnerFlank != size && !showsReading(lanePage(measure, count, *m_partnerFlank, size))) {
+        } else if (*m_partnerFlank != size && !showsReading(lanePage(pageFor, *m_partnerFlank, size))) {
             m_share = {0, total};
             page = layPage(measure, total, size);
         }
@@ -294,9 +303,9 @@ TickerStrip::Page TickerStrip::layPage(const Measure &measure, int count, QSizeF
     return page;
 }
 
-TickerStrip::Page TickerStrip::lanePage(const Measure &measure, int count, QSizeF flank, std::optional<QSizeF> partner)
+TickerStrip::Page TickerStrip::lanePage(const LanePageFor &pageFor, QSizeF flank, std::optional<QSizeF> partner)
 {
-    Page page = layPage(measure, count, flank);
+    Page page = pageFor(flank);
     // Flanks of two sizes: a page shared for the smaller flank would cost the larger one cells,
     // fields or size that it shows alone, so each lays out for itself. The smaller flank takes
     // the larger one's page where it holds that page whole and the page shows it no fewer
@@ -304,7 +313,7 @@ TickerStrip::Page TickerStrip::lanePage(const Measure &measure, int count, QSize
     // so a flank a little narrower would otherwise come out a size smaller.
     if (m_laneCount > 1 && partner && partner->width() >= flank.width() && partner->height() >= flank.height() &&
         *partner != flank) {
-        const Page larger = layPage(measure, count, *partner);
+        const Page larger = pageFor(*partner);
         if (holds(larger, flank, page))
             page = larger;
     }

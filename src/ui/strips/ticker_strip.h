@@ -130,6 +130,8 @@ private:
         bool fits = false;
     };
     using Measure = std::function<TickerGrid::FieldWidths(double size)>;
+    // The page of a lane's count of lines laid out for a flank of that size.
+    using LanePageFor = std::function<Page(QSizeF flank)>;
 
     void readSettings();
     void relayout();
@@ -137,8 +139,8 @@ private:
     void layOutPaged(int total);
     void layOutMarquee();
     Page layPage(const Measure &measure, int count, QSizeF flank);
-    // The page of a lane of `count` lines on `flank` beside a partner flank of `partner` size.
-    Page lanePage(const Measure &measure, int count, QSizeF flank, std::optional<QSizeF> partner);
+    // The page of a lane on `flank` beside a partner flank of `partner` size.
+    Page lanePage(const LanePageFor &pageFor, QSizeF flank, std::optional<QSizeF> partner);
     // Whether `page` shows its cells with their readings at a size that counts.
     static bool showsReading(const Page &page);
     // Whether `flank` holds `page` whole and the page shows it no fewer cells, fields or points
