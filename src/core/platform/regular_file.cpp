@@ -29,7 +29,7 @@ Opened open(const QString &path)
     struct stat info = {};
     if (::stat(native.constData(), &info) != 0) {
         const int error = errno;
-        return error == ENOENT || error == ENOTDIR ? Opened{} : failed(Status::Failed, qt_error_string(error));
+        return error == ENOENT || error == ENOTDIR ? Opened{} : failed(Status::Unreachable, qt_error_string(error));
     }
     if (!S_ISREG(info.st_mode))
         return failed(Status::NotRegular, notRegular(info.st_mode));

@@ -15,6 +15,7 @@ namespace RegularFile {
 enum class Status {
     Ok,
     Absent, // nothing at the path, or a folder on the way that is no folder
+    Unreachable, // the path cannot be looked at (a folder on the way we may not search)
     NotRegular, // a folder, a FIFO, a socket or a device
     Failed, // a regular file that could not be opened or read
 };
@@ -22,7 +23,7 @@ enum class Status {
 struct Opened
 {
     Status status = Status::Absent;
-    QString problem{}; // why not, when NotRegular or Failed: "it is not a regular file"
+    QString problem{}; // why not, when Unreachable, NotRegular or Failed: "it is not a regular file"
     std::unique_ptr<QFile> file{}; // open for reading when Ok
 };
 

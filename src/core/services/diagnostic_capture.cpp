@@ -205,7 +205,7 @@ void CrashReporting::start()
     const RegularFile::Read marker = RegularFile::read(m_runningMarker, maxMarkerBytes);
     if (marker.status == RegularFile::Status::NotRegular) {
         qCWarning(Log::crash()).noquote() << u"running marker "_s + m_runningMarker + u" not read: "_s + marker.problem;
-    } else if (marker.status != RegularFile::Status::Absent) {
+    } else if (marker.status == RegularFile::Status::Ok || marker.status == RegularFile::Status::Failed) {
         reportUncleanExit(marker.bytes);
     }
     markRunning();

@@ -123,7 +123,8 @@ LoginItem::Status LoginItem::status() const
 {
     // Only a regular file is opened: reading a pipe put in its place would never return.
     const RegularFile::Read file = RegularFile::read(entryPath(), maxEntrySize);
-    if (file.status == RegularFile::Status::Absent)
+    // An entry in a folder we may not look into is none we could have made.
+    if (file.status == RegularFile::Status::Absent || file.status == RegularFile::Status::Unreachable)
         return Status::NotRegistered;
     if (file.status != RegularFile::Status::Ok)
         return Status::Stale;
