@@ -322,8 +322,12 @@ QByteArray ProxyAddress::maskedWithin(QByteArrayView text, QByteArrayView proxy)
     const QByteArray shown = masked(proxy);
     if (shown == proxy)
         return text.toByteArray(); // nothing to hide
-    // A cut quote holding no more than the scheme and its slashes holds nothing to hide.
+    // A cut quote holding no more than the scheme and its slashes holds nothing to hide. It begins
+    // after a quote mark, never inside a word: "…connect to server" is no cut "rob:pw@…".
     const qsizetype secretFrom = cutProxy(proxy).addressStart;
+    const auto beginsQuote = [text](qsizetype at) {
+        return at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
+    };
     QByteArray result;
     result.reserve(text.size() + shown.size());
     for (qsizetype i = 0; i < text.size();) {
@@ -331,7 +335,7 @@ QByteArray ProxyAddress::maskedWithin(QByteArrayView text, QByteArrayView proxy)
         if (rest.startsWith(proxy)) {
             result += shown;
             i += proxy.size();
-        } else if (rest.size() > secretFrom && proxy.startsWith(rest)) {
+        } else if (rest.size() > secretFrom && proxy.startsWith(rest) && beginsQuote(i)) {
             result += shown;
             break;
         } else {

@@ -210,7 +210,8 @@ struct ProxyAddress
     static QByteArray masked(QByteArrayView text);
     // `text`, a message that may quote the proxy string `proxy`, with every quote masked as
     // above. A quote cut short at the end of the text (libcurl's error text stops at 255 bytes)
-    // that reaches past the scheme into the user is masked too, the whole proxy standing for it.
+    // that reaches past the scheme into the user, and begins where no word goes on, is masked
+    // too, the whole proxy standing for it.
     static QByteArray maskedWithin(QByteArrayView text, QByteArrayView proxy);
     // The same proxy for a Qt socket: "http" (tunnelled with CONNECT), "socks5" (names looked up
     // here) and "socks5h" (names looked up by the proxy); nothing for any other scheme.

@@ -315,8 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskedWithinCase{"CutAfterTheAt", "bad 'x://me:pw@", "x://me:pw@h:1", "bad 'x://***@h:1"},
                     MaskedWithinCase{"CutInTheHost", "bad 'x://me:pw@h", "x://me:pw@h:1", "bad 'x://***@h:1"},
                     MaskedWithinCase{"CutWithoutAScheme", "bad 'm", "me:pw@h:1", "bad '***@h:1"},
+                    MaskedWithinCase{"CutFromTheStart", "me:p", "me:pw@h:1", "***@h:1"},
                     MaskedWithinCase{"CutInTheScheme", "bad 'x:/", "x://me:pw@h:1", "bad 'x:/"},
                     MaskedWithinCase{"NotQuoted", "could not connect to h", "x://me:pw@h:1", "could not connect to h"},
+                    MaskedWithinCase{"EndsAsTheProxyBegins", "Couldn't connect to server", "rob:pw@h:1",
+                                     "Couldn't connect to server"},
                     MaskedWithinCase{"NoProxy", "could not connect", "", "could not connect"}),
     [](const testing::TestParamInfo<MaskedWithinCase> &param) { return std::string(param.param.name); });
 
