@@ -74,17 +74,17 @@ BENCHMARK(BM_TickerFlankFrame)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::k
 
 // What the engine's second costs the paged ticker strip over a long watchlist: every price moved,
 // the strip laid out again. Arguments: the number of slots; the other flank: 0 news, 1 tickers
-// on a flank of the same size, 2 tickers on one half as wide.
+// on a flank of the same size, 2 tickers on one half as wide (both flanks planned, as their row
+// plans them).
 void BM_TickerStripSecond(benchmark::State &state)
 {
     Prefs::setValue(SettingsKeys::fennerwhiskTickerDisplayMode(), TickerDisplayMode::Paged);
     Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(3));
     Expansion expansion;
     TickerStrip strip(context(expansion));
-    if (state.range(1) > 0) {
-        strip.setLane(0, 2);
-        strip.setPartnerFlank(QSizeF(flank.width / double(state.range(1)), flank.height));
-    }
+    TickerPlan::Measures measures;
+    const QSizeF size(flank.width, flank.height);
+    const QSizeF partner(flank.width / double(std::max<qint64>(state.range(1), 1)), flank.height);
     strip.setLayout(flank);
     strip.setShown(true);
     const auto lines = [count = state.range(0)](int second) {
@@ -105,7 +105,11 @@ void BM_TickerStripSecond(benchmark::State &state)
     const QList<TickerLine> seconds[] = {lines(0), lines(1)};
     int second = 0;
     for (auto _ : state) {
-        strip.setLines(seconds[second]);
+        const QList<TickerLine> &shown = seconds[second];
+        if (state.range(1) > 0)
+            strip.setPlan(shown, TickerPlan::plan(shown, {size, partner}, TickerPlan::Settings::read(), measures)[0]);
+        else
+            strip.setLines(shown);
         second ^= 1;
     }
     Prefs::removeAll(UserDefaults::standard());

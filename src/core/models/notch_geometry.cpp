@@ -143,6 +143,18 @@ double symmetricFactor(const ScreenInfo &screen)
                               SimulatedNotch::isActive(screen));
 }
 
+Flanks rowFlanks(const ScreenInfo &screen)
+{
+    using namespace SettingsKeys;
+    const double width = usableWidth(screen.frame.width());
+    const double notch = limited(NotchGeometry::notchWidthPt(screen), 0, width);
+    if (Prefs::value(fennerwhiskWidthAsymmetric()))
+        return flanks(width, notch, Prefs::value(fennerwhiskIslandFactorLeft()),
+                      Prefs::value(fennerwhiskIslandFactorRight()));
+    const double side = (symmetricFactor(screen) * width - notch) / 2;
+    return {side, side};
+}
+
 } // namespace IslandLayout
 
 NotchGeometry::NotchGeometry(QObject *parent) : QObject(parent)
@@ -174,10 +186,8 @@ NotchGeometry::Values NotchGeometry::measure(const ScreenInfo &screen)
     values.notchWidth = notchWidthPt(screen);
     values.backingScale = screen.devicePixelRatio;
     values.islandHeight = NotchCalibration::islandHeightPt(screen);
-    if (Prefs::value(fennerwhiskWidthAsymmetric()))
-        values.leftShare = IslandLayout::leftShare(IslandLayout::flanks(screen.frame.width(), values.notchWidth,
-                                                                        Prefs::value(fennerwhiskIslandFactorLeft()),
-                                                                        Prefs::value(fennerwhiskIslandFactorRight())));
+    values.flanks = IslandLayout::rowFlanks(screen);
+    values.leftShare = IslandLayout::leftShare(values.flanks);
     return values;
 }
 

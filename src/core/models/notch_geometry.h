@@ -32,6 +32,8 @@ struct Flanks
 {
     double left = 0;
     double right = 0;
+
+    friend bool operator==(const Flanks &, const Flanks &) = default;
 };
 
 // The symmetric factor limited to 0.2...1; not a number counts as 0.2.
@@ -75,6 +77,12 @@ double defaultWidthFactor(double screenWidth, double notchWidth, bool simulated)
 // else defaultWidthFactor() for the screen.
 double symmetricFactor(const ScreenInfo &screen);
 
+// The room beside the notch that each flank of the strip row on `screen` takes, unrounded: with
+// fennerwhiskWidthAsymmetric each side's factor of the room on its side (flanks()), else half
+// each of what the symmetric factor's row leaves beside the notch, less than nothing where that
+// row is narrower than the notch. A flank's room follows its own factor and the screen only.
+Flanks rowFlanks(const ScreenInfo &screen);
+
 } // namespace IslandLayout
 
 // The geometry of one screen as the strips lay themselves out around it. Each host panel owns
@@ -94,6 +102,7 @@ public:
         double auxiliaryRightWidth = 0;
         double backingScale = 2; // device pixels per point, as the screen reports it
         double islandHeight = 0; // strip height, calibration included (NotchCalibration::islandHeightPt)
+        IslandLayout::Flanks flanks{}; // IslandLayout::rowFlanks
         double leftShare = 0.5; // fraction of the flank width left of the notch
 
         friend bool operator==(const Values &, const Values &) = default;

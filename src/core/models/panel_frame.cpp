@@ -2,7 +2,6 @@
 
 #include "core/models/display_calibration.h"
 #include "core/models/notch_geometry.h"
-#include "core/models/settings_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +27,6 @@ Span widened(const Span &row, double leftShare, double minimum, const Span &scre
 
 QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
 {
-    using namespace SettingsKeys;
     const QRectF &full = screen.frame;
     const double scale = screen.scale();
     const CalibData calibration = NotchCalibration::data(screen);
@@ -43,20 +41,11 @@ QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
 
     const double width = std::max(full.width(), 1.0);
     const double notch = std::clamp(NotchGeometry::notchWidthPt(screen), 0.0, width);
-    double x = 0;
-    double rowWidth = 0;
-    double leftShare = 0.5;
-    if (Prefs::value(fennerwhiskWidthAsymmetric())) {
-        const auto flanks = IslandLayout::flanks(width, notch, Prefs::value(fennerwhiskIslandFactorLeft()),
-                                                 Prefs::value(fennerwhiskIslandFactorRight()));
-        // The notch stays centred; each flank takes its own share of the room beside it.
-        x = full.left() + width / 2 - notch / 2 - flanks.left;
-        rowWidth = notch + flanks.left + flanks.right;
-        leftShare = IslandLayout::leftShare(flanks);
-    } else {
-        rowWidth = IslandLayout::symmetricFactor(screen) * width;
-        x = full.left() + (width - rowWidth) / 2;
-    }
+    // The notch stays centred; each flank takes its own room beside it.
+    const IslandLayout::Flanks flanks = IslandLayout::rowFlanks(screen);
+    double x = full.left() + width / 2 - notch / 2 - flanks.left;
+    double rowWidth = notch + flanks.left + flanks.right;
+    const double leftShare = IslandLayout::leftShare(flanks);
     if (expanded) {
         // On a narrow screen the strips leave the lists too little room: the open panel, and
         // the strips with it, grow around the notch.
@@ -69,6 +58,12 @@ QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra)
     x += double(calibration.offsetXPx) / scale;
     const double y = full.top() + double(calibration.offsetYPx) / scale;
     return {x, y, rowWidth, height};
+}
+
+QRect window(const QRectF &frame)
+{
+    return QRect(QPoint(int(std::lround(frame.left())), int(std::lround(frame.top()))),
+                 QSize(std::max(1, int(std::lround(frame.width()))), std::max(1, int(std::lround(frame.height())))));
 }
 
 } // namespace PanelFrame

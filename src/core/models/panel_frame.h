@@ -2,6 +2,7 @@
 
 #include "core/models/screen_info.h"
 
+#include <QRect>
 #include <QRectF>
 
 // Where a screen's host panel sits: the strip row across the top edge, the notch centred, the
@@ -40,5 +41,10 @@ Span widened(const Span &row, double leftShare, double minimum, const Span &scre
 // every call. An expanded panel is widened
 // to minimumExpandedWidth where the strips are narrower.
 QRectF frame(const ScreenInfo &screen, bool expanded, double expandedExtra);
+
+// The window that holds `frame`: whole points, at least one each way. Only the window is
+// rounded; the strip row inside it keeps the frame's fractions (computeRowLayout), so that a
+// flank's width never moves with another's setting through a rounding.
+QRect window(const QRectF &frame);
 
 } // namespace PanelFrame

@@ -18,13 +18,6 @@ namespace {
 
 constexpr int expandDurationMs = 180;
 
-QRect toPixels(const QRectF &frame)
-{
-    // Whole pixels only when the frame is applied; the rule itself stays in fractions.
-    return QRect(QPoint(int(std::lround(frame.left())), int(std::lround(frame.top()))),
-                 QSize(std::max(1, int(std::lround(frame.width()))), std::max(1, int(std::lround(frame.height())))));
-}
-
 } // namespace
 
 HostPanel::HostPanel(const ScreenInfo &screen, const StripContext &context, ShaderDriver &shader)
@@ -39,7 +32,7 @@ HostPanel::HostPanel(const ScreenInfo &screen, const StripContext &context, Shad
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Fennerwhisk"));
     m_geometry.update(screen);
-    applyFrame(toPixels(PanelFrame::frame(screen, context.expansion.expanded(), 0)));
+    applyFrame(PanelFrame::window(PanelFrame::frame(screen, context.expansion.expanded(), 0)));
     connect(m_row, &StripRow::paintedRegionChanged, this, &HostPanel::updateInputShape);
     connect(m_row, &StripRow::settingsRequested, this, [] { SettingsWindowController::shared().present(); });
     connect(m_row, &StripRow::contextMenuRequested, this, [this](QPoint globalPos) {
@@ -55,7 +48,7 @@ HostPanel::~HostPanel() = default;
 void HostPanel::relayout(const ScreenInfo &screen, bool expanded, double expandedExtra, bool animate)
 {
     m_geometry.update(screen);
-    const QRect frame = toPixels(PanelFrame::frame(screen, expanded, expandedExtra));
+    const QRect frame = PanelFrame::window(PanelFrame::frame(screen, expanded, expandedExtra));
     if (m_animation)
         m_animation->stop();
     if (!animate || frame == geometry()) {

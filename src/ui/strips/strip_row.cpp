@@ -30,8 +30,6 @@ namespace {
 
 constexpr double islandTopRadius = 10;
 constexpr double islandBottomRadius = 13;
-constexpr double tickerNotchInset = 22;
-constexpr double stripOuterInset = 14;
 
 // How soon a hover ends after the pointer went without the row hearing of it.
 constexpr std::chrono::milliseconds hoverWatchInterval{250};
@@ -71,21 +69,26 @@ StripRow::StripRow(const StripContext &context, ShaderDriver &shader, const Notc
     using namespace SettingsKeys;
     // Settings may change inside another observer's callback: act afterwards, from the event
     // loop, and not at all once the row is gone.
+    // The ticker settings that change how two ticker flanks are planned are its own too.
     m_settings =
-        Prefs::observe({&fennerwhiskSideAMode(), &fennerwhiskSideBMode(), &fennerwhiskCalibGuideVisible()}, {}, [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    const SideMode a = m_modeA, b = m_modeB;
-                    readSettings();
-                    if (a != m_modeA || b != m_modeB)
-                        rebuildStrips();
-                    if (m_panel)
-                        m_panel->setTickerOnLeft(m_modeA == SideMode::Strip);
-                    update();
-                },
-                Qt::QueuedConnection);
-        });
+        Prefs::observe({&fennerwhiskSideAMode(), &fennerwhiskSideBMode(), &fennerwhiskCalibGuideVisible(),
+                        &fennerwhiskCompactTickerCount(), &fennerwhiskTickerDisplayMode(), &fennerwhiskFontFamily()},
+                       {}, [this] {
+                           QMetaObject::invokeMethod(
+                               this,
+                               [this] {
+                                   const SideMode a = m_modeA, b = m_modeB;
+                                   readSettings();
+                                   if (a != m_modeA || b != m_modeB)
+                                       rebuildStrips();
+                                   else
+                                       planTickers();
+                                   if (m_panel)
+                                       m_panel->setTickerOnLeft(m_modeA == SideMode::Strip);
+                                   update();
+                               },
+                               Qt::QueuedConnection);
+                       });
 }
 
 StripRow::~StripRow()
@@ -104,7 +107,6 @@ void StripRow::readSettings()
 
 void StripRow::rebuildStrips()
 {
-    const bool bothTickers = m_modeA == SideMode::Strip && m_modeB == SideMode::Strip;
     for (const Side side : {Side::A, Side::B}) {
         const SideMode mode = this->mode(side);
         std::unique_ptr<StripComponent> strip;
@@ -115,10 +117,7 @@ void StripRow::rebuildStrips()
             news->setNews(m_news);
             strip = std::move(news);
         } else {
-            auto ticker = std::make_unique<TickerStrip>(m_context);
-            ticker->setLane(bothTickers && side == Side::B ? 1 : 0, bothTickers ? 2 : 1);
-            ticker->setLines(m_tickers);
-            strip = std::move(ticker);
+            strip = std::make_unique<TickerStrip>(m_context); // its lines come with its plan
         }
         connect(strip.get(), &StripComponent::updateRequested, this, [this, side] {
             if (!bannerShown())
@@ -150,13 +149,11 @@ void StripRow::relayoutStrips()
     const RowLayout layout = rowLayout();
     for (const Side side : {Side::A, Side::B}) {
         const QRectF rect = flankRect(layout, side);
-        // A ticker lane lays its page out knowing the other flank's size (TickerStrip::setPartnerFlank).
-        if (auto *ticker = dynamic_cast<TickerStrip *>(strip(side)))
-            ticker->setPartnerFlank(flankRect(layout, side == Side::A ? Side::B : Side::A).size());
         flank(side).strip->setLayout(FlankLayout{rect.width(), rect.height(),
                                                  side == Side::A ? NotchEdge::Trailing : NotchEdge::Leading,
                                                  layout.outerRadius, !m_geometry.isSimulated()});
     }
+    planTickers();
     updateShown();
     placePanel();
     update();
@@ -176,13 +173,29 @@ void StripRow::updateShaderVisibility()
     m_shader.setIslandVisible(this, isVisible());
 }
 
+void StripRow::planTickers()
+{
+    auto *left = dynamic_cast<TickerStrip *>(strip(Side::A));
+    auto *right = dynamic_cast<TickerStrip *>(strip(Side::B));
+    if (!left || !right) {
+        // A lone ticker flank lays itself out, as beside news.
+        for (TickerStrip *ticker : {left, right}) {
+            if (ticker)
+                ticker->setLines(m_tickers);
+        }
+        return;
+    }
+    const auto size = [](const TickerStrip *ticker) { return QSizeF(ticker->layout().width, ticker->layout().height); };
+    const QList<TickerPlan::Flank> plan =
+        TickerPlan::plan(m_tickers, {size(left), size(right)}, TickerPlan::Settings::read(), m_tickerMeasures);
+    left->setPlan(m_tickers, plan[0]);
+    right->setPlan(m_tickers, plan[1]);
+}
+
 void StripRow::setTickers(const QList<TickerLine> &tickers)
 {
     m_tickers = tickers;
-    for (const Side side : {Side::A, Side::B}) {
-        if (auto *ticker = dynamic_cast<TickerStrip *>(strip(side)))
-            ticker->setLines(m_tickers);
-    }
+    planTickers();
     if (m_panel)
         m_panel->setTickers(m_tickers);
 }

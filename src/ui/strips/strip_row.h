@@ -7,6 +7,7 @@
 #include "ui/panel/panel_scroll_memory.h"
 #include "ui/strips/row_layout.h"
 #include "ui/strips/strip_component.h"
+#include "ui/strips/ticker_plan.h"
 
 #include <QPainterPath>
 #include <QPointer>
@@ -105,6 +106,9 @@ private:
     void readSettings();
     void rebuildStrips();
     void relayoutStrips();
+    // Hands the ticker flanks their lines: two side by side are planned together, once a layout
+    // (TickerPlan); a lone one lays itself out.
+    void planTickers();
     void updateShown();
     void updateHover(QPointF pos);
     bool anyHovered() const;
@@ -138,6 +142,8 @@ private:
     bool m_calibGuide = false;
     bool m_dataPresent = true;
     QList<TickerLine> m_tickers;
+    // What the plan of two ticker flanks measured of the lines.
+    TickerPlan::Measures m_tickerMeasures;
     NewsSnapshot m_news;
     Flank m_left;
     Flank m_right;

@@ -52,8 +52,34 @@ double TickerCellFonts::cellHeight() const
     return std::max({m_name.metrics().height(), m_value.metrics().height(), m_secondary.metrics().height()});
 }
 
+TickerCellFonts TickerFontCache::at(double fontSize)
+{
+    const TickerFont face = AppFont::chosen();
+    if (face != m_face) {
+        m_fonts.clear();
+        m_face = face;
+    }
+    for (const TickerCellFonts &fonts : std::as_const(m_fonts)) {
+        if (fonts.fontSize() == fontSize)
+            return fonts;
+    }
+    // Cells are drawn at whole points, from the smallest size to the largest: a flank that changes
+    // size may come to any of them, and a strip's plan measures a few beside.
+    constexpr qsizetype kept = 32;
+    if (m_fonts.size() >= kept)
+        m_fonts.clear();
+    m_fonts.append(TickerCellFonts(fontSize));
+    return m_fonts.constLast();
+}
+
 TickerCellContent TickerCellContent::of(const TickerLine &line, double fontSize,
                                         std::optional<TickerGrid::FieldWidths> columns)
+{
+    return of(line, fontSize, columns, AppFont::chosen());
+}
+
+TickerCellContent TickerCellContent::of(const TickerLine &line, double fontSize,
+                                        std::optional<TickerGrid::FieldWidths> columns, TickerFont face)
 {
     // A ticker without a change has nothing to say there; a lone percent sign would read as one.
     TickerCellContent content{line.symbol(),
@@ -62,7 +88,7 @@ TickerCellContent TickerCellContent::of(const TickerLine &line, double fontSize,
                               TickerColors::valueColor(line),
                               TickerColors::secondaryColor(line),
                               fontSize,
-                              AppFont::chosen(),
+                              face,
                               columns,
                               line.isStale()};
     // A page without the secondary column would leave a weather cell its tag alone: its reading

@@ -36,6 +36,19 @@ private:
     StripFont m_secondary;
 };
 
+// The cell fonts of the few sizes in use lately, in the typeface chosen now. Every update lays
+// the strips out again: fonts looked up then would be looked up, and their texts measured,
+// afresh each second.
+class TickerFontCache
+{
+public:
+    TickerCellFonts at(double fontSize);
+
+private:
+    QList<TickerCellFonts> m_fonts;
+    TickerFont m_face = TickerFont::Rounded;
+};
+
 // Everything a cell's picture depends on: its texts, colours, size, typeface and column
 // widths. Two equal contents draw the same pixels.
 struct TickerCellContent
@@ -55,6 +68,9 @@ struct TickerCellContent
     // text, a cell whose value is only a tag shows its reading as its value.
     static TickerCellContent of(const TickerLine &line, double fontSize,
                                 std::optional<TickerGrid::FieldWidths> columns = std::nullopt);
+    // The same in `face`, for the cells of a whole strip: the chosen typeface is read once.
+    static TickerCellContent of(const TickerLine &line, double fontSize, std::optional<TickerGrid::FieldWidths> columns,
+                                TickerFont face);
 
     friend bool operator==(const TickerCellContent &, const TickerCellContent &) = default;
 };

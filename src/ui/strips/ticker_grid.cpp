@@ -99,14 +99,6 @@ FieldWidths GridFit::columns(const FieldWidths &measured) const
     return shortNames ? shown.withShortNames() : shown;
 }
 
-TickerPaging::Range laneShare(int total, int lane, int laneCount)
-{
-    const TickerPaging::Range range = TickerPaging::laneRange(total, lane, laneCount);
-    if (range.isEmpty())
-        return {0, std::max(total, 0)};
-    return range;
-}
-
 double availableWidth(double width, double notchInset, double outerInset)
 {
     return std::max(finite(width) - finite(notchInset) - finite(outerInset), minimumAvailableWidth);

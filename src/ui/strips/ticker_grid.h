@@ -104,10 +104,6 @@ struct GridChoice
     friend bool operator==(const GridChoice &, const GridChoice &) = default;
 };
 
-// The lines of lane `lane` of `laneCount` among `total`: its share, or every line when its
-// share is empty (more lanes than lines), so that no ticker flank stands empty.
-TickerPaging::Range laneShare(int total, int lane, int laneCount);
-
 // The width left for content between the notch inset and the outer inset, at least 40.
 double availableWidth(double width, double notchInset, double outerInset);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 NotchGeometry::Values island(double notchWidth, double leftShare = 0.5)
@@ -26,6 +28,14 @@ NotchGeometry::Values notch(double notchWidth, double leftShare = 0.5)
     values.hasNotch = true;
     values.backingScale = 2;
     return values;
+}
+
+// `geometry` for a row `width` wide: the room beside the notch shared as its left share says.
+NotchGeometry::Values sizedFor(double width, NotchGeometry::Values geometry)
+{
+    const double room = width - geometry.notchWidth;
+    geometry.flanks = {room * geometry.leftShare, room * (1 - geometry.leftShare)};
+    return geometry;
 }
 
 struct LayoutCase
@@ -49,7 +59,7 @@ class RowLayoutTest : public testing::TestWithParam<LayoutCase>
 TEST_P(RowLayoutTest, PlacesTheFlanksAroundTheGap)
 {
     const LayoutCase c = GetParam();
-    const RowLayout layout = computeRowLayout(c.width, c.geometry, false);
+    const RowLayout layout = computeRowLayout(c.width, sizedFor(c.width, c.geometry), false);
     EXPECT_EQ(layout.left, c.left);
     EXPECT_EQ(layout.gap, c.gap);
     EXPECT_EQ(layout.right, c.right);
@@ -83,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RowLayoutTest,
 
 TEST(RowLayout, SimulatedIslandSpansThePanelWithoutCornerFills)
 {
-    const RowLayout layout = computeRowLayout(633.6, island(240), true);
+    const RowLayout layout = computeRowLayout(633.6, sizedFor(633.6, island(240)), true);
     EXPECT_EQ(layout.island, QRectF(0, 0, 633.6, 32));
     EXPECT_EQ(layout.banner, QRectF(10, 0, 613.6, 32));
     EXPECT_TRUE(layout.cornerFills[0].isNull());
@@ -93,8 +103,8 @@ TEST(RowLayout, SimulatedIslandSpansThePanelWithoutCornerFills)
 
 TEST(RowLayout, RealNotchGapIsBlackOnlyWhileExpanded)
 {
-    const RowLayout collapsed = computeRowLayout(1512, notch(185), false);
-    const RowLayout expanded = computeRowLayout(1512, notch(185), true);
+    const RowLayout collapsed = computeRowLayout(1512, sizedFor(1512, notch(185)), false);
+    const RowLayout expanded = computeRowLayout(1512, sizedFor(1512, notch(185)), true);
     EXPECT_FALSE(collapsed.gapIsBlack);
     EXPECT_TRUE(expanded.gapIsBlack);
     EXPECT_EQ(collapsed.outerRadius, 12);
@@ -103,6 +113,44 @@ TEST(RowLayout, RealNotchGapIsBlackOnlyWhileExpanded)
     EXPECT_EQ(collapsed.banner, QRectF(0, 0, 1512, 32));
     EXPECT_EQ(collapsed.cornerFills[0], QRectF(671.5, 24, 14, 8));
     EXPECT_EQ(collapsed.cornerFills[1], QRectF(826.5, 24, 14, 8));
+}
+
+// The panel's window is whole points, the flanks inside it are not: rounded to the window, the
+// room of one flank would move with the other's width. Each flank keeps its own room, and the row
+// stands centred in the window, whatever half point the window was rounded by.
+TEST(RowLayout, EachFlankKeepsItsOwnRoomInAWindowOfWholePoints)
+{
+    for (const bool simulated : {false, true}) {
+        NotchGeometry::Values geometry = simulated ? island(140) : notch(185);
+        geometry.flanks = {13.02, 126.48};
+        geometry.leftShare = 13.02 / 139.5;
+        const double exact = geometry.notchWidth + 139.5;
+        for (const double window : {std::floor(exact), std::ceil(exact)}) {
+            const RowLayout layout = computeRowLayout(window, geometry, false);
+            const double cover = simulated ? 0 : RowLayout::notchCornerCover;
+            const double pad = simulated ? RowLayout::simulatedPad / 2 : 0;
+            EXPECT_DOUBLE_EQ(layout.left.width(), cover + 13.02 - pad) << window;
+            EXPECT_DOUBLE_EQ(layout.right.width(), cover + 126.48 - pad) << window;
+            // The notch stands where the window's unrounded row put it: half the rounding each side.
+            EXPECT_DOUBLE_EQ(layout.gap.left() - cover, (window - exact) / 2 + 13.02) << window;
+        }
+    }
+}
+
+// A panel widened while open, for its lists, widens the flanks by their shares of the extra.
+TEST(RowLayout, AnOpenPanelWidenedForItsListsWidensTheFlanksByTheirShares)
+{
+    NotchGeometry::Values geometry = notch(200, 0.25);
+    geometry.flanks = {50, 150};
+    const RowLayout open = computeRowLayout(480, geometry, true);
+    EXPECT_DOUBLE_EQ(open.left.width(), 8 + 50 + 20);
+    EXPECT_DOUBLE_EQ(open.right.width(), 8 + 150 + 60);
+    EXPECT_DOUBLE_EQ(open.left.left(), 0);
+    EXPECT_DOUBLE_EQ(open.right.right(), 480);
+    // Closed in a window still that wide (on its way back), the flanks are their own width again.
+    const RowLayout closed = computeRowLayout(480, geometry, false);
+    EXPECT_DOUBLE_EQ(closed.left.width(), 8 + 50);
+    EXPECT_DOUBLE_EQ(closed.right.width(), 8 + 150);
 }
 
 struct GuideCase
@@ -124,7 +172,7 @@ class RowGuideTest : public testing::TestWithParam<GuideCase>
 TEST_P(RowGuideTest, IsOneDevicePixelAlongTheBottom)
 {
     const GuideCase c = GetParam();
-    NotchGeometry::Values geometry = island(240);
+    NotchGeometry::Values geometry = sizedFor(633.6, island(240));
     geometry.backingScale = c.backingScale;
     EXPECT_EQ(computeRowLayout(633.6, geometry, false).guide(c.banner), c.guide);
 }

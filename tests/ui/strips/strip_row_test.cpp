@@ -11,6 +11,7 @@
 #include "ui/strips/ticker_strip.h"
 
 #include "qt_printers.h"
+#include "strip_sweep_support.h"
 #include "strip_test_env.h"
 #include "test_screens.h"
 
@@ -85,7 +86,8 @@ protected:
     NotchGeometry geometry;
 };
 
-// What a flank shows: a news lane (breaking only or not), or a ticker lane of a count.
+// What a flank shows: a news lane (breaking only or not), or a ticker lane of a count: the lines
+// of that lane.
 struct FlankShows
 {
     bool news;
@@ -103,7 +105,7 @@ struct ModeCase
     FlankShows right;
 };
 
-void expectShows(StripComponent *strip, const FlankShows &shows)
+void expectShows(StripComponent *strip, const FlankShows &shows, const QList<TickerLine> &lines)
 {
     if (shows.news) {
         const auto *news = dynamic_cast<NewsStrip *>(strip);
@@ -113,8 +115,8 @@ void expectShows(StripComponent *strip, const FlankShows &shows)
     } else {
         const auto *ticker = dynamic_cast<TickerStrip *>(strip);
         ASSERT_NE(ticker, nullptr);
-        EXPECT_EQ(ticker->lane(), shows.lane);
-        EXPECT_EQ(ticker->laneCount(), shows.laneCount);
+        const TickerPaging::Range lane = TickerPaging::laneRange(int(lines.size()), shows.lane, shows.laneCount);
+        EXPECT_EQ(ticker->laneLines(), lines.mid(lane.start, lane.size()));
     }
 }
 
@@ -132,8 +134,10 @@ TEST_P(StripRowModeTest, EachFlankShowsTheStripOfItsMode)
     Prefs::setValue(SettingsKeys::fennerwhiskSideAMode(), c.a);
     Prefs::setValue(SettingsKeys::fennerwhiskSideBMode(), c.b);
     const auto row = makeRow(monitor(), QSize(634, 32));
-    expectShows(row->strip(StripRow::Side::A), c.left);
-    expectShows(row->strip(StripRow::Side::B), c.right);
+    const QList<TickerLine> lines = StripSweep::linesOf({"FirstLaunch", false, {}});
+    row->setTickers(lines);
+    expectShows(row->strip(StripRow::Side::A), c.left, lines);
+    expectShows(row->strip(StripRow::Side::B), c.right, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,12 +187,15 @@ TEST_F(StripRowTest, ClicksBelongToTheFlanksNotTheGap)
 
 TEST_F(StripRowTest, FlanksGetTheirSizeEdgeAndBackground)
 {
-    const auto row = makeRow(notchedLaptop(), QSize(1512, 32));
+    // As wide as the panel: the default island leaves the flanks their least width.
+    const QRect window = PanelFrame::window(PanelFrame::frame(notchedLaptop(), false, 0));
+    const auto row = makeRow(notchedLaptop(), window.size());
     const FlankLayout left = row->strip(StripRow::Side::A)->layout();
     const FlankLayout right = row->strip(StripRow::Side::B)->layout();
     const double height = geometry.islandHeight(); // the housing plus one device pixel
-    EXPECT_EQ(left, (FlankLayout{548, height, NotchEdge::Trailing, 12, true}));
-    EXPECT_EQ(right, (FlankLayout{548, height, NotchEdge::Leading, 12, true}));
+    const double width = IslandLayout::minimumDefaultFlank;
+    EXPECT_EQ(left, (FlankLayout{width, height, NotchEdge::Trailing, 12, true}));
+    EXPECT_EQ(right, (FlankLayout{width, height, NotchEdge::Leading, 12, true}));
 
     env.expansion.setExpanded(true);
     EXPECT_EQ(row->strip(StripRow::Side::A)->layout().outerBottomCornerRadius, 0);
@@ -415,11 +422,13 @@ TEST_F(StripRowTest, RealNotchGapIsClearUntilExpanded)
 TEST_F(StripRowTest, CalibrationGuideIsOneDevicePixel)
 {
     Prefs::setValue(SettingsKeys::fennerwhiskCalibGuideVisible(), true);
-    const auto row = makeRow(notchedLaptop(), QSize(1512, 32)); // a 2× display
+    const QRect window = PanelFrame::window(PanelFrame::frame(notchedLaptop(), false, 0));
+    const auto row = makeRow(notchedLaptop(), window.size()); // a 2× display
     const QImage image = render(*row, 2);
     const int bottom = int(std::round(geometry.islandHeight() * 2)) - 1;
-    EXPECT_EQ(image.pixelColor(400, bottom), QColor(255, 0, 255));
-    EXPECT_NE(image.pixelColor(400, bottom - 1), QColor(255, 0, 255));
+    const int x = int(row->rowLayout().left.center().x() * 2);
+    EXPECT_EQ(image.pixelColor(x, bottom), QColor(255, 0, 255));
+    EXPECT_NE(image.pixelColor(x, bottom - 1), QColor(255, 0, 255));
 }
 
 // The default watchlist as the engine prints it: its widest symbols and prices of every size.

@@ -217,7 +217,7 @@ ShownWidths shownWidths(const TickerCellContent &content, const TickerCellFonts 
     return shown;
 }
 
-Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &where)
+Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &where, double smallest)
 {
     const auto *strip = qobject_cast<TickerStrip *>(row.strip(side));
     EXPECT_NE(strip, nullptr) << where;
@@ -229,7 +229,7 @@ Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &whe
     const TickerCellFonts fonts(strip->cellFontSize());
     EXPECT_EQ(cells.size(), lines.size()) << where;
     EXPECT_TRUE(columns.showsValue()) << where;
-    EXPECT_GE(strip->cellFontSize(), TickerGrid::minimumFontSize) << where;
+    EXPECT_GE(strip->cellFontSize(), smallest) << where;
 
     const auto fitsValue = [&](const QString &text) {
         return fonts.value().width(text) <= columns.valueColumn() + 1e-9;
@@ -280,6 +280,64 @@ Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &whe
                 << where << ": cells " << j << ", " << i;
     }
     return {strip->gridChoice(), columns, strip->cellFontSize(), change};
+}
+
+} // namespace StripSweep
+
+namespace StripSweep {
+
+QList<int> shownLines(const TickerStrip &strip, const QRectF &frame)
+{
+    constexpr double slack = 1e-9;
+    const TickerPlan::Flank &plan = strip.plan();
+    const TickerPaging::Range share = plan.share;
+    QList<int> shown;
+    if (share.isEmpty())
+        return shown;
+    const bool left = strip.layout().notchEdge == NotchEdge::Trailing;
+    const QRectF content =
+        left ? frame.adjusted(0, 0, -strip.notchInset(), 0) : frame.adjusted(strip.notchInset(), 0, 0, 0);
+    // Across the flank: its rows, as many as its height takes, are the grid's and the marquee's
+    // own rule.
+    const auto inside = [&](const QRectF &rect, const QRectF &room) {
+        return rect.left() >= room.left() - slack && rect.right() <= room.right() + slack;
+    };
+    if (plan.form == TickerDisplayMode::Paged) {
+        if (!strip.columnWidths().showsValue())
+            return shown;
+        // Every page stands where the first, the longest, does.
+        const QList<QRectF> cells = strip.pageCellRects(frame);
+        const int count = share.size();
+        const int perPage = strip.gridChoice().shown;
+        for (int page = 0; page < TickerGrid::pageCount(count, perPage); ++page) {
+            const TickerPaging::Range lines = TickerGrid::pageRange(count, perPage, page);
+            for (int i = lines.start; i < lines.end; ++i) {
+                const int place = i - lines.start;
+                if (place < cells.size() && inside(cells[place], content))
+                    shown.append(share.start + i);
+            }
+        }
+        return shown;
+    }
+    const ScrollingRow &row = strip.marqueeRow();
+    const QRectF window = TickerGrid::outerAligned(frame, QSizeF(row.frameWidth(), frame.height()),
+                                                   strip.layout().notchEdge, strip.outerInset());
+    const QRectF visible = window.intersected(frame);
+    const QList<double> &widths = row.itemWidths();
+    const auto cell = [&](double x, double width) { return QRectF(x, frame.top(), width, frame.height()); };
+    if (row.scrolls(false)) {
+        // Each cell passes through the window.
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            if (inside(cell(visible.left(), widths[i]), visible))
+                shown.append(share.start + int(i));
+        }
+        return shown;
+    }
+    for (const ScrollingRow::Placement &placed : row.placements(0, 1, false)) {
+        if (inside(cell(window.left() + placed.x, widths[placed.item]), visible))
+            shown.append(share.start + int(placed.item));
+    }
+    return shown;
 }
 
 } // namespace StripSweep

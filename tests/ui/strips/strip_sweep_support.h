@@ -8,6 +8,7 @@
 #include "ui/strips/strip_row.h"
 #include "ui/strips/ticker_cell.h"
 #include "ui/strips/ticker_grid.h"
+#include "ui/strips/ticker_strip.h"
 
 #include <QList>
 #include <QString>
@@ -112,7 +113,16 @@ struct ShownWidths
 
 ShownWidths shownWidths(const TickerCellContent &content, const TickerCellFonts &fonts);
 
-// Checks every cell and page of the ticker flank `side`, and returns what it laid out.
-Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &where);
+// Checks every cell and page of the ticker flank `side`, and returns what it laid out. Its cells
+// are drawn at `smallest` or larger: the size that counts, unless the flank is crowded.
+Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &where,
+                double smallest = TickerGrid::minimumFontSize);
+
+// The lines that `strip` shows whole with their readings when painted into `frame` (the flank's
+// rectangle), by their index among its lines, as it draws them: each cell of its pages whole
+// between its insets with the value's column, or in the marquee, a cell no wider than the part
+// of its window that the flank shows (a row that stands still: a cell standing inside it). How
+// many rows a flank's height takes is the grid's own rule, checked by the sweeps of one flank.
+QList<int> shownLines(const TickerStrip &strip, const QRectF &frame);
 
 } // namespace StripSweep

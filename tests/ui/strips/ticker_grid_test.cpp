@@ -270,29 +270,6 @@ INSTANTIATE_TEST_SUITE_P(Slots, SlotCountTest,
                                          SlotCase{-3, 5, 1}, SlotCase{2, 0, 1},
                                          SlotCase{std::numeric_limits<qint64>::max(), 4, 4}));
 
-struct ShareCase
-{
-    int total;
-    int lane;
-    int laneCount;
-    Range expected;
-};
-
-class LaneShareTest : public testing::TestWithParam<ShareCase>
-{ };
-
-TEST_P(LaneShareTest, TakesTheLanesLinesOrAllOfThem)
-{
-    const ShareCase &c = GetParam();
-    EXPECT_EQ(TickerGrid::laneShare(c.total, c.lane, c.laneCount), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shares, LaneShareTest,
-                         testing::Values(ShareCase{3, 0, 2, {0, 2}}, ShareCase{3, 1, 2, {2, 3}},
-                                         // An empty share takes every line.
-                                         ShareCase{1, 1, 2, {0, 1}}, ShareCase{4, 0, 1, {0, 4}},
-                                         ShareCase{0, 0, 1, {0, 0}}, ShareCase{0, 1, 2, {0, 0}}));
-
 struct PageCase
 {
     int lineCount;

@@ -1,5 +1,5 @@
 // The ticker flank: its two forms painted offscreen and probed pixel by pixel, the page timer
-// over a fake clock, frames only while a marquee moves on screen, lanes and the click.
+// over a fake clock, frames only while a marquee moves on screen, a planned flank and the click.
 #include "ui/strips/ticker_strip.h"
 
 #include "core/engine/engine_lists.h"
@@ -887,170 +887,39 @@ TEST_P(TickerStripFrameTest, AsksForARepaintOnlyWhenAFrameMovesTheRow)
 
 INSTANTIATE_TEST_SUITE_P(Scales, TickerStripFrameTest, testing::Values(1.0, 2.0));
 
-TEST_F(TickerStripTest, TwoTickerFlanksSplitTheLines)
+// A flank planned with its partner draws the lines its row hands it, laid out as handed, and
+// nothing where it holds none; other lines on it start again at the first page.
+TEST_F(TickerStripTest, APlannedFlankDrawsWhatItIsHanded)
 {
-    TickerStrip left(env.context());
-    TickerStrip right(env.context());
-    left.setLane(0, 2);
-    right.setLane(1, 2);
-    left.setLines(lines(3));
-    right.setLines(lines(3));
-    EXPECT_EQ(left.laneLines(), lines(3).mid(0, 2));
-    EXPECT_EQ(right.laneLines(), lines(3).mid(2, 1));
-
-    // A lane with nothing of its own shows every line rather than stand empty.
-    right.setLines(lines(1));
-    EXPECT_EQ(right.laneLines(), lines(1));
-}
-
-// Two ticker lanes on flanks of `left` and `right` width, each told the other's size, with the
-// default watchlist and a long weather label.
-struct Lanes
-{
-    qint64 compactCount; // set before the strips read it
-    TickerStrip left;
-    TickerStrip right;
-
-    static qint64 stored(qint64 count)
-    {
-        Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), count);
-        return count;
-    }
-
-    Lanes(StripTestEnv &env, double leftWidth, double rightWidth, qint64 count = 2)
-        : compactCount(stored(count)), left(env.context()), right(env.context())
-    {
-        QList<TickerLine> market = defaultWatchlist();
-        market.append(weather(u"SAINT-REMY-DE-PROVENCE TEMP AND RAIN"_s));
-        left.setLane(0, 2);
-        right.setLane(1, 2);
-        left.setLayout(flank(leftWidth, 32, NotchEdge::Trailing));
-        right.setLayout(flank(rightWidth, 32, NotchEdge::Leading));
-        left.setPartnerFlank(QSizeF(rightWidth, 32));
-        right.setPartnerFlank(QSizeF(leftWidth, 32));
-        left.setLines(market);
-        right.setLines(market);
-    }
-};
-
-// What a strip lays out: its page, the size it draws and its columns.
-struct PageOf
-{
-    TickerGrid::GridChoice choice;
-    double size;
-    TickerGrid::FieldWidths columns;
-
-    explicit PageOf(const TickerStrip &strip)
-        : choice(strip.gridChoice()), size(strip.cellFontSize()), columns(strip.columnWidths())
-    { }
-    friend bool operator==(const PageOf &, const PageOf &) = default;
-};
-
-void PrintTo(const PageOf &page, std::ostream *os)
-{
-    *os << page.choice.shown << " cells in " << page.choice.columns << " columns at " << page.size << " pt, "
-        << (page.columns.showsSecondary() ? "with" : "without") << " the change";
-}
-
-// The same lane laid out on a flank of `width` without a partner.
-PageOf alone(StripTestEnv &env, const TickerStrip &lane, double width)
-{
+    const QList<TickerLine> market = defaultWatchlist();
+    TickerPlan::Measures measures;
+    const QList<TickerPlan::Flank> plan =
+        TickerPlan::plan(market, {{300, 32}, {300, 32}}, TickerPlan::Settings::read(), measures);
     TickerStrip strip(env.context());
-    strip.setLane(lane.lane(), lane.laneCount());
-    strip.setLayout(flank(width, 32, lane.layout().notchEdge));
-    strip.setLines(lane.lines());
-    return PageOf(strip);
-}
+    strip.setLayout(flank(300, 32, NotchEdge::Leading));
+    strip.setShown(true);
+    strip.setPlan(market, plan[1]);
+    EXPECT_EQ(strip.laneLines(), market.mid(plan[1].share.start, plan[1].share.size()));
+    EXPECT_EQ(strip.plan(), plan[1]);
+    EXPECT_EQ(strip.cellContents().size(), plan[1].share.size());
+    EXPECT_FALSE(render(strip, 1).bounds().isEmpty());
 
-// The lines of `strip` laid out on a flank of `width` alone, as beside news.
-PageOf besideNews(StripTestEnv &env, const TickerStrip &strip, double width)
-{
-    TickerStrip alone(env.context());
-    alone.setLayout(flank(width, 32, strip.layout().notchEdge));
-    alone.setLines(strip.lines());
-    return PageOf(alone);
-}
+    env.wall.advance(std::chrono::seconds(11));
+    ASSERT_EQ(strip.currentPage(), 1);
+    TickerPlan::Flank none = plan[1];
+    none.share = {};
+    QSignalSpy repaints(&strip, &StripComponent::updateRequested);
+    strip.setPlan(market, none);
+    EXPECT_GT(repaints.count(), 0);
+    EXPECT_TRUE(strip.laneLines().isEmpty());
+    EXPECT_TRUE(strip.cellContents().isEmpty());
+    EXPECT_TRUE(strip.pageCellRects(QRectF(0, 0, 300, 32)).isEmpty());
+    EXPECT_TRUE(render(strip, 1).bounds().isEmpty()) << "a flank holding no line draws nothing, not even the dash";
+    EXPECT_EQ(strip.currentPage(), 0);
 
-// Two lanes side by side read as one strip: on flanks of one width both are laid out for the
-// lines of both, at one size and with one set of columns.
-TEST_F(TickerStripTest, TwoLanesOfOneWidthShareOneSizeAndOneSetOfColumns)
-{
-    for (const double width : {fullHdFlank, 260.0, 780.0}) {
-        for (const qint64 count : {1, 2, 3, 6}) {
-            Lanes lanes(env, width, width, count);
-            EXPECT_EQ(PageOf(lanes.left), PageOf(lanes.right)) << width << ", " << count << " a page";
-        }
-    }
-}
-
-// Flanks of two widths (an island set off centre): the wider never gives up a cell, a field or
-// a point of size to the narrower, and the narrower shows no less than it would alone. A
-// narrower flank with no room for one reading holds no line: the wider shows them all, as it
-// would beside news.
-TEST_F(TickerStripTest, TheWiderOfTwoLanesShowsWhatItShowsAlone)
-{
-    for (const auto &[narrow, wide] :
-         {std::pair(fullHdFlank, 780.0), std::pair(120.0, 560.0), std::pair(40.0, 780.0), std::pair(300.0, 320.0)}) {
-        for (const qint64 count : {1, 2, 3, 6}) {
-            for (const bool wideOnTheLeft : {false, true}) {
-                Lanes lanes(env, wideOnTheLeft ? wide : narrow, wideOnTheLeft ? narrow : wide, count);
-                const TickerStrip &wider = wideOnTheLeft ? lanes.left : lanes.right;
-                const TickerStrip &narrower = wideOnTheLeft ? lanes.right : lanes.left;
-                const std::string where = std::to_string(narrow) + " beside " + std::to_string(wide) + ", " +
-                    std::to_string(count) + " a page";
-                const bool handedOver = narrow == 40.0;
-                EXPECT_EQ(narrower.laneLines().isEmpty(), handedOver) << where;
-                EXPECT_EQ(narrower.cellContents().isEmpty(), handedOver) << where;
-                const int total = int(wider.lines().size());
-                EXPECT_EQ(wider.laneLines().size(),
-                          handedOver ? total : TickerGrid::laneShare(total, wider.lane(), 2).size())
-                    << where;
-                EXPECT_EQ(PageOf(wider), handedOver ? besideNews(env, wider, wide) : alone(env, wider, wide)) << where;
-                const PageOf own = alone(env, narrower, narrow);
-                const PageOf shown(narrower);
-                if (!(shown == own)) {
-                    // It took the wider one's page: one it holds, at no cost to what it shows.
-                    EXPECT_EQ(shown, PageOf(wider)) << where;
-                    EXPECT_GE(shown.choice.shown, own.choice.shown) << where;
-                    EXPECT_GE(shown.size, own.size) << where;
-                }
-                // Each page stands whole inside its own flank, clear of its notch inset.
-                for (const TickerStrip *strip : {&wider, &narrower}) {
-                    const double width = strip->layout().width;
-                    for (const QRectF &cell : strip->pageCellRects(QRectF(0, 0, width, 32))) {
-                        if (strip->layout().notchEdge == NotchEdge::Trailing) {
-                            EXPECT_GE(cell.left(), 0) << where;
-                            EXPECT_LE(cell.right(), width - notchInset + 1e-9) << where;
-                        } else {
-                            EXPECT_GE(cell.left(), notchInset - 1e-9) << where;
-                            EXPECT_LE(cell.right(), width) << where;
-                        }
-                    }
-                }
-            }
-        }
-    }
-}
-
-// The grid's estimate keeps a few points spare: a flank a little narrower than its partner may
-// come out a size smaller alone, though it holds the partner's page whole. It takes that page.
-TEST_F(TickerStripTest, ANarrowerLaneTakesTheWiderOnesPageWhereItHoldsIt)
-{
-    for (const qint64 count : {1, 2}) {
-        int larger = 0;
-        for (double narrow = 300; narrow >= 150; narrow -= 0.5) {
-            Lanes lanes(env, narrow, 300, count);
-            const PageOf own = alone(env, lanes.left, narrow);
-            if (PageOf(lanes.left) == own)
-                continue;
-            // It took the wider one's page, and lost nothing by it.
-            EXPECT_EQ(PageOf(lanes.left), PageOf(lanes.right)) << narrow;
-            EXPECT_GE(lanes.left.gridChoice().shown, own.choice.shown) << narrow;
-            EXPECT_GE(lanes.left.cellFontSize(), own.size) << narrow;
-            larger += lanes.left.cellFontSize() > own.size ? 1 : 0;
-        }
-        EXPECT_GT(larger, 0) << count << " a page: no narrower flank came out a size larger beside the wider";
-    }
+    // Laid out again for the same size, a planned flank keeps what it was handed.
+    strip.setLayout(flank(120, 32, NotchEdge::Leading));
+    EXPECT_EQ(strip.plan(), none);
 }
 
 // A flank narrower than its insets, or with room for little more: no cell is drawn cut at its
