@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,18 @@ std::optional<QString> endedBecause(const Owner &owner)
     return process + u" is not "_s + QString::fromLocal8Bit(named);
 }
 
+// Whether the file open as `descriptor` is locked through another open of it, as a start's lock
+// is from the instant it is made (QLockFile locks the file with flock() before it writes it).
+// flock() can only tell by trying: a lock taken here is let go at once.
+bool lockedElsewhere(int descriptor)
+{
+    if (::flock(descriptor, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(descriptor, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 qint64 msecsOf(const timespec &time)
 {
     return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
@@ -117,6 +130,8 @@ Look look(const QString &path, const QDateTime &now)
             return Look{Kind::Stale, *ended};
         return Look{Kind::Held};
     }
+    if (lockedElsewhere(opened.file->handle()))
+        return Look{Kind::Held}; // by a start writing it, or by a running one whose file was spoilt
     const QString why = content.isEmpty() ? u"it is empty"_s : u"it holds no lock"_s;
     struct stat written = {};
     if (::fstat(opened.file->handle(), &written) != 0)

@@ -13,7 +13,9 @@ namespace InstanceLock {
 
 enum class Kind {
     Absent, // nothing there
-    Held, // the lock of a running process of the program it names
+    // The lock of a running process of the program it names, or a file that another open of it
+    // holds locked, as a start does its lock while it writes it.
+    Held,
     // A regular file written less than `formingTime` ago that holds no lock: another start
     // may be writing its lock there this very instant. Look again.
     Forming,

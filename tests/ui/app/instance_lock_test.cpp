@@ -1,6 +1,7 @@
-// A lock file read back as a start reads it: a running instance's lock holds it at any age; a
-// file that holds no lock (empty, cut short as a lock is being written, other text) may be
-// another start's lock in the making for a moment after it was written, and is stale after that.
+// A lock file read back as a start reads it: a running instance's lock holds it at any age, and
+// so does a lock that its start holds but has not written yet; a file that holds no lock (empty,
+// cut short as a lock is being written, other text) may be another start's lock in the making
+// for a moment after it was written, and is stale after that.
 #include "ui/app/instance_lock.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ namespace {
 
 enum class Content {
     Lock, // this process's lock, held
+    LockNotWrittenYet, // held, but empty, as between making the file and writing it
     FirstLine, // its first line alone, as while it is written
     Empty,
     OtherText,
@@ -46,7 +48,10 @@ TEST_P(InstanceLockLook, TellsALockInTheMakingFromAStaleOne)
     const QString path = folder.filePath(u"fennerwhisk.lock"_s);
     auto lock = std::make_unique<QLockFile>(path);
     ASSERT_TRUE(lock->tryLock(0));
-    if (param.content != Content::Lock) {
+    if (param.content == Content::LockNotWrittenYet) {
+        ASSERT_TRUE(QFile(path).resize(0));
+    }
+    if (param.content != Content::Lock && param.content != Content::LockNotWrittenYet) {
         QFile made(path);
         ASSERT_TRUE(made.open(QIODevice::ReadOnly));
         const QByteArray whole = made.readAll();
@@ -71,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, InstanceLockLook,
     testing::Values(LookCase{"HeldJustNow", Content::Lock, 200ms, InstanceLock::Kind::Held},
                     LookCase{"HeldLongSince", Content::Lock, 24h, InstanceLock::Kind::Held},
+                    LookCase{"NotWrittenYetLongSince", Content::LockNotWrittenYet, 30s, InstanceLock::Kind::Held},
                     LookCase{"FirstLineJustNow", Content::FirstLine, 200ms, InstanceLock::Kind::Forming},
                     LookCase{"FirstLineLongSince", Content::FirstLine, 30s, InstanceLock::Kind::Stale},
                     LookCase{"EmptyJustNow", Content::Empty, 0ms, InstanceLock::Kind::Forming},
