@@ -284,7 +284,8 @@ void Transfer::setTarget(const QUrl &url)
 QByteArray Transfer::withProxyMasked(QByteArrayView errorText) const
 {
     // libcurl quotes a proxy it cannot use as it was given, password and all ("Unsupported proxy
-    // syntax in '…'"), and cuts a long one short where its error buffer ends.
+    // syntax in '…'"), and cuts a long one short where its error buffer ends. The text is handed
+    // on as libcurl wrote it, nothing added before or after, so that its length tells the cut.
     return ProxyAddress::maskedWithin(errorText, m_network.proxyFor(m_url));
 }
 

@@ -306,6 +306,8 @@ bool ProxyAddress::libcurlGoesAround(QByteArrayView text)
     return false;
 }
 
+const qsizetype ProxyAddress::libcurlErrorTextMax = CURL_ERROR_SIZE - 1;
+
 QByteArray ProxyAddress::masked(QByteArrayView text)
 {
     const qsizetype start = cutProxy(text).addressStart;
@@ -322,12 +324,11 @@ QByteArray ProxyAddress::maskedWithin(QByteArrayView text, QByteArrayView proxy)
     const QByteArray shown = masked(proxy);
     if (shown == proxy)
         return text.toByteArray(); // nothing to hide
-    // A cut quote holding no more than the scheme and its slashes holds nothing to hide. It begins
-    // after a quote mark, never inside a word: "…connect to server" is no cut "rob:pw@…".
+    // Only libcurl's own cut leaves a quote open at the end, right after its quote mark; a cut
+    // quote holding no more than the scheme and its slashes holds nothing to hide.
+    const bool cutByLibcurl = text.size() >= libcurlErrorTextMax;
     const qsizetype secretFrom = cutProxy(proxy).addressStart;
-    const auto beginsQuote = [text](qsizetype at) {
-        return at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
-    };
+    const auto opensQuote = [text](qsizetype at) { return at > 0 && (text[at - 1] == '\'' || text[at - 1] == '"'); };
     QByteArray result;
     result.reserve(text.size() + shown.size());
     for (qsizetype i = 0; i < text.size();) {
@@ -335,7 +336,7 @@ QByteArray ProxyAddress::maskedWithin(QByteArrayView text, QByteArrayView proxy)
         if (rest.startsWith(proxy)) {
             result += shown;
             i += proxy.size();
-        } else if (rest.size() > secretFrom && proxy.startsWith(rest) && beginsQuote(i)) {
+        } else if (cutByLibcurl && rest.size() > secretFrom && proxy.startsWith(rest) && opensQuote(i)) {
             result += shown;
             break;
         } else {

@@ -208,10 +208,15 @@ struct ProxyAddress
     // log. Everything up to the last '@' after the scheme goes, so that a password libcurl
     // cannot read, or one holding '@' or '/', is masked too.
     static QByteArray masked(QByteArrayView text);
+    // The longest error text libcurl writes: its error buffer less the closing NUL. A longer
+    // message stops there, cutting short whatever it quotes.
+    static const qsizetype libcurlErrorTextMax;
     // `text`, a message that may quote the proxy string `proxy`, with every quote masked as
-    // above. A quote cut short at the end of the text (libcurl's error text stops at 255 bytes)
-    // that reaches past the scheme into the user, and begins where no word goes on, is masked
-    // too, the whole proxy standing for it.
+    // above, wherever it stands. A quote cut short is masked too, the whole proxy standing for
+    // it, where libcurl cut it: at the end of a text of libcurlErrorTextMax bytes, right after a
+    // quote mark (' or "), reaching past the scheme into the user. The end of any other text is
+    // left as it is, even where it begins as the proxy does ("…connect to server" beside a
+    // proxy "server:pw@host").
     static QByteArray maskedWithin(QByteArrayView text, QByteArrayView proxy);
     // The same proxy for a Qt socket: "http" (tunnelled with CONNECT), "socks5" (names looked up
     // here) and "socks5h" (names looked up by the proxy); nothing for any other scheme.

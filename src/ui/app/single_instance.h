@@ -7,7 +7,10 @@
 
 // One agent per user session. The first instance owns the application's name on the session
 // bus and answers Reopen and Toggle there; a later launch asks the first one and exits. Without
-// a session bus a lock file in the runtime folder keeps a second instance out.
+// a session bus a lock file in the runtime folder keeps a second instance out while a running
+// instance holds it. Whatever else stands there (a lock whose process has ended, an empty file,
+// text that is no lock, a FIFO, a link …) is stale: the start says so once and takes it over,
+// or, where it cannot be removed (a folder), runs without a lock.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ Q_SIGNALS:
     void toggleRequested();
 
 private:
+    bool claimLockFile(const QString &folder);
+
     bool m_registered = false;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -281,8 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskedProxyCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<MaskedProxyCase> &param) { return std::string(param.param.name); });
 
-// A message quoting the proxy, as libcurl writes one: every quote masked, and one cut short at
-// the end of the text masked whole once it reaches the user; a cut within the scheme hides
+// A message quoting the proxy, as libcurl writes one: every quote masked wherever it stands,
+// and one that libcurl cut short masked whole once it reaches the user. libcurl cuts only a text
+// as long as its error buffer allows, and only a quote it opened with a quote mark; any other
+// text keeps its end, even where that begins as the proxy does. A cut within the scheme hides
 // nothing and stays.
 struct MaskedWithinCase
 {
@@ -297,6 +299,17 @@ void PrintTo(const MaskedWithinCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// `end` at the end of a text as long as libcurl's error text can be, as it stands where libcurl
+// cut the text; `shownEnd` in place of `end` in what is shown.
+MaskedWithinCase cutByLibcurl(const char *name, const QByteArray &end, const QByteArray &proxy,
+                              const QByteArray &shownEnd)
+{
+    const QByteArray words = QByteArray("Unsupported proxy syntax, see the manual. ")
+                                 .repeated(ProxyAddress::libcurlErrorTextMax)
+                                 .first(ProxyAddress::libcurlErrorTextMax - end.size());
+    return {name, words + end, proxy, words + shownEnd};
+}
+
 class MaskedWithin : public testing::TestWithParam<MaskedWithinCase>
 { };
 
@@ -307,20 +320,34 @@ TEST_P(MaskedWithin, ShowsNoPartOfTheUserNorPassword)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MaskedWithin,
-    testing::Values(MaskedWithinCase{"Whole", "bad proxy 'x://me:pw@h:1' here", "x://me:pw@h:1",
-                                     "bad proxy 'x://***@h:1' here"},
-                    MaskedWithinCase{"Twice", "'me:pw@h' or 'me:pw@h'", "me:pw@h", "'***@h' or '***@h'"},
-                    MaskedWithinCase{"CutInTheUser", "bad 'x://m", "x://me:pw@h:1", "bad 'x://***@h:1"},
-                    MaskedWithinCase{"CutInThePassword", "bad 'x://me:p", "x://me:pw@h:1", "bad 'x://***@h:1"},
-                    MaskedWithinCase{"CutAfterTheAt", "bad 'x://me:pw@", "x://me:pw@h:1", "bad 'x://***@h:1"},
-                    MaskedWithinCase{"CutInTheHost", "bad 'x://me:pw@h", "x://me:pw@h:1", "bad 'x://***@h:1"},
-                    MaskedWithinCase{"CutWithoutAScheme", "bad 'm", "me:pw@h:1", "bad '***@h:1"},
-                    MaskedWithinCase{"CutFromTheStart", "me:p", "me:pw@h:1", "***@h:1"},
-                    MaskedWithinCase{"CutInTheScheme", "bad 'x:/", "x://me:pw@h:1", "bad 'x:/"},
-                    MaskedWithinCase{"NotQuoted", "could not connect to h", "x://me:pw@h:1", "could not connect to h"},
-                    MaskedWithinCase{"EndsAsTheProxyBegins", "Couldn't connect to server", "rob:pw@h:1",
-                                     "Couldn't connect to server"},
-                    MaskedWithinCase{"NoProxy", "could not connect", "", "could not connect"}),
+    testing::Values(
+        MaskedWithinCase{"Whole", "bad proxy 'x://me:pw@h:1' here", "x://me:pw@h:1", "bad proxy 'x://***@h:1' here"},
+        MaskedWithinCase{"Twice", "'me:pw@h' or 'me:pw@h'", "me:pw@h", "'***@h' or '***@h'"},
+        MaskedWithinCase{"WholeWithoutQuoteMarks", "no me:pw@h:1 here", "me:pw@h:1", "no ***@h:1 here"},
+        cutByLibcurl("WholeAtTheCut", "bad 'x://me:pw@h:1", "x://me:pw@h:1", "bad 'x://***@h:1"),
+        cutByLibcurl("CutInTheUser", "bad 'x://m", "x://me:pw@h:1", "bad 'x://***@h:1"),
+        cutByLibcurl("CutInThePassword", "bad 'x://me:p", "x://me:pw@h:1", "bad 'x://***@h:1"),
+        cutByLibcurl("CutAfterTheAt", "bad 'x://me:pw@", "x://me:pw@h:1", "bad 'x://***@h:1"),
+        cutByLibcurl("CutInTheHost", "bad 'x://me:pw@h", "x://me:pw@h:1", "bad 'x://***@h:1"),
+        cutByLibcurl("CutAfterADoubleQuoteMark", "bad \"x://me:p", "x://me:pw@h:1", "bad \"x://***@h:1"),
+        cutByLibcurl("CutWithoutAScheme", "bad 'm", "me:pw@h:1", "bad '***@h:1"),
+        cutByLibcurl("CutWithoutASchemeInThePassword", "bad 'server:p", "server:pw@h:3128", "bad '***@h:3128"),
+        cutByLibcurl("CutWithoutASchemeAfterTheAt", "bad \"4071:pw@", "4071:pw@127.0.0.1:3128",
+                     "bad \"***@127.0.0.1:3128"),
+        cutByLibcurl("CutWithoutASchemeInTheHost", "bad 'me:pw@12", "me:pw@127.0.0.1:3128", "bad '***@127.0.0.1:3128"),
+        cutByLibcurl("CutInTheScheme", "bad 'x:/", "x://me:pw@h:1", "bad 'x:/"),
+        // Ends that begin as a proxy without a scheme does, and are no quote of it.
+        MaskedWithinCase{"LastWordIsTheUser", "Couldn't connect to server", "server:pw@h:3128",
+                         "Couldn't connect to server"},
+        MaskedWithinCase{"LastWordBeginsTheUser", "CONNECT tunnel failed, response 407", "4071:pw@127.0.0.1:3128",
+                         "CONNECT tunnel failed, response 407"},
+        MaskedWithinCase{"ShortTextAfterAQuoteMark", "Could not resolve proxy: 'server", "server:pw@h:3128",
+                         "Could not resolve proxy: 'server"},
+        MaskedWithinCase{"ShortTextAfterADoubleQuoteMark", "no such host \"me:p", "me:pw@h:1", "no such host \"me:p"},
+        cutByLibcurl("LastWordAtTheCut", "connect to server", "server:pw@h:3128", "connect to server"),
+        cutByLibcurl("LastWordAtTheCutAfterABlank", "response 4071:p", "4071:pw@127.0.0.1:3128", "response 4071:p"),
+        MaskedWithinCase{"NotQuoted", "could not connect to h", "x://me:pw@h:1", "could not connect to h"},
+        MaskedWithinCase{"NoProxy", "could not connect", "", "could not connect"}),
     [](const testing::TestParamInfo<MaskedWithinCase> &param) { return std::string(param.param.name); });
 
 TEST(NetworkEnvironment, SocketProxyIsDirectUsableOrNone)

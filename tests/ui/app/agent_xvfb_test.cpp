@@ -360,6 +360,27 @@ TEST_F(AgentOnXvfb, StartsWithFifosWhereItsFilesBelong)
         EXPECT_EQ(log.count(line), 1) << line.toStdString() << "\n" << log.toStdString();
 }
 
+// Without a session bus a lock file in the runtime folder keeps a second start out. A FIFO in its
+// place would hold the program before its first window for ever, were it read: it is stale, and
+// the program says so once, takes the lock over, comes up and quits as ever.
+TEST_F(AgentOnXvfb, StartsWithoutASessionBusOverAFifoForItsLock)
+{
+    const QString runtime = home.filePath(u"runtime"_s);
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString lockPath = runtime + u"/fennerwhisk.lock"_s;
+    HeldFifo lock(lockPath);
+    ASSERT_TRUE(lock.isValid());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus"_s));
+    agent.setProcessEnvironment(environment);
+    const QString log = startAndQuit(agent, environment);
+    EXPECT_EQ(log.count(u"lock file"_s), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"stale lock file "_s + lockPath + u" taken over: it is not a regular file"_s))
+        << log.toStdString();
+}
+
 // A name server that never answers holds up the stream's host lookup, which nothing can cancel
 // and Qt's teardown waits for: the program still ends soon after SIGTERM, its settings
 // written. The scripted agent sends the stream to a name nothing else asks for, and every HTTP
