@@ -72,6 +72,15 @@ bool applySettings(const QCommandLineParser &parser)
         Prefs::setValue(fennerwhiskIslandFactorLeft(), left / 100);
         Prefs::setValue(fennerwhiskIslandFactorRight(), right / 100);
     }
+    if (parser.isSet(u"height"_s)) {
+        bool ok = false;
+        const double height = parser.value(u"height"_s).toDouble(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "--height takes the strip's height in points\n");
+            return false;
+        }
+        Prefs::setValue(fennerwhiskSimulatedIslandHeight(), height);
+    }
     return true;
 }
 
@@ -165,6 +174,7 @@ int main(int argc, char **argv)
         {u"fps"_s, u"Marquee frame rate."_s, u"n"_s, u"60"_s},
         {u"interval"_s, u"Seconds between ticker pages."_s, u"s"_s},
         {u"widths"_s, u"Asymmetric flank widths: percent of the room on each side."_s, u"left,right"_s},
+        {u"height"_s, u"The strip's height in points."_s, u"pt"_s},
         {u"screenshot"_s, u"Save the top of the screen to this file, then quit."_s, u"file"_s},
         {u"after"_s, u"Milliseconds before the screenshot."_s, u"ms"_s, u"1500"_s},
         {u"seconds"_s, u"Quit after this many seconds."_s, u"s"_s},
