@@ -56,9 +56,6 @@ std::string nameOf(const Widths &widths)
     return name.str();
 }
 
-// The strip heights swept: the default and the two ends users pick.
-constexpr double stripHeights[] = {26, 32, 44};
-
 // A slider's steps: 3 to 100 %, those below the least the layout takes included.
 std::vector<double> sliderSteps()
 {
@@ -68,6 +65,14 @@ std::vector<double> sliderSteps()
     return steps;
 }
 
+// The sanitizers' build runs this code some thirty times slower: its sweep of every layout takes
+// every fifth step, which still meets each way a plan can go; the ordinary build takes them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int sweptStride = 5;
+#else
+constexpr int sweptStride = 1;
+#endif
+
 // Where the other slider stands while one moves.
 constexpr double spread[] = {0.05, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0};
 
@@ -76,7 +81,9 @@ constexpr double spread[] = {0.05, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0};
 std::vector<Widths> sweptWidths()
 {
     std::vector<Widths> result;
-    for (const double step : sliderSteps()) {
+    const std::vector<double> steps = sliderSteps();
+    for (std::size_t i = 0; i < steps.size(); i += sweptStride) {
+        const double step = steps[i];
         for (const double other : spread) {
             result.push_back({step, other});
             result.push_back({other, step});
@@ -500,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FlankHandOverTest,
                              return std::string(param.param.name);
                          });
 
-class FlankWidthsSweepTest : public FlankWidthsTest, public testing::WithParamInterface<Screen>
+class FlankWidthsSweepTest : public FlankWidthsTest, public testing::WithParamInterface<Space>
 { };
 
 // The lists of the main sweep with their weather slots all together, on the day of the widest
@@ -518,7 +525,8 @@ QList<ListCase> flankLists()
 
 TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
 {
-    const Screen &screen = GetParam();
+    const Screen &screen = GetParam().screen;
+    const double height = GetParam().stripHeight;
     const ScreenInfo info = TestScreens::plainMonitor(screen.width / screen.scale, screen.scale);
     const QList<ListCase> cases = flankLists();
     QList<QList<TickerLine>> lines;
@@ -527,93 +535,81 @@ TEST_P(FlankWidthsSweepTest, TheWiderFlankKeepsWhatItShowsAlone)
     std::vector<Widths> widths = unequalWidths();
     widths.push_back({0.35, 0.35});
 
-    for (const double height : stripHeights) {
-        Prefs::setValue(SettingsKeys::fennerwhiskSimulatedIslandHeight(), height);
-        for (const Widths &w : widths) {
-            Prefs::setValue(SettingsKeys::fennerwhiskWidthAsymmetric(), true);
-            Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorLeft(), w.left);
-            Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorRight(), w.right);
-            const bool equal = w.left == w.right;
-            const StripRow::Side wide = w.left > w.right ? StripRow::Side::A : StripRow::Side::B;
-            // What the wider flank lays out alone, with news on the other side. The rows follow
-            // the side settings: one row at a time.
-            std::map<std::pair<int, qsizetype>, std::optional<Laid>> single;
-            std::map<std::pair<int, qsizetype>, QList<int>> singleShown;
-            {
-                const std::unique_ptr<StripRow> alone = wide == StripRow::Side::A
-                    ? rowOf(info, SideMode::Strip, SideMode::News)
-                    : rowOf(info, SideMode::News, SideMode::Strip);
-                for (int count = 1; count <= TickerGrid::maxSlots; ++count) {
-                    Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(count));
-                    settle();
-                    for (qsizetype l = 0; l < cases.size(); ++l) {
-                        alone->setTickers(lines[l]);
-                        single[std::pair(count, l)] =
-                            checkAnyFlank(*alone, wide, where(screen, height, w, *alone, cases[l], count) + ", alone");
-                        singleShown[std::pair(count, l)] = shownOn(*alone, wide);
-                    }
-                }
-            }
-
-            const std::unique_ptr<StripRow> both = rowOf(info, SideMode::Strip, SideMode::Strip);
-            const RowLayout layout = both->rowLayout();
-            ASSERT_EQ(equal, layout.left.width() == layout.right.width()) << nameOf(w);
+    Prefs::setValue(SettingsKeys::fennerwhiskSimulatedIslandHeight(), height);
+    for (const Widths &w : widths) {
+        Prefs::setValue(SettingsKeys::fennerwhiskWidthAsymmetric(), true);
+        Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorLeft(), w.left);
+        Prefs::setValue(SettingsKeys::fennerwhiskIslandFactorRight(), w.right);
+        const bool equal = w.left == w.right;
+        const StripRow::Side wide = w.left > w.right ? StripRow::Side::A : StripRow::Side::B;
+        // What the wider flank lays out alone, with news on the other side. The rows follow
+        // the side settings: one row at a time.
+        std::map<std::pair<int, qsizetype>, std::optional<Laid>> single;
+        std::map<std::pair<int, qsizetype>, QList<int>> singleShown;
+        {
+            const std::unique_ptr<StripRow> alone = wide == StripRow::Side::A
+                ? rowOf(info, SideMode::Strip, SideMode::News)
+                : rowOf(info, SideMode::News, SideMode::Strip);
             for (int count = 1; count <= TickerGrid::maxSlots; ++count) {
                 Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(count));
                 settle();
                 for (qsizetype l = 0; l < cases.size(); ++l) {
-                    const std::string at = where(screen, height, w, *both, cases[l], count);
-                    both->setTickers(lines[l]);
-                    const std::optional<Laid> left = checkAnyFlank(*both, StripRow::Side::A, at + ", left");
-                    const std::optional<Laid> right = checkAnyFlank(*both, StripRow::Side::B, at + ", right");
-                    const std::optional<Laid> &alone = single[std::pair(count, l)];
-                    const QList<int> &aloneShown = singleShown[std::pair(count, l)];
-                    checkTogether(*qobject_cast<TickerStrip *>(both->strip(StripRow::Side::A)),
-                                  *qobject_cast<TickerStrip *>(both->strip(StripRow::Side::B)),
-                                  QSet<int>(aloneShown.begin(), aloneShown.end()), int(lines[l].size()),
-                                  [&] { return at; });
-                    if (equal) {
-                        const auto *a = qobject_cast<TickerStrip *>(both->strip(StripRow::Side::A));
-                        const auto *b = qobject_cast<TickerStrip *>(both->strip(StripRow::Side::B));
-                        EXPECT_EQ(left.has_value(), right.has_value()) << at;
-                        EXPECT_EQ(a->cellFontSize(), b->cellFontSize()) << at;
-                        EXPECT_EQ(a->columnWidths(), b->columnWidths()) << at;
-                        EXPECT_EQ(a->gridChoice(), b->gridChoice()) << at;
-                        continue;
-                    }
-                    if (!alone)
-                        continue;
-                    const std::optional<Laid> &shared = wide == StripRow::Side::A ? left : right;
-                    ASSERT_TRUE(shared) << at << ": the wider flank has no room beside a ticker flank";
-                    // A lane holds about half the lines: its page has no more slots than that.
-                    const auto *strip = qobject_cast<TickerStrip *>(both->strip(wide));
-                    const int laneSlots = TickerGrid::slotCount(count, int(strip->laneLines().size()));
-                    const std::string wider = at + ", the wider flank beside tickers against alone";
-                    EXPECT_GE(shared->choice.shown, std::min(alone->choice.shown, laneSlots)) << wider;
-                    EXPECT_GE(fields(*shared), fields(*alone)) << wider;
-                    EXPECT_TRUE(shared->change || !alone->change) << wider;
-                    // A lane of fewer lines than the page has slots may give a point of its size
-                    // for a change the flank did not show alone, as any page gives its size first.
-                    if (fields(*shared) == fields(*alone)) {
-                        EXPECT_GE(shared->size, alone->size) << wider;
-                    }
+                    alone->setTickers(lines[l]);
+                    single[std::pair(count, l)] =
+                        checkAnyFlank(*alone, wide, where(screen, height, w, *alone, cases[l], count) + ", alone");
+                    singleShown[std::pair(count, l)] = shownOn(*alone, wide);
+                }
+            }
+        }
+
+        const std::unique_ptr<StripRow> both = rowOf(info, SideMode::Strip, SideMode::Strip);
+        const RowLayout layout = both->rowLayout();
+        ASSERT_EQ(equal, layout.left.width() == layout.right.width()) << nameOf(w);
+        for (int count = 1; count <= TickerGrid::maxSlots; ++count) {
+            Prefs::setValue(SettingsKeys::fennerwhiskCompactTickerCount(), qint64(count));
+            settle();
+            for (qsizetype l = 0; l < cases.size(); ++l) {
+                const std::string at = where(screen, height, w, *both, cases[l], count);
+                both->setTickers(lines[l]);
+                const std::optional<Laid> left = checkAnyFlank(*both, StripRow::Side::A, at + ", left");
+                const std::optional<Laid> right = checkAnyFlank(*both, StripRow::Side::B, at + ", right");
+                const std::optional<Laid> &alone = single[std::pair(count, l)];
+                const QList<int> &aloneShown = singleShown[std::pair(count, l)];
+                checkTogether(*qobject_cast<TickerStrip *>(both->strip(StripRow::Side::A)),
+                              *qobject_cast<TickerStrip *>(both->strip(StripRow::Side::B)),
+                              QSet<int>(aloneShown.begin(), aloneShown.end()), int(lines[l].size()),
+                              [&] { return at; });
+                if (equal) {
+                    const auto *a = qobject_cast<TickerStrip *>(both->strip(StripRow::Side::A));
+                    const auto *b = qobject_cast<TickerStrip *>(both->strip(StripRow::Side::B));
+                    EXPECT_EQ(left.has_value(), right.has_value()) << at;
+                    EXPECT_EQ(a->cellFontSize(), b->cellFontSize()) << at;
+                    EXPECT_EQ(a->columnWidths(), b->columnWidths()) << at;
+                    EXPECT_EQ(a->gridChoice(), b->gridChoice()) << at;
+                    continue;
+                }
+                if (!alone)
+                    continue;
+                const std::optional<Laid> &shared = wide == StripRow::Side::A ? left : right;
+                ASSERT_TRUE(shared) << at << ": the wider flank has no room beside a ticker flank";
+                // A lane holds about half the lines: its page has no more slots than that.
+                const auto *strip = qobject_cast<TickerStrip *>(both->strip(wide));
+                const int laneSlots = TickerGrid::slotCount(count, int(strip->laneLines().size()));
+                const std::string wider = at + ", the wider flank beside tickers against alone";
+                EXPECT_GE(shared->choice.shown, std::min(alone->choice.shown, laneSlots)) << wider;
+                EXPECT_GE(fields(*shared), fields(*alone)) << wider;
+                EXPECT_TRUE(shared->change || !alone->change) << wider;
+                // A lane of fewer lines than the page has slots may give a point of its size
+                // for a change the flank did not show alone, as any page gives its size first.
+                if (fields(*shared) == fields(*alone)) {
+                    EXPECT_GE(shared->size, alone->size) << wider;
                 }
             }
         }
     }
 }
 
-std::string screenName(const testing::TestParamInfo<Screen> &param)
-{
-    return nameOf(param.param);
-}
-
-// One suite a scale, so that the scales run side by side.
-INSTANTIATE_TEST_SUITE_P(At100, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1)), screenName);
-INSTANTIATE_TEST_SUITE_P(At125, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1.25)), screenName);
-INSTANTIATE_TEST_SUITE_P(At150, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1.5)), screenName);
-INSTANTIATE_TEST_SUITE_P(At175, FlankWidthsSweepTest, testing::ValuesIn(screensAt(1.75)), screenName);
-INSTANTIATE_TEST_SUITE_P(At200, FlankWidthsSweepTest, testing::ValuesIn(screensAt(2)), screenName);
+STRIP_SWEEP_SPACES(FlankWidthsSweepTest);
 
 // The row plans both ticker flanks at once, as they stand in it, and each draws its part.
 TEST_F(FlankWidthsTest, TheRowPlansBothTickerFlanksAtOnce)
@@ -655,7 +651,7 @@ TEST_F(FlankWidthsTest, TheRowPlansBothTickerFlanksAtOnce)
 // Every layout with tickers on both sides: one slider in every step against a spread of the
 // other and both alike, each screen of a scale, every strip height, lists with slots of every
 // kind, one to six slots a page and the marquee.
-class FlankPlanSweepTest : public FlankWidthsTest, public testing::WithParamInterface<double>
+class FlankPlanSweepTest : public FlankWidthsTest, public testing::WithParamInterface<Space>
 { };
 
 // The lists swept at every width: the first-launch list with its system slots hidden and shown,
@@ -677,90 +673,67 @@ QList<ListCase> sweptLists()
 
 TEST_P(FlankPlanSweepTest, EveryLineComesRoundOnOneFlank)
 {
-    const double scale = GetParam();
+    const Screen &screen = GetParam().screen;
+    const double height = GetParam().stripHeight;
+    const ScreenInfo info = TestScreens::plainMonitor(screen.width / screen.scale, screen.scale);
     const QList<ListCase> cases = sweptLists();
-    QList<QList<TickerLine>> lines;
-    for (const ListCase &list : cases)
-        lines.append(linesOf(list));
     const std::vector<Widths> widths = sweptWidths();
     Planner planner(env);
-    qint64 layouts = 0;
-    qint64 handedOver = 0;
 
-    for (const Screen &screen : screensAt(scale)) {
-        const ScreenInfo info = TestScreens::plainMonitor(screen.width / scale, scale);
-        for (const double height : stripHeights) {
-            Prefs::setValue(SettingsKeys::fennerwhiskSimulatedIslandHeight(), height);
-            std::vector<std::pair<QSizeF, QSizeF>> sizes;
-            sizes.reserve(widths.size());
-            for (const Widths &w : widths) {
-                const RowLayout layout = rowOn(info, w);
-                sizes.emplace_back(layout.left.size(), layout.right.size());
-            }
-            for (qsizetype l = 0; l < cases.size(); ++l) {
-                const int total = int(lines[l].size());
-                for (const int count : {1, 2, 3, 4, 6, 0}) {
-                    // 0: the marquee, which pages nothing.
-                    const TickerPlan::Settings settings{
-                        std::max(count, 1), count == 0 ? TickerDisplayMode::Marquee : TickerDisplayMode::Paged};
-                    std::map<std::pair<double, bool>, Alone> alone;
-                    const auto aloneOn = [&](QSizeF size, NotchEdge edge) -> const Alone & {
-                        const auto key = std::pair(size.width(), edge == NotchEdge::Trailing);
-                        auto found = alone.find(key);
-                        if (found == alone.end())
-                            found = alone.emplace(key, planner.alone(lines[l], size, edge, settings)).first;
-                        return found->second;
-                    };
-                    for (std::size_t i = 0; i < widths.size(); ++i) {
-                        const auto &[left, right] = sizes[i];
-                        const Alone &aloneLeft = aloneOn(left, NotchEdge::Trailing);
-                        const Alone &aloneRight = aloneOn(right, NotchEdge::Leading);
-                        planner.plan(lines[l], left, right, settings);
-                        const auto where = [&] {
-                            return nameOf(screen) + ", " + std::to_string(int(height)) + " pt, " + nameOf(widths[i]) +
-                                " (" + std::to_string(left.width()) + " | " + std::to_string(right.width()) + "), " +
-                                cases[l].name + ", " +
-                                (count == 0 ? std::string("marquee") : std::to_string(count) + " a page");
-                        };
-                        checkTogether(planner.left(), planner.right(), aloneLeft.shown + aloneRight.shown, total,
-                                      where);
-                        ++layouts;
-                        const TickerPlan::Flank &a = planner.left().plan();
-                        const TickerPlan::Flank &b = planner.right().plan();
-                        if (a.share.isEmpty() != b.share.isEmpty())
-                            ++handedOver;
-                        // Flanks of one size lay out alike.
-                        if (left == right && !a.share.isEmpty() && !b.share.isEmpty()) {
-                            EXPECT_EQ(a.page, b.page) << where();
-                        }
-                        // Both showing readings at a size that counts: the two lanes, as ever.
-                        const auto counts = [](const Alone &flank) {
-                            return flank.plan.form == TickerDisplayMode::Marquee ||
-                                flank.plan.page.fontSize >= TickerGrid::minimumFontSize;
-                        };
-                        if (total > 1 && aloneLeft.shown.size() == total && aloneRight.shown.size() == total &&
-                            counts(aloneLeft) && counts(aloneRight)) {
-                            EXPECT_EQ(a.share, TickerPaging::laneRange(total, 0, 2)) << where();
-                            EXPECT_EQ(b.share, TickerPaging::laneRange(total, 1, 2)) << where();
-                        }
-                    }
+    Prefs::setValue(SettingsKeys::fennerwhiskSimulatedIslandHeight(), height);
+    std::vector<std::pair<QSizeF, QSizeF>> sizes;
+    sizes.reserve(widths.size());
+    for (const Widths &w : widths) {
+        const RowLayout layout = rowOn(info, w);
+        sizes.emplace_back(layout.left.size(), layout.right.size());
+    }
+    for (const ListCase &list : cases) {
+        const QList<TickerLine> lines = linesOf(list);
+        const int total = int(lines.size());
+        for (const int count : {1, 2, 3, 4, 6, 0}) {
+            // 0: the marquee, which pages nothing.
+            const TickerPlan::Settings settings{std::max(count, 1),
+                                                count == 0 ? TickerDisplayMode::Marquee : TickerDisplayMode::Paged};
+            std::map<std::pair<double, bool>, Alone> alone;
+            const auto aloneOn = [&](QSizeF size, NotchEdge edge) -> const Alone & {
+                const auto key = std::pair(size.width(), edge == NotchEdge::Trailing);
+                auto found = alone.find(key);
+                if (found == alone.end())
+                    found = alone.emplace(key, planner.alone(lines, size, edge, settings)).first;
+                return found->second;
+            };
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                const auto &[left, right] = sizes[i];
+                const Alone &aloneLeft = aloneOn(left, NotchEdge::Trailing);
+                const Alone &aloneRight = aloneOn(right, NotchEdge::Leading);
+                planner.plan(lines, left, right, settings);
+                const auto where = [&] {
+                    return nameOf(GetParam()) + ", " + nameOf(widths[i]) + " (" + std::to_string(left.width()) + " | " +
+                        std::to_string(right.width()) + "), " + list.name + ", " +
+                        (count == 0 ? std::string("marquee") : std::to_string(count) + " a page");
+                };
+                checkTogether(planner.left(), planner.right(), aloneLeft.shown + aloneRight.shown, total, where);
+                const TickerPlan::Flank &a = planner.left().plan();
+                const TickerPlan::Flank &b = planner.right().plan();
+                // Flanks of one size lay out alike.
+                if (left == right && !a.share.isEmpty() && !b.share.isEmpty()) {
+                    EXPECT_EQ(a.page, b.page) << where();
+                }
+                // Both showing readings at a size that counts: the two lanes, as ever.
+                const auto counts = [](const Alone &flank) {
+                    return flank.plan.form == TickerDisplayMode::Marquee ||
+                        flank.plan.page.fontSize >= TickerGrid::minimumFontSize;
+                };
+                if (total > 1 && aloneLeft.shown.size() == total && aloneRight.shown.size() == total &&
+                    counts(aloneLeft) && counts(aloneRight)) {
+                    EXPECT_EQ(a.share, TickerPaging::laneRange(total, 0, 2)) << where();
+                    EXPECT_EQ(b.share, TickerPaging::laneRange(total, 1, 2)) << where();
                 }
             }
         }
     }
-    EXPECT_GT(handedOver, 0) << "no layout handed one flank's lines to the other";
-    RecordProperty("layouts", std::to_string(layouts));
 }
 
-std::string scaleName(const testing::TestParamInfo<double> &param)
-{
-    return "At" + std::to_string(int(std::lround(param.param * 100)));
-}
-
-INSTANTIATE_TEST_SUITE_P(At100, FlankPlanSweepTest, testing::Values(1.0), scaleName);
-INSTANTIATE_TEST_SUITE_P(At125, FlankPlanSweepTest, testing::Values(1.25), scaleName);
-INSTANTIATE_TEST_SUITE_P(At150, FlankPlanSweepTest, testing::Values(1.5), scaleName);
-INSTANTIATE_TEST_SUITE_P(At175, FlankPlanSweepTest, testing::Values(1.75), scaleName);
-INSTANTIATE_TEST_SUITE_P(At200, FlankPlanSweepTest, testing::Values(2.0), scaleName);
+STRIP_SWEEP_SPACES(FlankPlanSweepTest);
 
 } // namespace

@@ -177,6 +177,11 @@ std::string nameOf(const Space &space)
     return nameOf(space.screen) + "Strip" + std::to_string(int(std::lround(space.stripHeight)));
 }
 
+std::string spaceName(const testing::TestParamInfo<Space> &param)
+{
+    return nameOf(param.param);
+}
+
 void PrintTo(const Space &space, std::ostream *os)
 {
     *os << nameOf(space);

@@ -11,7 +11,9 @@
 #include "ui/strips/ticker_strip.h"
 
 #include <QList>
+
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
@@ -85,6 +87,8 @@ struct Space
 
 std::string nameOf(const Screen &screen);
 std::string nameOf(const Space &space);
+// A test's name for its space.
+std::string spaceName(const testing::TestParamInfo<Space> &param);
 void PrintTo(const Space &space, std::ostream *os);
 void PrintTo(const Screen &screen, std::ostream *os);
 
@@ -126,3 +130,31 @@ Laid checkFlank(const StripRow &row, StripRow::Side side, const std::string &whe
 QList<int> shownLines(const TickerStrip &strip, const QRectF &frame);
 
 } // namespace StripSweep
+
+// One suite of `Suite` a scale and strip height (the default strip, a low one and a tall one),
+// each over every screen size, so that they run side by side.
+#define STRIP_SWEEP_SPACES(Suite)                                                                                      \
+    INSTANTIATE_TEST_SUITE_P(At100, Suite, testing::ValuesIn(StripSweep::spacesAt(1, 32)), StripSweep::spaceName);     \
+    INSTANTIATE_TEST_SUITE_P(At125, Suite, testing::ValuesIn(StripSweep::spacesAt(1.25, 32)), StripSweep::spaceName);  \
+    INSTANTIATE_TEST_SUITE_P(At150, Suite, testing::ValuesIn(StripSweep::spacesAt(1.5, 32)), StripSweep::spaceName);   \
+    INSTANTIATE_TEST_SUITE_P(At175, Suite, testing::ValuesIn(StripSweep::spacesAt(1.75, 32)), StripSweep::spaceName);  \
+    INSTANTIATE_TEST_SUITE_P(At200, Suite, testing::ValuesIn(StripSweep::spacesAt(2, 32)), StripSweep::spaceName);     \
+    INSTANTIATE_TEST_SUITE_P(Low26At100, Suite, testing::ValuesIn(StripSweep::spacesAt(1, 26)),                        \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Low26At125, Suite, testing::ValuesIn(StripSweep::spacesAt(1.25, 26)),                     \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Low26At150, Suite, testing::ValuesIn(StripSweep::spacesAt(1.5, 26)),                      \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Low26At175, Suite, testing::ValuesIn(StripSweep::spacesAt(1.75, 26)),                     \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Low26At200, Suite, testing::ValuesIn(StripSweep::spacesAt(2, 26)),                        \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Tall44At100, Suite, testing::ValuesIn(StripSweep::spacesAt(1, 44)),                       \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Tall44At125, Suite, testing::ValuesIn(StripSweep::spacesAt(1.25, 44)),                    \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Tall44At150, Suite, testing::ValuesIn(StripSweep::spacesAt(1.5, 44)),                     \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Tall44At175, Suite, testing::ValuesIn(StripSweep::spacesAt(1.75, 44)),                    \
+                             StripSweep::spaceName);                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Tall44At200, Suite, testing::ValuesIn(StripSweep::spacesAt(2, 44)), StripSweep::spaceName)

@@ -177,27 +177,6 @@ TEST_P(StripSweepTest, EveryCellOfEveryPageKeepsItsReading)
     }
 }
 
-std::string spaceName(const testing::TestParamInfo<Space> &param)
-{
-    return nameOf(param.param);
-}
-
-// One suite a scale and strip height, so that they run side by side: the default strip, a
-// low one and a tall one.
-INSTANTIATE_TEST_SUITE_P(At100, StripSweepTest, testing::ValuesIn(spacesAt(1, 32)), spaceName);
-INSTANTIATE_TEST_SUITE_P(At125, StripSweepTest, testing::ValuesIn(spacesAt(1.25, 32)), spaceName);
-INSTANTIATE_TEST_SUITE_P(At150, StripSweepTest, testing::ValuesIn(spacesAt(1.5, 32)), spaceName);
-INSTANTIATE_TEST_SUITE_P(At175, StripSweepTest, testing::ValuesIn(spacesAt(1.75, 32)), spaceName);
-INSTANTIATE_TEST_SUITE_P(At200, StripSweepTest, testing::ValuesIn(spacesAt(2, 32)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Low26At100, StripSweepTest, testing::ValuesIn(spacesAt(1, 26)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Low26At125, StripSweepTest, testing::ValuesIn(spacesAt(1.25, 26)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Low26At150, StripSweepTest, testing::ValuesIn(spacesAt(1.5, 26)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Low26At175, StripSweepTest, testing::ValuesIn(spacesAt(1.75, 26)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Low26At200, StripSweepTest, testing::ValuesIn(spacesAt(2, 26)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Tall44At100, StripSweepTest, testing::ValuesIn(spacesAt(1, 44)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Tall44At125, StripSweepTest, testing::ValuesIn(spacesAt(1.25, 44)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Tall44At150, StripSweepTest, testing::ValuesIn(spacesAt(1.5, 44)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Tall44At175, StripSweepTest, testing::ValuesIn(spacesAt(1.75, 44)), spaceName);
-INSTANTIATE_TEST_SUITE_P(Tall44At200, StripSweepTest, testing::ValuesIn(spacesAt(2, 44)), spaceName);
+STRIP_SWEEP_SPACES(StripSweepTest);
 
 } // namespace
