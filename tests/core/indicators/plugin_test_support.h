@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 // Candles with distinct columns: close i + 1, open i + 0.5, high i + 2, low i, volume 10 i,
@@ -30,6 +31,11 @@ inline QList<Candle> pluginCandles(qsizetype count)
     }
     return candles;
 }
+
+// The time limit of a run whose point is not the limit: one a well-behaved script keeps on the
+// most loaded machine, so that only the tests of the limit itself are at the mercy of the
+// program's half second. A run still ends as soon as its script does.
+inline constexpr std::chrono::milliseconds generousLimit{std::chrono::seconds(30)};
 
 inline PluginRunnerPtr inProcessRunner()
 {

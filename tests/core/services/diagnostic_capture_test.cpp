@@ -2,6 +2,7 @@
 
 #include "core/services/logs_folder.h"
 #include "fake_clock.h"
+#include "file_modes_obeyed.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "log_capture.h"
@@ -17,6 +19,7 @@
 
 #include <memory>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -370,6 +373,46 @@ INSTANTIATE_TEST_SUITE_P(
                     NoFileCase{"Folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
                                u"it is a folder, not a file"_s, false}),
     [](const testing::TestParamInfo<NoFileCase> &param) { return std::string(param.param.name); });
+
+// A marker behind a folder this process may not search cannot be looked at, and counts as none,
+// as a marker that is not there: no run is reported for it, and it stays as it was, for a launch
+// that can see it.
+TEST_F(CrashReportingTest, AMarkerThatCannotBeLookedAtReportsNoRun)
+{
+    const QString folder = root.filePath(u"state/locked"_s);
+    const QString hidden = folder + u"/running.json"_s;
+    const QByteArray left = R"({"startedAt": "2026-12-08T22:00:00Z", "appVersion": "3.0.0"})";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(hidden);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(left), left.size());
+    }
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(nativeFolder.constData(), 0600), 0);
+    const auto searchable = qScopeGuard([&] { ::chmod(nativeFolder.constData(), 0700); });
+    {
+        const FileModesObeyed modes;
+        if (!modes.holds())
+            GTEST_SKIP() << "this process cannot give up root's right to search any folder";
+        struct stat info = {};
+        if (::stat(QFile::encodeName(hidden).constData(), &info) == 0 || errno != EACCES)
+            GTEST_SKIP() << "the folder's mode does not stop this process from looking into it";
+        LogCapture log("com.caldrumwerk.fennerwhisk.crash");
+        CrashReporting capture(clock, logs, hidden);
+        capture.start();
+        EXPECT_EQ(files(), QStringList());
+        EXPECT_EQ(log.lines().filter(u"diagnostic"_s), QStringList()) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.lines().filter(u"running marker"_s), QStringList()) << log.lines().join(u'\n').toStdString();
+    }
+
+    ASSERT_EQ(::chmod(nativeFolder.constData(), 0700), 0);
+    QFile file(hidden);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), left);
+    CrashReporting(clock, logs, hidden).start();
+    EXPECT_EQ(files(), QStringList{u"diagnostic-2026-12-09T08-00-00Z.json"_s});
+}
 
 TEST_F(CrashReportingTest, StartingTwiceDoesNotReportItsOwnRun)
 {

@@ -6,9 +6,9 @@
 
 #include "core/models/settings_keys.h"
 
-#include "qt_printers.h"
-
+#include "file_modes_obeyed.h"
 #include "log_capture.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -362,6 +363,68 @@ INSTANTIATE_TEST_SUITE_P(Table, LoginItemBlocked,
                                          BlockedCase{"OffAndHidden", false, switchedOff, false},
                                          BlockedCase{"OffAndAutostartSwitchedOff", false, gnomeSwitchedOff, false}),
                          CaseName());
+
+// An entry behind a folder this process may not search is none it could have made: it counts as
+// no entry, as one that is not there, so sync() never takes it for another program's to be
+// removed or replaced, and it stays as it was.
+struct UnreachableCase
+{
+    const char *name;
+    bool want;
+    QStringList logStarts; // how each line logged by sync() begins
+};
+
+void PrintTo(const UnreachableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LoginItemUnreachable : public LoginItemSync, public testing::WithParamInterface<UnreachableCase>
+{
+protected:
+    void TearDown() override
+    {
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+        LoginItemSync::TearDown();
+    }
+
+    const QString locked = home.filePath(u"locked"_s);
+};
+
+TEST_P(LoginItemUnreachable, CountsAsNoEntry)
+{
+    const UnreachableCase &c = GetParam();
+    SettingsKeys::fennerwhiskLaunchAtLogin().setValue(c.want);
+    const LoginItem hidden(locked + u"/autostart"_s, program);
+    ASSERT_TRUE(QDir().mkpath(locked + u"/autostart"_s));
+    writeFile(hidden.entryPath(), byHand);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0600), 0);
+    {
+        const FileModesObeyed modes;
+        if (!modes.holds())
+            GTEST_SKIP() << "this process cannot give up root's right to search any folder";
+        struct stat info = {};
+        if (::stat(QFile::encodeName(hidden.entryPath()).constData(), &info) == 0 || errno != EACCES)
+            GTEST_SKIP() << "the folder's mode does not stop this process from looking into it";
+        EXPECT_EQ(LoginItem::statusText(hidden.status()), LoginItem::statusText(NotRegistered));
+        EXPECT_FALSE(hidden.isBlocked());
+        const LogCapture log("com.caldrumwerk.fennerwhisk.launch-at-login", LogCapture::PrefixLevel);
+        hidden.sync();
+        const QStringList lines = log.lines();
+        ASSERT_EQ(lines.size(), c.logStarts.size()) << lines.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.logStarts[i])) << lines[i].toStdString();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0700), 0);
+    EXPECT_EQ(readFile(hidden.entryPath()), byHand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoginItemUnreachable,
+    testing::Values(UnreachableCase{"OffLeavesIt", false, {}},
+                    // As for no entry: the folder is made, or the failure is logged and tried next launch.
+                    UnreachableCase{"OnTriesToRegister", true, {u"error: login-item register failed: "_s}}),
+    CaseName());
 
 TEST_F(LoginItemSync, AFailedRegistrationIsLoggedAndTriedAgainNextTime)
 {

@@ -2,8 +2,10 @@
 // hands a second launch over to the first, and quits cleanly on SIGTERM, at once even while a
 // host name lookup hangs or an HTTP transfer waits for ever.
 #include "core/platform/property_list.h"
+#include "core/services/login_item.h"
 
 #include "agent_environment.h"
+#include "file_bytes.h"
 #include "flood_server.h"
 #include "held_fifo.h"
 #include "loopback_tls.h"
@@ -334,30 +336,62 @@ TEST_F(AgentOnXvfb, StartsWithAKeyLogThatIsAFifo)
         << log.toStdString();
 }
 
-// A FIFO where one of the files the program reads as it starts belongs (its settings, the crash
-// marker, the desktop's motion settings, the login item, the companion's file) would hold it
-// before its first window for ever, were it opened. None is: the program comes up, says once of
-// each that it was not read, and quits as ever.
+// A FIFO where one of the program's files belongs would hold it before its first window for
+// ever, were it opened to read as it starts. None is: the program comes up and quits as
+// ever. The files it reads (its settings, the crash marker, the desktop's motion settings) it
+// says once it did not read; the marker of this run takes the place of the old one until the
+// quit removes it, and the login item's entry is registered in place of what is no entry; the
+// companion's file, which is only written when a setting it holds changes, is left alone.
 TEST_F(AgentOnXvfb, StartsWithFifosWhereItsFilesBelong)
 {
+    enum class After { Fifo, Gone, OurEntry };
+    struct Place
+    {
+        QString path;
+        QString line; // said once of it; none: nothing names it
+        After after; // what is at the path once the program has quit
+    };
     const QString marker = home.filePath(u"state/fennerwhisk/running.json"_s);
     const QString kdeGlobals = home.filePath(u"config/kdeglobals"_s);
     const QString settings = home.filePath(u"config/fennerwhisk/com.caldrumwerk.fennerwhisk.plist"_s);
+    const QList<Place> places = {
+        {marker, u"running marker "_s + marker + u" not read: it is not a regular file"_s, After::Gone},
+        {kdeGlobals, u"KDE settings "_s + kdeGlobals + u" not read: it is not a regular file"_s, After::Fifo},
+        {settings, u"Suite file "_s + settings + u" cannot be opened (it is not a regular file)"_s, After::Fifo},
+        {home.filePath(u"config/autostart/com.caldrumwerk.fennerwhisk.desktop"_s),
+         u"registered login item (status now enabled)"_s, After::OurEntry},
+        {home.filePath(u"data/quorvel/notch-config.json"_s), {}, After::Fifo},
+    };
     std::vector<std::unique_ptr<HeldFifo>> fifos;
-    const QStringList paths = {marker, kdeGlobals, settings,
-                               home.filePath(u"config/autostart/com.caldrumwerk.fennerwhisk.desktop"_s),
-                               home.filePath(u"data/quorvel/notch-config.json"_s)};
-    for (const QString &path : paths) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        fifos.push_back(std::make_unique<HeldFifo>(path));
-        ASSERT_TRUE(fifos.back()->isValid()) << path.toStdString();
+    for (const Place &place : places) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(place.path).absolutePath()));
+        fifos.push_back(std::make_unique<HeldFifo>(place.path));
+        ASSERT_TRUE(fifos.back()->isValid()) << place.path.toStdString();
     }
     const QString log = startAndQuit(agent, environment);
-    const QStringList lines = {u"running marker "_s + marker + u" not read: it is not a regular file"_s,
-                               u"KDE settings "_s + kdeGlobals + u" not read: it is not a regular file"_s,
-                               u"Suite file "_s + settings + u" cannot be opened (it is not a regular file)"_s};
-    for (const QString &line : lines)
-        EXPECT_EQ(log.count(line), 1) << line.toStdString() << "\n" << log.toStdString();
+    const QByteArray ourEntry =
+        LoginItem::desktopEntry(QFileInfo(QStringLiteral(FENNERWHISK_BINARY)).canonicalFilePath());
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.path.toStdString());
+        if (place.line.isEmpty())
+            EXPECT_EQ(log.count(place.path), 0) << log.toStdString();
+        else
+            EXPECT_EQ(log.count(place.line), 1) << log.toStdString();
+        struct stat info = {};
+        const bool exists = ::stat(QFile::encodeName(place.path).constData(), &info) == 0;
+        switch (place.after) {
+        case After::Fifo:
+            EXPECT_TRUE(exists && S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+            break;
+        case After::Gone:
+            EXPECT_FALSE(exists);
+            break;
+        case After::OurEntry:
+            EXPECT_TRUE(exists && S_ISREG(info.st_mode)) << "no entry took the FIFO's place";
+            EXPECT_EQ(readFile(place.path), ourEntry);
+            break;
+        }
+    }
 }
 
 // Without a session bus a lock file in the runtime folder keeps a second start out. A FIFO in its

@@ -1,7 +1,5 @@
 #include "core/indicators/plugins/plugin_indicator.h"
 
-#include "core/indicators/plugins/plugin_execution.h"
-
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -11,16 +9,17 @@
 using namespace Qt::StringLiterals;
 
 PluginIndicator::PluginIndicator(PluginManifest manifest, QString source, IndicatorParams params,
-                                 PluginRunnerPtr runner)
+                                 PluginRunnerPtr runner, std::chrono::milliseconds limit)
     : m_manifest(std::move(manifest))
     , m_source(std::move(source))
     , m_params(std::move(params))
     , m_runner(std::move(runner))
+    , m_limit(limit)
 { }
 
 PluginIndicator PluginIndicator::withParams(IndicatorParams params) const
 {
-    return PluginIndicator(m_manifest, m_source, std::move(params), m_runner);
+    return PluginIndicator(m_manifest, m_source, std::move(params), m_runner, m_limit);
 }
 
 QString PluginIndicator::id() const
@@ -67,7 +66,7 @@ IndicatorOutput PluginIndicator::output(const QList<Candle> &candles) const
 {
     if (candles.isEmpty())
         return {};
-    PluginRunOutcome outcome = PluginExecution::run(id(), request(candles), m_runner);
+    PluginRunOutcome outcome = PluginExecution::run(id(), request(candles), m_runner, m_limit);
     return {chartSeries(outcome.series, candles.size(), kind()), std::move(outcome.error)};
 }
 

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "core/indicators/indicator.h"
+#include "core/indicators/plugins/plugin_execution.h"
 #include "core/indicators/plugins/plugin_manifest.h"
 #include "core/indicators/plugins/plugin_runner.h"
 
+#include <chrono>
 #include <utility>
 
 // A user's JavaScript indicator, behaving like any built-in. Computing runs the script in a
 // fresh engine through a runner (by default a confined helper process) and waits at most
-// half a second; any failure, time-out or malformed answer gives no series.
+// `limit`, half a second unless told otherwise; any failure, time-out or malformed answer
+// gives no series.
 class PluginIndicator final : public Indicator
 {
 public:
     PluginIndicator(PluginManifest manifest, QString source, IndicatorParams params,
-                    PluginRunnerPtr runner = PluginRunner::preferred());
+                    PluginRunnerPtr runner = PluginRunner::preferred(),
+                    std::chrono::milliseconds limit = PluginExecution::timeLimit);
 
     const PluginManifest &manifest() const { return m_manifest; }
     const QString &source() const { return m_source; }
@@ -49,6 +53,7 @@ private:
     QString m_source;
     IndicatorParams m_params;
     PluginRunnerPtr m_runner;
+    std::chrono::milliseconds m_limit;
 };
 
 // The first `limit` user-perceived characters (grapheme clusters) of `text`.

@@ -141,8 +141,8 @@ struct Misbehaviour
     const char16_t *message; // the run's message, after the script's name
     bool announce = true;
     // Half a second where the deadline is the point; a reply or a crash must be seen without
-    // it, so there a busy machine gets longer.
-    std::chrono::milliseconds limit = 5s;
+    // it, so there a busy machine gets all the time it needs.
+    std::chrono::milliseconds limit = generousLimit;
 };
 
 constexpr const char16_t *malformed = u"the plugin helper sent a malformed reply";
@@ -233,7 +233,7 @@ TEST(ProcessPluginRunner, TheRealHelperAnswers)
                 .run(requestOver(4,
                                  u"function compute(c, p) { return {series: [{name: 'n', color: 'c', kind: 'subpane',"
                                  " style: 'marker', values: [c.closes[0], null, p.k, 'x']}]}; }"_s),
-                     PluginClock::now() + 2s);
+                     PluginClock::now() + generousLimit);
     });
     ASSERT_EQ(outcome.series.size(), 1);
     EXPECT_EQ(outcome.series[0].name, u"n"_s);
@@ -251,7 +251,7 @@ struct RunEnding
     const char16_t *script;
     const char16_t *message; // after the script's name
     // The program's own half second where the limit is the point; a crash needs no deadline
-    // to show, so there a busy machine gets the time to crash.
+    // to show, so there a busy machine gets all the time it needs to crash.
     std::chrono::milliseconds limit = PluginExecution::timeLimit;
 };
 
@@ -276,10 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RunEnding{"deepRegExp",
                               u"function compute(c) { new RegExp('('.repeat(1e5) + 'a' + ')'.repeat(1e5));"
                               " return {series: []}; }",
-                              crashed, 5s},
+                              crashed, generousLimit},
                     RunEnding{"hugeString",
                               u"function compute(c) { var s = 'x'.repeat(1 << 29); return {series: []}; }", crashed,
-                              5s}),
+                              generousLimit}),
     [](const testing::TestParamInfo<RunEnding> &param) { return std::string(param.param.name); });
 
 TEST(ProcessPluginRunner, ASpareHelperAnswersToo)
@@ -290,7 +290,7 @@ TEST(ProcessPluginRunner, ASpareHelperAnswersToo)
             ASSERT_TRUE(runner.waitForSpare(10s));
             const PluginRunOutcome outcome =
                 runner.run(requestOver(2, u"function compute(c) { return {series: [{values: c.closes}]}; }"_s),
-                           PluginClock::now() + 2s);
+                           PluginClock::now() + generousLimit);
             EXPECT_EQ(outcome.series.size(), 1);
         }
     });

@@ -16,10 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the chart gets of `script`. The contract is the point here, not the time limit.
 QList<IndicatorSeries> runScript(const QString &script, qsizetype candles = 5, IndicatorParams params = {},
                                  PluginManifest manifest = scriptManifest(u"contract"_s))
 {
-    const PluginIndicator plugin(std::move(manifest), script, std::move(params), inProcessRunner());
+    const PluginIndicator plugin(std::move(manifest), script, std::move(params), inProcessRunner(), generousLimit);
     return plugin.compute(pluginCandles(candles));
 }
 
@@ -232,13 +233,13 @@ TEST(PluginScript, ReportsScriptErrorsWithTheirLine)
     PluginRunRequest request;
     request.scriptName = u"broken.js"_s;
     request.closes = request.opens = request.highs = request.lows = request.volumes = request.times = {1.0};
-    const auto soon = PluginClock::now() + std::chrono::seconds(2);
+    const auto deadline = PluginClock::now() + generousLimit;
 
     request.source = u"var a = 1;\nvar b = 2;\nundefinedThing();\n"_s;
-    EXPECT_TRUE(PluginScript::run(request, soon).error.startsWith(u"broken.js:3: ReferenceError"_s));
+    EXPECT_TRUE(PluginScript::run(request, deadline).error.startsWith(u"broken.js:3: ReferenceError"_s));
 
     request.source = u"function compute(c) {\n  return c.nothing.here;\n}"_s;
-    const PluginRunOutcome outcome = PluginScript::run(request, soon);
+    const PluginRunOutcome outcome = PluginScript::run(request, deadline);
     EXPECT_TRUE(outcome.series.isEmpty());
     EXPECT_TRUE(outcome.error.startsWith(u"broken.js:2: TypeError"_s)) << outcome.error.toStdString();
 }

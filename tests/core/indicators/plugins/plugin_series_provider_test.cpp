@@ -19,11 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A plug-in over the in-process runner. What its script gives is the point, not the time limit,
+// unless the test says otherwise.
 std::shared_ptr<const PluginIndicator> plugin(const QString &id, const QString &script,
-                                              const QString &kind = u"overlay"_s)
+                                              const QString &kind = u"overlay"_s,
+                                              std::chrono::milliseconds limit = generousLimit)
 {
     return std::make_shared<const PluginIndicator>(scriptManifest(id, kind), script, IndicatorParams{},
-                                                   inProcessRunner());
+                                                   inProcessRunner(), limit);
 }
 
 TEST(PluginSeriesProvider, HandlesPluginsOnly)
@@ -61,7 +64,10 @@ TEST(PluginSeriesProvider, FeedsTheIndicatorRunner)
     const QList<IndicatorPtr> indicators{
         plugin(u"provider-pane"_s, u"function compute(c) { return {series: [{name: 'P', values: c.closes}]}; }"_s,
                u"subpane"_s),
-        plugin(u"provider-broken"_s, u"function compute(c) { while (true) {} }"_s)};
+        // The program's own limit, which a plug-in is given unless told otherwise.
+        std::make_shared<const PluginIndicator>(scriptManifest(u"provider-broken"_s),
+                                                u"function compute(c) { while (true) {} }"_s, IndicatorParams{},
+                                                inProcessRunner())};
     const auto chart = resultOf(runner.compute(indicators, pluginCandles(3)));
     ASSERT_TRUE(chart);
     ASSERT_EQ(chart->panes.size(), 1);

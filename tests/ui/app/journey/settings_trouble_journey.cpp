@@ -6,13 +6,10 @@
 #include "core/models/settings_keys.h"
 #include "core/platform/settings_trouble.h"
 #include "file_bytes.h"
+#include "file_modes_obeyed.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -24,36 +21,6 @@ QStringList setAsideCopies()
     const QFileInfo settings(JourneyDesktop::settingsFile());
     return settings.dir().entryList({settings.fileName() + u".corrupt-*"_s}, QDir::Files);
 }
-
-// Root writes to read-only folders anyway; without the capability to override file modes, the
-// journey's process meets them as any user would.
-class FileModesObeyed
-{
-public:
-    FileModesObeyed()
-    {
-        if (geteuid() != 0)
-            return;
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        if (syscall(SYS_capget, &header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        m_lowered = syscall(SYS_capset, &header, lowered) == 0;
-    }
-    ~FileModesObeyed()
-    {
-        if (!m_lowered)
-            return;
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        syscall(SYS_capset, &header, m_saved);
-    }
-    bool holds() const { return geteuid() != 0 || m_lowered; }
-
-private:
-    __user_cap_data_struct m_saved[2]{};
-    bool m_lowered = false;
-};
 
 } // namespace
 
