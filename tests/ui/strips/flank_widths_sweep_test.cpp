@@ -659,15 +659,11 @@ class FlankPlanSweepTest : public FlankWidthsTest, public testing::WithParamInte
 // label, the longest social noun, an option and a position.
 QList<ListCase> sweptLists()
 {
-    QList<ListCase> result;
-    for (const ListCase &list : lists()) {
+    QList<ListCase> result = flankLists();
+    result.removeIf([](const ListCase &list) {
         const std::string &name = list.name;
-        const bool weather = name.starts_with("Weather");
-        if ((weather && (!name.starts_with("WeatherAll") || list.reads.day != Day::Harsh)) ||
-            name.starts_with("ParisTemp") || (name.starts_with("Social") && !name.starts_with("SocialNoun26")))
-            continue;
-        result.append(list);
-    }
+        return name.starts_with("ParisTemp") || (name.starts_with("Social") && !name.starts_with("SocialNoun26"));
+    });
     return result;
 }
 
