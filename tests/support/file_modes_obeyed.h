@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+
+#include <cerrno>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,6 +42,21 @@ public:
 
     // Whether the modes now stand in this thread's way.
     bool holds() const { return geteuid() != 0 || m_lowered; }
+
+    // Why `path`, behind a folder that may not be searched, can still be looked at from this
+    // thread; empty where it cannot, as for any user.
+    //
+    //     if (const std::string why = modes.whyReachable(path); !why.empty())
+    //         GTEST_SKIP() << why;
+    std::string whyReachable(const char *path) const
+    {
+        if (!holds())
+            return "this process cannot give up root's right to search any folder";
+        struct stat info = {};
+        if (::stat(path, &info) == 0 || errno != EACCES)
+            return "the folder's mode does not stop this process from looking into it";
+        return {};
+    }
 
 private:
     __user_cap_data_struct m_saved[2]{};

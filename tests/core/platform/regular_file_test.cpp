@@ -124,11 +124,8 @@ TEST_P(RegularFileKinds, GiveTheirStatus)
 
     const FileModesObeyed modes;
     if (c.locked) {
-        if (!modes.holds())
-            GTEST_SKIP() << "this process cannot give up root's right to search any folder";
-        struct stat info = {};
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0 || errno != EACCES)
-            GTEST_SKIP() << "the folder's mode does not stop this process from looking into it";
+        if (const std::string why = modes.whyReachable(QFile::encodeName(path).constData()); !why.empty())
+            GTEST_SKIP() << why;
     }
     const RegularFile::Read read = RegularFile::read(path, 1024);
     const RegularFile::Opened opened = RegularFile::open(path);

@@ -19,7 +19,6 @@
 
 #include <memory>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -393,11 +392,8 @@ TEST_F(CrashReportingTest, AMarkerThatCannotBeLookedAtReportsNoRun)
     const auto searchable = qScopeGuard([&] { ::chmod(nativeFolder.constData(), 0700); });
     {
         const FileModesObeyed modes;
-        if (!modes.holds())
-            GTEST_SKIP() << "this process cannot give up root's right to search any folder";
-        struct stat info = {};
-        if (::stat(QFile::encodeName(hidden).constData(), &info) == 0 || errno != EACCES)
-            GTEST_SKIP() << "the folder's mode does not stop this process from looking into it";
+        if (const std::string why = modes.whyReachable(QFile::encodeName(hidden).constData()); !why.empty())
+            GTEST_SKIP() << why;
         LogCapture log("com.caldrumwerk.fennerwhisk.crash");
         CrashReporting capture(clock, logs, hidden);
         capture.start();

@@ -19,7 +19,6 @@
 #include <optional>
 #include <utility>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -401,11 +400,8 @@ TEST_P(LoginItemUnreachable, CountsAsNoEntry)
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0600), 0);
     {
         const FileModesObeyed modes;
-        if (!modes.holds())
-            GTEST_SKIP() << "this process cannot give up root's right to search any folder";
-        struct stat info = {};
-        if (::stat(QFile::encodeName(hidden.entryPath()).constData(), &info) == 0 || errno != EACCES)
-            GTEST_SKIP() << "the folder's mode does not stop this process from looking into it";
+        if (const std::string why = modes.whyReachable(QFile::encodeName(hidden.entryPath()).constData()); !why.empty())
+            GTEST_SKIP() << why;
         EXPECT_EQ(LoginItem::statusText(hidden.status()), LoginItem::statusText(NotRegistered));
         EXPECT_FALSE(hidden.isBlocked());
         const LogCapture log("com.caldrumwerk.fennerwhisk.launch-at-login", LogCapture::PrefixLevel);

@@ -675,6 +675,8 @@ TEST_P(FlankPlanSweepTest, EveryLineComesRoundOnOneFlank)
     const QList<ListCase> cases = sweptLists();
     const std::vector<Widths> widths = sweptWidths();
     Planner planner(env);
+    qint64 layouts = 0;
+    qint64 handedOver = 0;
 
     Prefs::setValue(SettingsKeys::fennerwhiskSimulatedIslandHeight(), height);
     std::vector<std::pair<QSizeF, QSizeF>> sizes;
@@ -709,8 +711,11 @@ TEST_P(FlankPlanSweepTest, EveryLineComesRoundOnOneFlank)
                         (count == 0 ? std::string("marquee") : std::to_string(count) + " a page");
                 };
                 checkTogether(planner.left(), planner.right(), aloneLeft.shown + aloneRight.shown, total, where);
+                ++layouts;
                 const TickerPlan::Flank &a = planner.left().plan();
                 const TickerPlan::Flank &b = planner.right().plan();
+                if (a.share.isEmpty() != b.share.isEmpty())
+                    ++handedOver;
                 // Flanks of one size lay out alike.
                 if (left == right && !a.share.isEmpty() && !b.share.isEmpty()) {
                     EXPECT_EQ(a.page, b.page) << where();
@@ -728,6 +733,8 @@ TEST_P(FlankPlanSweepTest, EveryLineComesRoundOnOneFlank)
             }
         }
     }
+    EXPECT_GT(handedOver, 0) << "no layout handed one flank's lines to the other";
+    RecordProperty("layouts", std::to_string(layouts));
 }
 
 STRIP_SWEEP_SPACES(FlankPlanSweepTest);

@@ -11,8 +11,8 @@
 #include "ui/strips/ticker_strip.h"
 
 #include <QList>
-
 #include <QString>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -134,27 +134,16 @@ QList<int> shownLines(const TickerStrip &strip, const QRectF &frame);
 // One suite of `Suite` a scale and strip height (the default strip, a low one and a tall one),
 // each over every screen size, so that they run side by side.
 #define STRIP_SWEEP_SPACES(Suite)                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(At100, Suite, testing::ValuesIn(StripSweep::spacesAt(1, 32)), StripSweep::spaceName);     \
-    INSTANTIATE_TEST_SUITE_P(At125, Suite, testing::ValuesIn(StripSweep::spacesAt(1.25, 32)), StripSweep::spaceName);  \
-    INSTANTIATE_TEST_SUITE_P(At150, Suite, testing::ValuesIn(StripSweep::spacesAt(1.5, 32)), StripSweep::spaceName);   \
-    INSTANTIATE_TEST_SUITE_P(At175, Suite, testing::ValuesIn(StripSweep::spacesAt(1.75, 32)), StripSweep::spaceName);  \
-    INSTANTIATE_TEST_SUITE_P(At200, Suite, testing::ValuesIn(StripSweep::spacesAt(2, 32)), StripSweep::spaceName);     \
-    INSTANTIATE_TEST_SUITE_P(Low26At100, Suite, testing::ValuesIn(StripSweep::spacesAt(1, 26)),                        \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Low26At125, Suite, testing::ValuesIn(StripSweep::spacesAt(1.25, 26)),                     \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Low26At150, Suite, testing::ValuesIn(StripSweep::spacesAt(1.5, 26)),                      \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Low26At175, Suite, testing::ValuesIn(StripSweep::spacesAt(1.75, 26)),                     \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Low26At200, Suite, testing::ValuesIn(StripSweep::spacesAt(2, 26)),                        \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Tall44At100, Suite, testing::ValuesIn(StripSweep::spacesAt(1, 44)),                       \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Tall44At125, Suite, testing::ValuesIn(StripSweep::spacesAt(1.25, 44)),                    \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Tall44At150, Suite, testing::ValuesIn(StripSweep::spacesAt(1.5, 44)),                     \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Tall44At175, Suite, testing::ValuesIn(StripSweep::spacesAt(1.75, 44)),                    \
-                             StripSweep::spaceName);                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Tall44At200, Suite, testing::ValuesIn(StripSweep::spacesAt(2, 44)), StripSweep::spaceName)
+    STRIP_SWEEP_HEIGHT(Suite, , 32);                                                                                   \
+    STRIP_SWEEP_HEIGHT(Suite, Low26, 26);                                                                              \
+    STRIP_SWEEP_HEIGHT(Suite, Tall44, 44)
+
+#define STRIP_SWEEP_HEIGHT(Suite, Prefix, height)                                                                      \
+    STRIP_SWEEP_SPACE(Suite, Prefix##At100, 1, height);                                                                \
+    STRIP_SWEEP_SPACE(Suite, Prefix##At125, 1.25, height);                                                             \
+    STRIP_SWEEP_SPACE(Suite, Prefix##At150, 1.5, height);                                                              \
+    STRIP_SWEEP_SPACE(Suite, Prefix##At175, 1.75, height);                                                             \
+    STRIP_SWEEP_SPACE(Suite, Prefix##At200, 2, height)
+
+#define STRIP_SWEEP_SPACE(Suite, Name, scale, height)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Name, Suite, testing::ValuesIn(StripSweep::spacesAt(scale, height)), StripSweep::spaceName)

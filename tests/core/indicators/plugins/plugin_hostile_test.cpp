@@ -238,20 +238,21 @@ TEST_P(PluginConcurrency, ASecondCallForTheSameIdReturnsAtOnce)
     const QString id = u"same-id-%1"_s.arg(QString::fromStdString(runnerName(GetParam())));
     const auto held = std::make_shared<HeldRunner>(makeRunner(GetParam()));
     QList<IndicatorSeries> first;
-    std::thread firstCall([&] { first = compute(id, ordinary, held); });
-    auto letGo = qScopeGuard([&] {
-        held->release();
-        firstCall.join();
-    });
-    ASSERT_TRUE(held->holds(1, generousLimit)) << "the first run never started";
-    EXPECT_TRUE(PluginExecution::isInFlight(id));
+    std::future<QList<IndicatorSeries>> second;
+    {
+        std::thread firstCall([&] { first = compute(id, ordinary, held); });
+        const auto letGo = qScopeGuard([&] {
+            held->release();
+            firstCall.join();
+        });
+        ASSERT_TRUE(held->holds(1, generousLimit)) << "the first run never started";
+        EXPECT_TRUE(PluginExecution::isInFlight(id));
 
-    // Bounded, should it wait for the first run after all.
-    auto second = std::async(std::launch::async, [&] { return compute(id, ordinary, GetParam()); });
-    EXPECT_EQ(second.wait_for(generousLimit), std::future_status::ready) << "the second call waited for the first run";
-    letGo.dismiss();
-    held->release();
-    firstCall.join();
+        // Bounded, should it wait for the first run after all.
+        second = std::async(std::launch::async, [&] { return compute(id, ordinary, GetParam()); });
+        EXPECT_EQ(second.wait_for(generousLimit), std::future_status::ready)
+            << "the second call waited for the first run";
+    }
     EXPECT_TRUE(second.get().isEmpty());
     EXPECT_EQ(first.size(), 1) << "the first run did not give its series";
     waitUntilIdle(id);
