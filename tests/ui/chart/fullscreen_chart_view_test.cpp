@@ -93,6 +93,16 @@ protected:
         return *m_view;
     }
 
+    // The view once its card has come in: while it rises into place, the plot under a given
+    // point of the window changes, and a pointer aimed at the plot may meet the header.
+    FullscreenChartView &settledView()
+    {
+        // The card fades in through an effect of its own, which goes once it is fully shown.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view().card()->graphicsEffect() == nullptr; }, 10'000))
+            << "the card never came in";
+        return *m_view;
+    }
+
     template<class T>
     T *child(const QString &text) const
     {
@@ -167,7 +177,7 @@ TEST_F(FullscreenChartViewTest, OpensOnTheNewestCandlesWithHeaderAndPane)
 
 TEST_F(FullscreenChartViewTest, FollowsNewCandlesOnlyWhenShowingTheNewest)
 {
-    view();
+    settledView();
     candles.answerLast(bars(1'767'600'000, 100));
     const QDateTime latest = view().scrollX();
     // Dragged back by half the plot: a new candle leaves the view where it is.
@@ -197,7 +207,7 @@ TEST_F(FullscreenChartViewTest, FollowsNewCandlesOnlyWhenShowingTheNewest)
 
 TEST_F(FullscreenChartViewTest, HoverShowsTheReadoutOfTheCandleUnderThePointer)
 {
-    view();
+    settledView();
     candles.answerLast(bars(1'767'600'000, 100));
     CandleCanvasWidget *plot = view().plot();
     QTest::mouseMove(plot, QPoint(plot->width() - 60, 40));
@@ -309,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, FullscreenChartViewSwitch,
 
 TEST_F(FullscreenChartViewTest, HeaderDragMovesTheCardAndDoubleClickPutsItBack)
 {
-    view();
+    settledView();
     QWidget *card = view().card();
     const QPoint home = card->pos();
     QWidget *header = child<QLabel>(u"BTC"_s)->parentWidget();
